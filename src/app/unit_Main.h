@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/AppServices.h"
+#include "filelist/FileSort.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+
+class DropTarget;
+class FileListModel;
+class FileListView;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+// The main window: toolbar, file list, settings pages and status line. It owns the file
+// list and every setting the other windows read.
+class Tfrm_Main : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tfrm_Main(AppServices services, QWidget* parent = nullptr);
+    ~Tfrm_Main() override;
+
+    // Shared operations
+    void AddFiles();
+    void UpdateSize();
+    void SetSortArrow(int column, bool descending);
+    void SortList();
+
+    const AppServices& Services() const { return m_services; }
+    FileListModel* Files() const { return m_files; }
+    const FileSortState& SortState() const { return m_sort; }
+
+    // Controls
+    QWidget* pnl_Toolbar;
+    QToolButton* btn_Convert;
+    QToolButton* btn_Command;
+    QToolButton* btn_Extract;
+    QToolButton* btn_Burn;
+    QToolButton* btn_Add;
+    QToolButton* btn_Paste;
+    QToolButton* btn_Play;
+    QToolButton* btn_Properties;
+    QToolButton* btn_Remove;
+    QFrame* Panel8;
+    FileListView* lw_Files;
+    DropTarget* drop_List;
+    QWidget* pnl_Note;
+    QLabel* lbl_Note;
+    QWidget* pnl_Settings;
+    QTabWidget* PageControl1;
+    QWidget* tab_Profile;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* tab_CPUUsage;
+    QWidget* tab_Location;
+    QWidget* Panel2;
+    QLabel* sts_0;
+    QLabel* sts_1;
+    QMenu* PopupMenu1;
+
+    // Menu items (the popup menu shares them)
+    QAction* New1;
+    QAction* Open1;
+    QAction* Save1;
+    QAction* Convert1;
+    QAction* FFMpegcommand1;
+    QAction* Extractaudio1;
+    QAction* Burndisc1;
+    QAction* Defaultsettings1;
+    QAction* Exit1;
+    QAction* Addfiles1;
+    QAction* Paste1;
+    QAction* SelectAll1;
+    QAction* Effects1;
+    QAction* Play1;
+    QAction* Preview1;
+    QAction* Properties1;
+    QAction* Remove1;
+    QAction* Darktheme1;
+    QAction* Help1;
+    QAction* Checkforupdate1;
+    QAction* About1;
+
+    QTimer tmr_Param;
+    QTimer tmr_Update;
+
+    bool bool_Shown = false;
+    int DefaultWidth = 0;
+    int DefaultHeight = 0;
+    std::unique_ptr<TaskbarProgress> prg_Win7;
+
+    // Add Files window memory (persisted with the settings)
+    QString str_AddPath;
+    int int_AddView = 0;
+
+    // Command handlers
+    void btn_ConvertClick();
+    void btn_CommandClick();
+    void btn_ExtractClick();
+    void btn_BurnClick();
+    void btn_AddClick();
+    void btn_PasteClick();
+    void btn_PlayClick();
+    void btn_PropertiesClick();
+    void btn_RemoveClick();
+    void SelectAll1Click();
+    void Play1Click();
+    void lw_FilesColumnClick(int column);
+    void drop_ListDrop();
+
+Q_SIGNALS:
+    // The first show's steps are done; tests and the command line wait for it.
+    void FirstShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateToolbar();
+    void CreateList();
+    void CreateSettingsPanel();
+    void CreateStatusLine();
+    void CreateMenus();
+    void UseIconSize(int size);
+    void lw_FilesSelectionChanged(bool someSelected, bool someDeselected);
+    void UpdateSelectionCommands();
+    void PlaceNote();
+    void tmr_ParamTimer();
+    void tmr_UpdateTimer();
+
+    AppServices m_services;
+    FileListModel* m_files;
+    FileSortState m_sort;
+};
+
+extern Tfrm_Main* frm_Main;

@@ -1,0 +1,137 @@
+#include "filelist/unit_Adding.h"
+
+#include "common/LineBreaks.h"
+#include "common/MessageBoxes.h"
+#include "filelist/FileListModel.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+Tfrm_Adding* frm_Adding = nullptr;
+
+namespace {
+// Lets the window paint "Loading AV components..." before the work begins.
+constexpr int StartDelayMs = 100;
+} // namespace
+
+Tfrm_Adding::Tfrm_Adding(Context context, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_context(std::move(context)) {
+    setObjectName(QStringLiteral("frm_Adding"));
+    setWindowTitle(QStringLiteral("Adding files..."));
+    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    setModal(true);
+    setFixedSize(396, 120);
+
+    lbl_Path = new QLabel(QStringLiteral("Loading AV components..."), this);
+    lbl_Path->setObjectName(QStringLiteral("lbl_Path"));
+    lbl_Path->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lbl_Path->setWordWrap(true);
+    // A long path must not widen the fixed-size window.
+    lbl_Path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    btn_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbl_Path, 1);
+    layout->addWidget(btn_Cancel, 0, Qt::AlignHCenter);
+
+    Timer1.setInterval(StartDelayMs);
+    Timer1.setSingleShot(false);
+    connect(&Timer1, &QTimer::timeout, this, &Tfrm_Adding::Timer1Timer);
+    connect(btn_Cancel, &QPushButton::clicked, this, &Tfrm_Adding::btn_CancelClick);
+}
+
+Tfrm_Adding::~Tfrm_Adding() { StopWorker(); }
+
+void Tfrm_Adding::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_job && !m_finished)
+        Timer1.start();
+}
+
+void Tfrm_Adding::Timer1Timer() {
+    Timer1.stop();
+    ProbeFiles();
+}
+
+void Tfrm_Adding::ProbeFiles() {
+    AddingJob::Request request;
+    request.pendingPaths = m_context.droppedFiles;
+    request.listedPaths = m_context.files->ListedPaths();
+    request.libraryFolder = m_context.libraryFolder;
+    request.decoderFactory = m_context.decoderFactory;
+
+    m_thread = new QThread(this);
+    m_job = new AddingJob(std::move(request));
+    m_job->moveToThread(m_thread);
+    connect(m_thread, &QThread::started, m_job, &AddingJob::Run);
+    connect(m_job, &AddingJob::LabelChanged, this,
+            [this](const QString& text) { lbl_Path->setText(CrToLineBreaks(text)); });
+    connect(m_job, &AddingJob::RowsAdded, this, &Tfrm_Adding::JobRowsAdded);
+    connect(m_job, &AddingJob::LoadFailed, this, &Tfrm_Adding::JobLoadFailed);
+    connect(m_job, &AddingJob::Finished, this, &Tfrm_Adding::JobFinished);
+    if (m_cancelRequested)
+        m_job->Cancel();
+    m_thread->start();
+}
+
+void Tfrm_Adding::JobRowsAdded(const QVector<FileRow>& rows) {
+    m_context.files->AppendRows(std::vector<FileRow>(rows.begin(), rows.end()));
+}
+
+void Tfrm_Adding::JobLoadFailed(const QString& message) {
+    if (m_context.messageBoxes)
+        m_context.messageBoxes->Show(this, message, QStringLiteral("Error"),
+                                     MessageBoxes::Icon::Error);
+}
+
+void Tfrm_Adding::JobFinished() {
+    StopWorker();
+    // Sorting once, at the end, keeps adding hundreds of rows cheap.
+    m_context.files->Sort(m_context.sort);
+    m_finished = true;
+    accept();
+}
+
+void Tfrm_Adding::btn_CancelClick() {
+    btn_Cancel->setEnabled(false);
+    m_cancelRequested = true;
+    if (m_job)
+        m_job->Cancel();
+}
+
+void Tfrm_Adding::reject() {
+    if (m_finished) {
+        QDialog::reject();
+        return;
+    }
+    btn_CancelClick();
+}
+
+void Tfrm_Adding::closeEvent(QCloseEvent* event) {
+    if (!m_finished) {
+        btn_CancelClick();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void Tfrm_Adding::StopWorker() {
+    Timer1.stop();
+    if (m_thread) {
+        if (m_job)
+            m_job->Cancel();
+        m_thread->quit();
+        m_thread->wait();
+        delete m_job;
+        m_job = nullptr;
+        delete m_thread;
+        m_thread = nullptr;
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "filelist/AddingJob.h"
+#include "filelist/FileSort.h"
+
+#include <QDialog>
+#include <QTimer>
+#include <memory>
+
+class FileListModel;
+class MessageBoxes;
+class QLabel;
+class QPushButton;
+class QThread;
+
+// The small modal window shown while paths are expanded and probed. The work runs in an
+// AddingJob on a worker thread; this window shows its label texts, appends its rows and
+// closes when it ends.
+class Tfrm_Adding : public QDialog {
+    Q_OBJECT
+public:
+    struct Context {
+        FileListModel* files = nullptr;
+        FileSortState sort;
+        QStringList droppedFiles;
+        QString libraryFolder;
+        MediaDecoderFactory decoderFactory;
+        MessageBoxes* messageBoxes = nullptr;
+    };
+
+    Tfrm_Adding(Context context, QWidget* parent);
+    ~Tfrm_Adding() override;
+
+    QLabel* lbl_Path;
+    QPushButton* btn_Cancel;
+    QTimer Timer1;
+
+    bool CancelRequested() const { return m_cancelRequested; }
+
+public Q_SLOTS:
+    void btn_CancelClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override; // Esc cancels like the button; the window closes itself
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Timer1Timer();
+    void ProbeFiles();
+    void JobRowsAdded(const QVector<FileRow>& rows);
+    void JobLoadFailed(const QString& message);
+    void JobFinished();
+    void StopWorker();
+
+    Context m_context;
+    bool m_cancelRequested = false;
+    bool m_finished = false;
+    AddingJob* m_job = nullptr;
+    QThread* m_thread = nullptr;
+};
+
+extern Tfrm_Adding* frm_Adding;

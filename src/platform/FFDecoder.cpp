@@ -1,0 +1,157 @@
+#include "platform/FFDecoder.h"
+
+#include <QFile>
+#include <atomic>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+}
+
+namespace {
+std::atomic<bool> g_libLoaded{false};
+
+// The FFmpeg series the program is written for.
+struct ExpectedLibrary {
+    const char* fileName;
+    unsigned (*version)();
+    unsigned major;
+};
+
+const ExpectedLibrary ExpectedLibraries[] = {
+    {"libavutil.so.57", &avutil_version, 57},
+    {"libavcodec.so.59", &avcodec_version, 59},
+    {"libavformat.so.59", &avformat_version, 59},
+};
+
+QString AvErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+qint64 TimeOrNone(int64_t value) { return value == AV_NOPTS_VALUE ? NoTimeValue : value; }
+
+bool IsRealVideo(const AVStream* stream) {
+    return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+           (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0;
+}
+} // namespace
+
+FFDecoder::FFDecoder() = default;
+
+FFDecoder::~FFDecoder() { CloseFile(); }
+
+std::unique_ptr<MediaDecoder> FFDecoder::Create() { return std::make_unique<FFDecoder>(); }
+
+bool FFDecoder::AVLibLoaded() const { return g_libLoaded.load(); }
+
+bool FFDecoder::LoadAVLib(const QString& folder) {
+    Q_UNUSED(folder) // the libraries are linked; what can still go wrong is a wrong series
+    for (const auto& lib : ExpectedLibraries) {
+        const unsigned found = lib.version() >> 16;
+        if (found != lib.major) {
+            m_lastError = QStringLiteral("Load library %1 error(#%2): %3")
+                              .arg(QString::fromLatin1(lib.fileName))
+                              .arg(found)
+                              .arg(QStringLiteral("version %1 found, %2 expected")
+                                       .arg(found)
+                                       .arg(lib.major));
+            return false;
+        }
+    }
+    // Probing broken files is routine here; their complaints are not the user's business.
+    av_log_set_level(AV_LOG_FATAL);
+    g_libLoaded = true;
+    return true;
+}
+
+bool FFDecoder::LoadFile(const QString& path, const QString& formatName) {
+    CloseFile();
+    const AVInputFormat* format = nullptr;
+    if (!formatName.isEmpty()) {
+        format = av_find_input_format(formatName.toUtf8().constData());
+        if (!format) {
+            m_lastError = QStringLiteral("Unknown format: %1").arg(formatName);
+            return false;
+        }
+    }
+    AVDictionary* options = nullptr;
+    // Only plain files: a name must never be taken for a protocol or a playlist of URLs.
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
+    AVFormatContext* context = nullptr;
+    int rc = avformat_open_input(&context, url.constData(), format, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        m_lastError = AvErrorText(rc);
+        return false;
+    }
+    rc = avformat_find_stream_info(context, nullptr);
+    if (rc < 0) {
+        m_lastError = AvErrorText(rc);
+        avformat_close_input(&context);
+        return false;
+    }
+    m_format = context;
+    return true;
+}
+
+void FFDecoder::CloseFile() {
+    if (m_format)
+        avformat_close_input(&m_format);
+}
+
+TFileStreamInfo FFDecoder::FileStreamInfo() const {
+    TFileStreamInfo info;
+    if (!m_format)
+        return info;
+    info.Duration = TimeOrNone(m_format->duration); // AV_TIME_BASE is microseconds
+    info.StartTime = TimeOrNone(m_format->start_time);
+    info.BitRate = m_format->bit_rate;
+    return info;
+}
+
+int FFDecoder::VideoStreamCount() const {
+    if (!m_format)
+        return 0;
+    int count = 0;
+    for (unsigned i = 0; i < m_format->nb_streams; ++i)
+        count += IsRealVideo(m_format->streams[i]) ? 1 : 0;
+    return count;
+}
+
+bool FFDecoder::IsVideoStream(int streamIndex) const {
+    if (!m_format || streamIndex < 0 || static_cast<unsigned>(streamIndex) >= m_format->nb_streams)
+        return false;
+    return IsRealVideo(m_format->streams[streamIndex]);
+}
+
+bool FFDecoder::GetVideoStreamInfos(TVideoStreamInfo& info, int streamIndex) const {
+    if (!IsVideoStream(streamIndex))
+        return false;
+    const AVStream* stream = m_format->streams[streamIndex];
+    AVRational rate = stream->avg_frame_rate;
+    if (rate.num == 0 || rate.den == 0)
+        rate = stream->r_frame_rate;
+    info.FrameRate = {rate.num, rate.den};
+    info.Width = stream->codecpar->width;
+    info.Height = stream->codecpar->height;
+    info.BitRate = stream->codecpar->bit_rate;
+    if (info.BitRate <= 0) {
+        // Matroska keeps the rate, when at all, in a statistics tag of the stream.
+        if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "BPS", nullptr, 0))
+            info.BitRate = QByteArray(tag->value).toLongLong();
+    }
+    info.Duration = stream->duration == AV_NOPTS_VALUE
+                        ? NoTimeValue
+                        : av_rescale_q(stream->duration, stream->time_base, AV_TIME_BASE_Q);
+    return true;
+}
+
+QString FFDecoder::FormatName() const {
+    return m_format && m_format->iformat ? QString::fromUtf8(m_format->iformat->name) : QString();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/MediaDecoder.h"
+
+struct AVFormatContext;
+
+// The media decoder over libavformat, in this process.
+class FFDecoder : public MediaDecoder {
+public:
+    FFDecoder();
+    ~FFDecoder() override;
+    FFDecoder(const FFDecoder&) = delete;
+    FFDecoder& operator=(const FFDecoder&) = delete;
+
+    bool AVLibLoaded() const override;
+    bool LoadAVLib(const QString& folder) override;
+
+    bool LoadFile(const QString& path, const QString& formatName = QString()) override;
+    void CloseFile() override;
+
+    TFileStreamInfo FileStreamInfo() const override;
+    int VideoStreamCount() const override;
+    bool IsVideoStream(int streamIndex) const override;
+    bool GetVideoStreamInfos(TVideoStreamInfo& info, int streamIndex) const override;
+    QString FormatName() const override;
+
+    QString LastErrMsg() const override { return m_lastError; }
+
+    static std::unique_ptr<MediaDecoder> Create();
+
+private:
+    AVFormatContext* m_format = nullptr;
+    QString m_lastError;
+};

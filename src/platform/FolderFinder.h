@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Searches a folder and all its sub-folders for files matching a list of masks such as
+// "*.MP4". Within each folder the matches are reported mask by mask, in the order of
+// the masks, then the sub-folders are searched in name order. Masks ignore letter case.
+// Folders that cannot be read are passed over; a symbolic link leading back to a folder
+// already searched is not followed again, so the search always ends.
+class FolderFinder {
+public:
+    using MatchHandler = std::function<void(const QString& folder, const QString& fileName)>;
+
+    // masks: "*.3GP;*.ASF;..." (empty entries ignored)
+    explicit FolderFinder(const QString& maskText);
+
+    void Search(const QString& folder, const MatchHandler& onMatch) const;
+
+private:
+    QStringList m_extensions; // upper-case, without "*."
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <limits>
+#include <memory>
+
+// What the decoder reports of a whole file. Duration is in microseconds;
+// NoTimeValue marks a container that does not know its duration.
+constexpr qint64 NoTimeValue = std::numeric_limits<qint64>::min();
+
+struct TFileStreamInfo {
+    qint64 Duration = NoTimeValue;
+    qint64 StartTime = NoTimeValue;
+    qint64 BitRate = 0; // bits per second, 0 when unknown
+};
+
+struct TRational {
+    int num = 0;
+    int den = 0;
+};
+
+struct TVideoStreamInfo {
+    TRational FrameRate;
+    qint64 BitRate = 0; // bits per second, 0 when unknown
+    int Width = 0;
+    int Height = 0;
+    qint64 Duration = NoTimeValue; // microseconds
+};
+
+// The media decoder as the file list, the run windows and the preview use it.
+// One instance opens one file at a time; instances are independent and may live on
+// different threads.
+class MediaDecoder {
+public:
+    virtual ~MediaDecoder() = default;
+
+    // Are the media libraries usable in this process? LoadAVLib checks them once; on
+    // failure LastErrMsg() reads "Load library %s error(#%d): %s".
+    virtual bool AVLibLoaded() const = 0;
+    virtual bool LoadAVLib(const QString& folder) = 0;
+
+    // Opens and probes a file; an empty format name detects the format from the content.
+    virtual bool LoadFile(const QString& path, const QString& formatName = QString()) = 0;
+    virtual void CloseFile() = 0;
+
+    virtual TFileStreamInfo FileStreamInfo() const = 0;
+    virtual int VideoStreamCount() const = 0;
+    // True for a real video stream; a cover picture attached to an audio file is not one.
+    virtual bool IsVideoStream(int streamIndex) const = 0;
+    virtual bool GetVideoStreamInfos(TVideoStreamInfo& info, int streamIndex) const = 0;
+    virtual QString FormatName() const = 0;
+
+    virtual QString LastErrMsg() const = 0;
+};
+
+using MediaDecoderFactory = std::function<std::unique_ptr<MediaDecoder>()>;

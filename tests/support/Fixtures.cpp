@@ -1,0 +1,46 @@
+#include "support/Fixtures.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace Fixtures {
+
+bool RunFfmpeg(const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(QStringLiteral("ffmpeg"));
+    process.setArguments(QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                                     QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                     QStringLiteral("-y")} +
+                         arguments);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+    if (!process.waitForFinished(120000))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool MakeClip(const QString& path, double seconds, const QStringList& extraArgs) {
+    const QString duration = QString::number(seconds);
+    QStringList args{QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
+                     QStringLiteral("testsrc=size=160x120:rate=25:duration=") + duration,
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
+                     QStringLiteral("sine=frequency=440:duration=") + duration,
+                     QStringLiteral("-pix_fmt"),
+                     QStringLiteral("yuv420p")};
+    args += extraArgs;
+    args << QStringLiteral("file:") + path;
+    return RunFfmpeg(args);
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+} // namespace Fixtures

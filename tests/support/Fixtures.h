@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Small media files made at test time with the installed ffmpeg program.
+namespace Fixtures {
+
+// Runs ffmpeg with the given arguments (after "-hide_banner -loglevel error -y");
+// true when it exits with 0.
+bool RunFfmpeg(const QStringList& arguments);
+
+// A clip of `seconds` at 160x120, 25 fps, test pattern and a sine tone, written to path.
+// The container follows the extension; extraArgs go before the output name.
+bool MakeClip(const QString& path, double seconds = 1.0, const QStringList& extraArgs = {});
+
+// Writes bytes to path (for non-media files and broken files).
+bool WriteBytes(const QString& path, const QByteArray& bytes);
+
+} // namespace Fixtures
