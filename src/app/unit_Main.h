@@ -87,6 +87,9 @@ public:
     QAction* Checkforupdate1;
     QAction* About1;
 
+    // --- settings pages: controls, fields and handlers (defined under src/profiles/) ---
+    // --- end of settings pages ---
+
     QTimer tmr_Param;
     QTimer tmr_Update;
 
