@@ -1,0 +1,51 @@
+#include "platform/FFDecoder.h"
+#include "support/Fixtures.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+TEST(FFDecoder, NamesAreFilesNeverProtocolsOrOptions) {
+    QTemporaryDir dir;
+    FFDecoder decoder;
+    ASSERT_TRUE(decoder.LoadAVLib(QString()));
+    const QStringList names = {QStringLiteral("-i x.mp4"),     QStringLiteral("a:b.mp4"),
+                               QStringLiteral("http:a.mp4"),   QStringLiteral("100% #1 \"q\".mp4"),
+                               QStringLiteral("line\nbreak.mp4"), QStringLiteral("Grüße.mp4")};
+    for (const QString& name : names) {
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        ASSERT_TRUE(Fixtures::MakeClip(path, 0.2)) << name.toStdString();
+        EXPECT_TRUE(decoder.LoadFile(path)) << name.toStdString();
+        EXPECT_EQ(decoder.VideoStreamCount(), 1);
+        decoder.CloseFile();
+    }
+    // A playlist naming another file is not followed.
+    const QString playlist = dir.path() + QStringLiteral("/list.m3u8");
+    Fixtures::WriteBytes(playlist, "#EXTM3U\n#EXTINF:1,\nfile:" +
+                                       (dir.path() + QStringLiteral("/a:b.mp4")).toUtf8() + "\n");
+    EXPECT_FALSE(decoder.LoadFile(playlist));
+}
+
+TEST(FFDecoder, CoverArtIsNotVideoAndPicturesOpenAsImage2) {
+    QTemporaryDir dir;
+    const QString cover = dir.path() + QStringLiteral("/cover.jpg");
+    const QString song = dir.path() + QStringLiteral("/song.mp3");
+    ASSERT_TRUE(Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x64:duration=1",
+                                     "-frames:v", "1", "file:" + cover}));
+    ASSERT_TRUE(Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-i",
+                                     "file:" + cover, "-map", "0:a", "-map", "1:v", "-c:v", "copy",
+                                     "-disposition:v", "attached_pic", "file:" + song}));
+    FFDecoder decoder;
+    ASSERT_TRUE(decoder.LoadAVLib(QString()));
+    ASSERT_TRUE(decoder.LoadFile(song));
+    EXPECT_EQ(decoder.VideoStreamCount(), 0);
+    EXPECT_FALSE(decoder.IsVideoStream(1));
+    EXPECT_GT(decoder.FileStreamInfo().Duration, 0);
+
+    ASSERT_TRUE(decoder.LoadFile(cover));
+    EXPECT_EQ(decoder.FormatName(), QStringLiteral("image2"));
+    TVideoStreamInfo info;
+    ASSERT_TRUE(decoder.GetVideoStreamInfos(info, 0));
+    EXPECT_EQ(info.Width, 64);
+}
+} // namespace
