@@ -90,6 +90,7 @@ Tfrm_Main::Tfrm_Main(AppServices services, QWidget* parent)
 
     // Creation steps
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    SetColors(true);
     resize(DesignClientWidth, DesignClientHeight);
     DefaultWidth = width();
     DefaultHeight = height();
@@ -97,6 +98,9 @@ Tfrm_Main::Tfrm_Main(AppServices services, QWidget* parent)
     UseIconSize(screen && screen->logicalDotsPerInch() > LargeIconDpi ? 48 : 24);
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
+    LoadSettings();
+    if (Darktheme1->isChecked())
+        Darktheme1Click();
 
     tmr_Param.setInterval(OneShotDelayMs);
     tmr_Update.setInterval(OneShotDelayMs);
@@ -359,6 +363,13 @@ void Tfrm_Main::CreateMenus() {
     connect(Preview1, &QAction::triggered, this, &Tfrm_Main::btn_PlayClick);
     connect(Properties1, &QAction::triggered, this, &Tfrm_Main::btn_PropertiesClick);
     connect(Remove1, &QAction::triggered, this, &Tfrm_Main::btn_RemoveClick);
+    connect(New1, &QAction::triggered, this, &Tfrm_Main::New1Click);
+    connect(Open1, &QAction::triggered, this, &Tfrm_Main::Open1Click);
+    connect(Save1, &QAction::triggered, this, &Tfrm_Main::Save1Click);
+    connect(Defaultsettings1, &QAction::triggered, this, &Tfrm_Main::Defaultsettings1Click);
+    connect(Darktheme1, &QAction::triggered, this, &Tfrm_Main::Darktheme1Click);
+    connect(Help1, &QAction::triggered, this, &Tfrm_Main::Help1Click);
+    connect(About1, &QAction::triggered, this, &Tfrm_Main::About1Click);
 }
 
 // --- first show, resize, close ---------------------------------------------------------
@@ -402,6 +413,7 @@ void Tfrm_Main::PlaceNote() {
 
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
     prg_Win7.reset();
+    SaveSettings();
     event->accept();
 }
 
@@ -413,10 +425,6 @@ bool Tfrm_Main::eventFilter(QObject* watched, QEvent* event) {
     }
     return QMainWindow::eventFilter(watched, event);
 }
-
-void Tfrm_Main::tmr_ParamTimer() { tmr_Param.stop(); }
-
-void Tfrm_Main::tmr_UpdateTimer() { tmr_Update.stop(); }
 
 // --- file list -----------------------------------------------------------------------
 
@@ -515,12 +523,3 @@ void Tfrm_Main::btn_AddClick() {
     frm_AddFiles = nullptr;
 }
 
-// --- commands that later windows carry out -------------------------------------------
-
-void Tfrm_Main::btn_ConvertClick() {}
-void Tfrm_Main::btn_CommandClick() {}
-void Tfrm_Main::btn_ExtractClick() {}
-void Tfrm_Main::btn_BurnClick() {}
-void Tfrm_Main::btn_PlayClick() {}
-void Tfrm_Main::btn_PropertiesClick() {}
-void Tfrm_Main::Play1Click() {}

@@ -117,6 +117,20 @@ public:
     void lw_FilesColumnClick(int column);
     void drop_ListDrop();
 
+    // Handlers defined by their subsystems (see the files named)
+    void tmr_ParamTimer();                // cli/CommandLineRun.cpp
+    void New1Click();                     // filelist/ListDocumentCommands.cpp
+    void Open1Click();                    // filelist/ListDocumentCommands.cpp
+    void Save1Click();                    // filelist/ListDocumentCommands.cpp
+    void LoadSettings();                  // settings/SettingsCommands.cpp
+    void SaveSettings();                  // settings/SettingsCommands.cpp
+    void Defaultsettings1Click();         // settings/SettingsCommands.cpp
+    void Darktheme1Click();               // app/Appearance.cpp
+    void SetColors(bool Default);         // app/Appearance.cpp
+    void Help1Click();                    // app/Appearance.cpp
+    void About1Click();                   // app/Appearance.cpp
+    void tmr_UpdateTimer();               // update/UpdateCommand.cpp
+
 Q_SIGNALS:
     // The first show's steps are done; tests and the command line wait for it.
     void FirstShown();
@@ -137,9 +151,6 @@ private:
     void lw_FilesSelectionChanged(bool someSelected, bool someDeselected);
     void UpdateSelectionCommands();
     void PlaceNote();
-    void tmr_ParamTimer();
-    void tmr_UpdateTimer();
-
     AppServices m_services;
     FileListModel* m_files;
     FileSortState m_sort;

@@ -1,6 +1,7 @@
 #include "platform/FFDecoder.h"
 
-#include <QFile>
+#include "platform/MediaFile.h"
+
 #include <atomic>
 
 extern "C" {
@@ -8,7 +9,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 #include <libavutil/dict.h>
-#include <libavutil/error.h>
 }
 
 namespace {
@@ -26,12 +26,6 @@ const ExpectedLibrary ExpectedLibraries[] = {
     {"libavcodec.so.59", &avcodec_version, 59},
     {"libavformat.so.59", &avformat_version, 59},
 };
-
-QString AvErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
 
 qint64 TimeOrNone(int64_t value) { return value == AV_NOPTS_VALUE ? NoTimeValue : value; }
 
@@ -71,33 +65,8 @@ bool FFDecoder::LoadAVLib(const QString& folder) {
 
 bool FFDecoder::LoadFile(const QString& path, const QString& formatName) {
     CloseFile();
-    const AVInputFormat* format = nullptr;
-    if (!formatName.isEmpty()) {
-        format = av_find_input_format(formatName.toUtf8().constData());
-        if (!format) {
-            m_lastError = QStringLiteral("Unknown format: %1").arg(formatName);
-            return false;
-        }
-    }
-    AVDictionary* options = nullptr;
-    // Only plain files: a name must never be taken for a protocol or a playlist of URLs.
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
-    AVFormatContext* context = nullptr;
-    int rc = avformat_open_input(&context, url.constData(), format, &options);
-    av_dict_free(&options);
-    if (rc < 0) {
-        m_lastError = AvErrorText(rc);
-        return false;
-    }
-    rc = avformat_find_stream_info(context, nullptr);
-    if (rc < 0) {
-        m_lastError = AvErrorText(rc);
-        avformat_close_input(&context);
-        return false;
-    }
-    m_format = context;
-    return true;
+    m_format = OpenMediaFile(path, formatName, m_lastError);
+    return m_format != nullptr;
 }
 
 void FFDecoder::CloseFile() {
