@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MediaDecoder.h"
+#include "platform/MediaEncoder.h"
 #include "platform/TaskbarProgress.h"
 
 #include <QString>
@@ -9,12 +10,19 @@
 #include <memory>
 
 class MessageBoxes;
+class QUrl;
+class QWidget;
 
 // The platform seams the windows use, wired once in main() and replaced by fakes in tests.
 struct AppServices {
     MessageBoxes* messageBoxes = nullptr;
     MediaDecoderFactory decoderFactory;
     std::function<std::unique_ptr<TaskbarProgress>()> taskbarFactory;
+    std::function<std::unique_ptr<MediaEncoder>()> encoderFactory;
+    // The folder picker: the chosen folder, or an empty text when cancelled.
+    std::function<QString(QWidget* owner, const QString& title)> pickFolder;
+    // The desktop's "open" action (help file, web site); true when something was launched.
+    std::function<bool(const QUrl&)> ShellOpen;
     QString programFolder; // the folder of the executable, with its resource files
     QStringList arguments; // the program's own argument vector, as the system passed it
 };

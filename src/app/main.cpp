@@ -5,6 +5,7 @@
 #include "platform/LauncherEntryProgress.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QStyleFactory>
 
@@ -27,6 +28,10 @@ int main(int argc, char* argv[]) {
     services.decoderFactory = &FFDecoder::Create;
     services.taskbarFactory = [] {
         return std::make_unique<LauncherEntryProgress>(QStringLiteral("reelsmith.desktop"));
+    };
+    services.pickFolder = [](QWidget* owner, const QString& title) {
+        return QFileDialog::getExistingDirectory(owner, title, QString(),
+                                                 QFileDialog::ShowDirsOnly);
     };
     services.programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
     services.arguments = arguments;

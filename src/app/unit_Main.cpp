@@ -255,6 +255,8 @@ void Tfrm_Main::CreateSettingsPanel() {
     TabSheet2 = addPage("TabSheet2", QStringLiteral(" Audio settings "));
     tab_CPUUsage = addPage("tab_CPUUsage", QStringLiteral(" CPU usage "));
     tab_Location = addPage("tab_Location", QStringLiteral(" Output "));
+    CreateSettingsPages();
+    CreateOutputPage();
 }
 
 void Tfrm_Main::CreateStatusLine() {
@@ -363,6 +365,7 @@ void Tfrm_Main::CreateMenus() {
     connect(Preview1, &QAction::triggered, this, &Tfrm_Main::btn_PlayClick);
     connect(Properties1, &QAction::triggered, this, &Tfrm_Main::btn_PropertiesClick);
     connect(Remove1, &QAction::triggered, this, &Tfrm_Main::btn_RemoveClick);
+    connect(Effects1, &QAction::triggered, this, &Tfrm_Main::btn_EffectsClick);
     connect(New1, &QAction::triggered, this, &Tfrm_Main::New1Click);
     connect(Open1, &QAction::triggered, this, &Tfrm_Main::Open1Click);
     connect(Save1, &QAction::triggered, this, &Tfrm_Main::Save1Click);

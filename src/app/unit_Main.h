@@ -88,7 +88,71 @@ public:
     QAction* About1;
 
     // --- settings pages: controls, fields and handlers (defined under src/profiles/) ---
+    // (The elaborated "class"/"struct" names declare these types at namespace scope.)
+    // " Profiles "
+    class QComboBox* cb_Type;
+    class QComboBox* cb_Format;
+    class QCheckBox* chk_OriginalSettings;
+    class QPushButton* btn_Apply;
+    // " Video settings "
+    QLabel* Label3; // "Format:", bold
+    class QComboBox* cb_VideoFormat;
+    class QComboBox* cb_VideoEncoder;
+    class QComboBox* cb_VideoAspect;
+    class QComboBox* cb_VideoFrameSize;
+    class QPushButton* btn_Custom;
+    class QComboBox* cb_VideoFrameRate;
+    class QComboBox* cb_VideoBitrate;
+    // " Audio settings "
+    QLabel* Label4; // "Format:", bold
+    class QComboBox* cb_AudioFormat;
+    class QComboBox* cb_AudioEncoder;
+    class QComboBox* cb_AudioChannel;
+    class QComboBox* cb_AudioSampleRate;
+    class QComboBox* cb_AudioBitrate;
+    // " CPU usage "
+    class QComboBox* cb_Threads;
+    class QComboBox* cb_CPUUsage;
+
+    // Effects (not persisted); ef_Degrees: 0 = 90, 1 = 180, 2 = 270 degrees
+    bool ef_VFlip = false;
+    bool ef_HFlip = false;
+    bool ef_Negate = false;
+    bool ef_Dein = false;
+    bool ef_Rotate = false;
+    int ef_Degrees = 0;
+
+    // The converter option text of the next run
+    QString str_Options;
+
+    void CreateSettingsPages();
+    void cb_VideoFormatChange();
+    void cb_TypeSelect();
+    void btn_ApplyClick();
+    void btn_CustomClick();
+    void btn_EffectsClick();
+    void BuildVideoOptions();
+    void BuildAudioOptions();
+    // The boxes' positions and texts and the effect fields, as the option builders read them.
+    struct ConversionSnapshot TakeSnapshot() const;
     // --- end of settings pages ---
+
+    // --- " Output " page and the launch of runs (defined under src/jobs/) ---
+    class QRadioButton* chk_Specify;
+    class QRadioButton* chk_Original;
+    class QRadioButton* chk_Path;
+    class QLineEdit* txt_Path;
+    class QPushButton* btn_Browse;
+    void CreateOutputPage();
+    void chk_SpecifyClick();
+    void btn_BrowseClick();
+    // Opens the Add Files window when the list is empty; false when it stays empty.
+    bool EnsureFiles();
+    // The output folder of a run: empty (next to each source) or a folder ending with '/'.
+    // False when the launch ends here.
+    bool SettleOutputFolder(bool commandLineFolder, QString& folder);
+    void StartRun(bool extractAudio, const QString& folder);
+    // --- end of output page ---
 
     QTimer tmr_Param;
     QTimer tmr_Update;

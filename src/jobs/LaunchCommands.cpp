@@ -1,6 +1,106 @@
 #include "app/unit_Main.h"
+#include "cli/CommandLine.h"
+#include "common/FolderWritable.h"
+#include "common/MessageBoxes.h"
+#include "filelist/FileListModel.h"
+#include "jobs/unit_Audio.h"
+#include "jobs/unit_Command.h"
+#include "jobs/unit_Video.h"
 
-// Convert, Extract audio and the typed converter command.
-void Tfrm_Main::btn_ConvertClick() {}
-void Tfrm_Main::btn_CommandClick() {}
-void Tfrm_Main::btn_ExtractClick() {}
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+QString WithDelimiter(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+} // namespace
+
+bool Tfrm_Main::EnsureFiles() {
+    if (m_files->rowCount() == 0)
+        btn_AddClick();
+    return m_files->rowCount() > 0;
+}
+
+bool Tfrm_Main::SettleOutputFolder(bool commandLineFolder, QString& folder) {
+    const QString parameter = ParamStr(m_services.arguments, 2);
+    if (commandLineFolder && !parameter.isEmpty()) {
+        folder = WithDelimiter(parameter);
+        return true;
+    }
+    if (chk_Specify->isChecked()) {
+        const QString chosen = m_services.pickFolder
+                                   ? m_services.pickFolder(this, QStringLiteral("Specify destination folder."))
+                                   : QString();
+        if (chosen.isEmpty())
+            return false;
+        if (!IsFolderWritable(chosen)) {
+            m_services.messageBoxes->Show(
+                this, QStringLiteral("Access is denied. Unable to save to the selected directory."),
+                QStringLiteral("Error"), MessageBoxes::Icon::Error);
+            return false;
+        }
+        folder = WithDelimiter(chosen);
+        return true;
+    }
+    if (chk_Original->isChecked()) {
+        folder.clear();
+        return true;
+    }
+    if (txt_Path->text().isEmpty()) {
+        m_services.messageBoxes->Show(this, QStringLiteral("Output path is not specified."),
+                                      QStringLiteral("Error"), MessageBoxes::Icon::Error);
+        PageControl1->setCurrentWidget(tab_Location);
+        return false;
+    }
+    // Neither tested nor created here: the run window creates a missing folder.
+    folder = WithDelimiter(txt_Path->text());
+    return true;
+}
+
+void Tfrm_Main::StartRun(bool extractAudio, const QString& folder) {
+    RunWindow* window = nullptr;
+    if (extractAudio) {
+        frm_Audio = new Tfrm_Audio(this);
+        window = frm_Audio;
+    } else {
+        frm_Video = new Tfrm_Video(this);
+        window = frm_Video;
+    }
+    window->str_OutputPath = folder;
+    window->exec();
+    delete window;
+    frm_Audio = nullptr;
+    frm_Video = nullptr;
+}
+
+void Tfrm_Main::btn_ConvertClick() {
+    QString folder;
+    if (!EnsureFiles() || !SettleOutputFolder(true, folder))
+        return;
+    BuildVideoOptions();
+    StartRun(false, folder);
+}
+
+void Tfrm_Main::btn_ExtractClick() {
+    QString folder;
+    if (!EnsureFiles() || !SettleOutputFolder(true, folder))
+        return;
+    BuildAudioOptions();
+    StartRun(true, folder);
+}
+
+void Tfrm_Main::btn_CommandClick() {
+    if (!EnsureFiles())
+        return;
+    str_Options.clear();
+    frm_Command = new Tfrm_Command(this);
+    frm_Command->exec();
+    delete frm_Command;
+    frm_Command = nullptr;
+    QString folder;
+    if (str_Options.isEmpty() || !SettleOutputFolder(false, folder))
+        return;
+    StartRun(false, folder);
+}

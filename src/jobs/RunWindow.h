@@ -1,0 +1,85 @@
+#pragma once
+
+#include "jobs/RunMachine.h"
+
+#include <QDialog>
+#include <memory>
+
+class LogPane;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class Tfrm_Main;
+
+// What differs between the conversion and the extraction window.
+struct RunWindowLayout {
+    QSize clientSize;
+    int rightEdge;   // of the percent and size labels
+    int barWidth;
+    QMargins logMargins;
+    int pauseX;      // Stop and Close follow 81 px apart
+    QString fileCaption;
+};
+
+// The window of a run over the listed files. The run itself is a RunMachine; this window
+// shows what it decides and passes the buttons on.
+class RunWindow : public QDialog, public RunView {
+    Q_OBJECT
+public:
+    RunWindow(Tfrm_Main* main, RunKind kind, const RunWindowLayout& layout);
+    ~RunWindow() override;
+
+    // Set by the launch before the window is shown: empty, or a folder ending with '/'.
+    QString str_OutputPath;
+
+    QWidget* pnl_Main;
+    QLabel* lbl_File;
+    QLabel* lbl_Percent;
+    QProgressBar* prg_Process;
+    QLabel* lbl_Elapsed;
+    QLabel* lbl_ElapsedValue;
+    QLabel* lbl_FPS;
+    QLabel* lbl_Remaining;
+    QLabel* lbl_RemainingValue;
+    LogPane* log_Main;
+    QWidget* Panel2;
+    QPushButton* btn_Pause;
+    QPushButton* btn_Stop;
+    QPushButton* btn_Close;
+
+    RunMachine* Run() const { return m_run.get(); }
+
+    // RunView
+    void AddLog(const QString& text, LogColor color, bool bold) override;
+    void SetCaption(const QString& text) override;
+    void SetFileLabel(const QString& text) override;
+    void SetBarPosition(int percent) override;
+    void SetPercentText(const QString& text) override;
+    void SetSizeText(const QString& text) override;
+    void SetElapsedText(const QString& text) override;
+    void SetRemainingText(const QString& text) override;
+    void SetPauseCaption(const QString& text) override;
+    void EnableStopAndPause(bool enabled) override;
+    void HideStopAndPause() override;
+    void EnableClose(bool enabled) override;
+    bool AskOverwrite(const QString& question) override;
+    void Beep() override;
+    void ErrorBeep() override;
+    void SetTaskbarVisible(bool visible) override;
+    void SetTaskbarProgress(int position, int maximum) override;
+    void EndUnattended() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override; // FormCloseQuery and FormClose
+    void reject() override;
+
+private:
+    RunSettings TakeSettings() const;
+
+    Tfrm_Main* m_main;
+    RunKind m_kind;
+    std::unique_ptr<MediaEncoder> m_encoder;
+    std::unique_ptr<MediaDecoder> m_decoder;
+    std::unique_ptr<RunMachine> m_run;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "jobs/RunWindow.h"
+
+// Saves the audio of every listed file in the chosen audio format.
+class Tfrm_Audio : public RunWindow {
+    Q_OBJECT
+public:
+    explicit Tfrm_Audio(Tfrm_Main* main);
+};
+
+extern Tfrm_Audio* frm_Audio;

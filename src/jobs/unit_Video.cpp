@@ -1,0 +1,10 @@
+#include "jobs/unit_Video.h"
+
+Tfrm_Video* frm_Video = nullptr;
+
+Tfrm_Video::Tfrm_Video(Tfrm_Main* main)
+    : RunWindow(main, RunKind::Video,
+                {QSize(494, 405), 483, 480, QMargins(4, 4, 4, 0), 244,
+                 QStringLiteral("Saving video...")}) {
+    setObjectName(QStringLiteral("frm_Video"));
+}

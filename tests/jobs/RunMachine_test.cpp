@@ -1,0 +1,432 @@
+#include "jobs/RunMachine.h"
+#include "jobs/RunTexts.h"
+#include "support/QtPrint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class FakeEncoder : public MediaEncoder {
+public:
+    bool AVLibLoaded() const override { return loaded; }
+    bool LoadAVLib(const QString&) override {
+        loaded = loadSucceeds;
+        return loaded;
+    }
+    QString LastErrMsg() const override { return error; }
+    void ClearTasks() override { calls << QStringLiteral("ClearTasks"); }
+    int AddTask(const QString& source, const TInputOptions&) override {
+        calls << QStringLiteral("AddTask ") + source;
+        return addTaskResult;
+    }
+    int SetOutput(int, const QString& output, const TOutputOptions& options) override {
+        calls << QStringLiteral("SetOutput ") + output;
+        lastOutput = output;
+        lastOptions = options.Options;
+        return setOutputResult;
+    }
+    void RemoveTask(int) override { calls << QStringLiteral("RemoveTask"); }
+    void SetThreadPriority(TThreadPriority p) override { priority = p; }
+    void Start(int threads) override {
+        calls << QStringLiteral("Start %1").arg(threads);
+        if (onStart)
+            onStart();
+    }
+    void Pause() override { calls << QStringLiteral("Pause"); }
+    void Resume() override { calls << QStringLiteral("Resume"); }
+    void Stop(bool) override { calls << QStringLiteral("Stop"); }
+
+    // The two end reports of a job, as the real encoder sends them.
+    void Finish(bool exception = false, const QString& message = QString()) {
+        TTerminateInfo task;
+        task.TaskIndex = 0;
+        task.Finished = true;
+        task.Exception = exception;
+        task.ExceptionMsg = message;
+        Q_EMIT OnTerminate(task);
+        TTerminateInfo all;
+        all.TaskIndex = -1;
+        all.Finished = true;
+        Q_EMIT OnTerminate(all);
+    }
+    void Progress(qint64 current, qint64 total, qint64 size) {
+        TProgressInfo info;
+        info.CurrentDuration = current;
+        info.TotalDuration = total;
+        info.CurrentSize = size;
+        Q_EMIT OnProgress(info);
+    }
+
+    bool loaded = true;
+    bool loadSucceeds = true;
+    QString error;
+    int addTaskResult = 0;
+    int setOutputResult = 0;
+    TThreadPriority priority = TThreadPriority::Normal;
+    QStringList calls;
+    QString lastOutput;
+    QString lastOptions;
+    std::function<void()> onStart;
+};
+
+class FakeDecoder : public MediaDecoder {
+public:
+    bool AVLibLoaded() const override { return true; }
+    bool LoadAVLib(const QString&) override { return true; }
+    bool LoadFile(const QString& path, const QString&) override {
+        return !unreadable.contains(path);
+    }
+    void CloseFile() override {}
+    TFileStreamInfo FileStreamInfo() const override {
+        TFileStreamInfo info;
+        info.Duration = duration;
+        return info;
+    }
+    int VideoStreamCount() const override { return 1; }
+    bool IsVideoStream(int) const override { return true; }
+    bool GetVideoStreamInfos(TVideoStreamInfo&, int) const override { return true; }
+    QString FormatName() const override { return QStringLiteral("mov"); }
+    QString LastErrMsg() const override { return QStringLiteral("Invalid data found"); }
+
+    QStringList unreadable;
+    qint64 duration = 10000000;
+};
+
+class RecordingView : public RunView {
+public:
+    void AddLog(const QString& text, LogColor color, bool bold) override {
+        log << text;
+        colors << color;
+        if (bold)
+            boldLines << text;
+        if (onLog)
+            onLog(text);
+    }
+    void SetCaption(const QString& text) override { caption = text; }
+    void SetFileLabel(const QString& text) override { fileLabel = text; }
+    void SetBarPosition(int percent) override { bar = percent; }
+    void SetPercentText(const QString& text) override { percentText = text; }
+    void SetSizeText(const QString& text) override { sizeText = text; }
+    void SetElapsedText(const QString& text) override { elapsed = text; }
+    void SetRemainingText(const QString& text) override { remaining = text; }
+    void SetPauseCaption(const QString& text) override { pauseCaption = text; }
+    void EnableStopAndPause(bool enabled) override { stopEnabled = enabled; }
+    void HideStopAndPause() override { stopHidden = true; }
+    void EnableClose(bool enabled) override { closeEnabled = enabled; }
+    bool AskOverwrite(const QString& question) override {
+        questions << question;
+        return answerYes;
+    }
+    void Beep() override { ++beeps; }
+    void ErrorBeep() override { ++errorBeeps; }
+    void SetTaskbarVisible(bool visible) override { taskbarVisible = visible; }
+    void SetTaskbarProgress(int position, int maximum) override {
+        taskbar << QStringLiteral("%1/%2").arg(position).arg(maximum);
+    }
+    void EndUnattended() override { ++unattendedEnds; }
+
+    QStringList log;
+    QList<LogColor> colors;
+    QStringList boldLines;
+    QString caption, fileLabel, percentText, sizeText, elapsed, remaining, pauseCaption;
+    int bar = -1;
+    bool stopEnabled = false, stopHidden = false, closeEnabled = true, answerYes = false;
+    bool taskbarVisible = false;
+    QStringList questions, taskbar;
+    int beeps = 0, errorBeeps = 0, unattendedEnds = 0;
+    std::function<void(const QString&)> onLog;
+};
+
+class RunMachineTest : public ::testing::Test {
+protected:
+    QString MakeSource(const QString& name) {
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("source");
+        return path;
+    }
+
+    std::unique_ptr<RunMachine> Make(const QStringList& names, RunKind kind = RunKind::Video) {
+        std::vector<RunFile> files;
+        for (const QString& name : names)
+            files.push_back({name, dir.path() + QLatin1Char('/') + name});
+        settings.kind = kind;
+        return std::make_unique<RunMachine>(encoder, decoder, view, files, settings);
+    }
+
+    // Starts the run as the window's show and first timer tick do.
+    void Begin(RunMachine& run) {
+        run.FormShow();
+        run.tmr_StartTimer();
+    }
+
+    QTemporaryDir dir;
+    FakeEncoder encoder;
+    FakeDecoder decoder;
+    RecordingView view;
+    RunSettings settings{RunKind::Video, QStringLiteral("-c:v libx264"), QStringLiteral(".mp4"),
+                         QString(), QString(), 2, 2, false};
+};
+
+TEST_F(RunMachineTest, EmptyListEndsAtOnce) {
+    auto run = Make({});
+    Begin(*run);
+    EXPECT_EQ(view.log, QStringList({"Loading AV components...", "", "Done."}));
+    EXPECT_TRUE(run->Ended());
+    EXPECT_TRUE(view.closeEnabled);
+    EXPECT_EQ(view.beeps, 1);
+}
+
+TEST_F(RunMachineTest, TwoFilesInOrderWithLogAndTaskbar) {
+    MakeSource(QStringLiteral("a.avi"));
+    MakeSource(QStringLiteral("b"));
+    auto run = Make({QStringLiteral("a.avi"), QStringLiteral("b")});
+    encoder.loaded = false;
+    Begin(*run);
+    EXPECT_EQ(view.caption, QStringLiteral("Saving... [1/2]"));
+    EXPECT_FALSE(view.closeEnabled);
+    EXPECT_EQ(encoder.lastOutput, dir.path() + QStringLiteral("/a.mp4"));
+    EXPECT_EQ(encoder.lastOptions, settings.options);
+    EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Start 2")));
+    EXPECT_TRUE(view.stopEnabled);
+
+    encoder.Progress(2500000, 10000000, 1048577);
+    EXPECT_EQ(view.bar, 25);
+    EXPECT_EQ(view.percentText, QStringLiteral("25%"));
+    EXPECT_EQ(view.sizeText, QStringLiteral("1.00 MB"));
+    encoder.Finish();
+    EXPECT_EQ(view.percentText, QStringLiteral("100%"));
+    run->tmr_ProcessTimer();
+    EXPECT_EQ(view.caption, QStringLiteral("Saving... [2/2]"));
+    EXPECT_EQ(encoder.lastOutput, dir.path() + QStringLiteral("/b.mp4")); // no dot: appended
+    EXPECT_EQ(view.percentText, QStringLiteral("100%")); // kept until the next report
+    encoder.Finish();
+    run->tmr_ProcessTimer();
+
+    const QString a = dir.path() + QStringLiteral("/a.avi");
+    const QStringList expectedFirstFile = {
+        "",
+        "File #1",
+        a,
+        "Loading file... OK",
+        "Adding task... OK",
+        "Parameters -c:v libx264",
+        "Applying parameters... OK",
+        "Processing file...",
+        dir.path() + QStringLiteral("/a.mp4"),
+        "Success!",
+    };
+    const QStringList head = view.log.mid(0, 3);
+    EXPECT_EQ(head, QStringList({"Loading AV components...", "Success!", ""}));
+    EXPECT_EQ(view.log.mid(2, expectedFirstFile.size()), expectedFirstFile);
+    EXPECT_EQ(view.log.mid(view.log.size() - 3), QStringList({"Success!", "", "Done."}));
+    EXPECT_EQ(view.boldLines, QStringList({"File #1", "File #2"}));
+    EXPECT_EQ(view.colors.last(), LogColor::Blue);
+    EXPECT_EQ(run->SucceededCount(), 2);
+    // Several files: files done against the file count between files.
+    EXPECT_TRUE(view.taskbar.contains(QStringLiteral("1/2")));
+    EXPECT_EQ(view.taskbar.last(), QStringLiteral("2/2"));
+}
+
+TEST_F(RunMachineTest, ErrorLinesAndMissingSourcesGoOnWithTheNextFile) {
+    MakeSource(QStringLiteral("bad.mp4"));
+    MakeSource(QStringLiteral("refused.mp4"));
+    MakeSource(QStringLiteral("rejected.mp4"));
+    MakeSource(QStringLiteral("fails.mp4"));
+    decoder.unreadable << dir.path() + QStringLiteral("/bad.mp4");
+    settings.extension = QStringLiteral(".mkv");
+    auto run = Make({QStringLiteral("gone.mp4"), QStringLiteral("bad.mp4"), QStringLiteral("refused.mp4"),
+                QStringLiteral("rejected.mp4"), QStringLiteral("fails.mp4")});
+    Begin(*run);
+    run->tmr_ProcessTimer(); // gone.mp4: passed over without a line
+    EXPECT_TRUE(view.log.contains(QStringLiteral("Loading file... Error! Invalid data found")));
+    encoder.addTaskResult = -1;
+    encoder.error = QStringLiteral("no task");
+    run->tmr_ProcessTimer();
+    EXPECT_TRUE(view.log.contains(QStringLiteral("Adding task... Error! no task")));
+    encoder.addTaskResult = 0;
+    encoder.setOutputResult = -1;
+    encoder.error = QStringLiteral("unclosed quote");
+    run->tmr_ProcessTimer();
+    EXPECT_TRUE(view.log.contains(QStringLiteral("Applying parameters... Error! unclosed quote")));
+    EXPECT_TRUE(encoder.calls.contains(QStringLiteral("RemoveTask")));
+    encoder.setOutputResult = 0;
+    run->tmr_ProcessTimer();
+    // The job failed while running: its error, then the final report's "Success!".
+    WriteFile(dir.path() + QStringLiteral("/fails.mkv"), QByteArray()); // ffmpeg leaves 0 bytes
+    encoder.Finish(true, QStringLiteral("Unknown encoder 'x'"));
+    EXPECT_EQ(view.log.mid(view.log.size() - 2),
+              QStringList({"Unknown encoder 'x'", "Success!"}));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/fails.mkv")))
+        << "a failed job leaves no output of its own";
+    run->tmr_ProcessTimer();
+    EXPECT_TRUE(run->Ended());
+    EXPECT_EQ(view.errorBeeps, 3);
+    EXPECT_FALSE(view.log.join(QLatin1Char('\n')).contains(QStringLiteral("gone.mp4")));
+    EXPECT_EQ(run->SucceededCount(), 0);
+}
+
+TEST_F(RunMachineTest, OverwriteQuestionYesReplacesOnlyOnSuccessAndNoSkips) {
+    const QString source = MakeSource(QStringLiteral("clip.avi"));
+    settings.extension = QStringLiteral(".avi"); // the output is the source itself
+    auto run = Make({QStringLiteral("clip.avi")});
+    view.answerYes = true;
+    Begin(*run);
+    ASSERT_EQ(view.questions.size(), 1);
+    EXPECT_EQ(view.questions.first(),
+              QStringLiteral("File \"clip.avi\" already exists!\r\rOverwrite existing file?"));
+    // Written beside it under another name, never over the file being read.
+    const QString temporary = encoder.lastOutput;
+    EXPECT_NE(temporary, source);
+    EXPECT_EQ(QFileInfo(temporary).absolutePath(), dir.path());
+    EXPECT_TRUE(temporary.endsWith(QStringLiteral(".avi")));
+
+    // The job fails: the temporary output goes, the old file stays byte-identical.
+    WriteFile(temporary, "half written");
+    encoder.Finish(true, QStringLiteral("Conversion failed"));
+    EXPECT_FALSE(QFile::exists(temporary));
+    QFile old(source);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("source"));
+    old.close();
+
+    // Again, and it succeeds: the new output takes the old one's place.
+    auto again = Make({QStringLiteral("clip.avi")});
+    Begin(*again);
+    const QString second = encoder.lastOutput;
+    WriteFile(second, "converted");
+    encoder.Finish();
+    EXPECT_FALSE(QFile::exists(second));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("converted"));
+    old.close();
+    EXPECT_EQ(again->SucceededCount(), 1);
+
+    // No: "Skipped!", nothing started.
+    view.answerYes = false;
+    encoder.calls.clear();
+    auto refused = Make({QStringLiteral("clip.avi")});
+    Begin(*refused);
+    EXPECT_EQ(view.log.last(), QStringLiteral("Skipped!"));
+    EXPECT_FALSE(encoder.calls.contains(QStringLiteral("Start 2")));
+}
+
+TEST_F(RunMachineTest, UnattendedRunsNeverAskAndEndTheProgram) {
+    MakeSource(QStringLiteral("clip.mp4"));
+    settings.unattended = true;
+    auto run = Make({QStringLiteral("clip.mp4")});
+    Begin(*run);
+    EXPECT_TRUE(view.questions.isEmpty());
+    EXPECT_TRUE(view.log.contains(QStringLiteral("Skipped!")));
+    run->tmr_ProcessTimer();
+    EXPECT_EQ(view.unattendedEnds, 1);
+    EXPECT_EQ(run->SucceededCount(), 0);
+
+    // Libraries that do not load: the run cannot begin, yet the program still ends.
+    RecordingView second;
+    encoder.loaded = false;
+    encoder.loadSucceeds = false;
+    encoder.error = QStringLiteral("Load library ffmpeg error(#2): No such file or directory");
+    RunMachine failing(encoder, decoder, second, {}, settings);
+    failing.FormShow();
+    failing.tmr_StartTimer();
+    EXPECT_EQ(second.log, QStringList({"Loading AV components...", encoder.error}));
+    EXPECT_EQ(second.unattendedEnds, 1);
+}
+
+TEST_F(RunMachineTest, StopBetweenLoadingAndStartStillConvertsThenEnds) {
+    MakeSource(QStringLiteral("a.mp4"));
+    MakeSource(QStringLiteral("b.mp4"));
+    settings.extension = QStringLiteral(".mkv");
+    auto run = Make({QStringLiteral("a.mp4"), QStringLiteral("b.mp4")});
+    view.onLog = [&](const QString& line) {
+        if (line == QStringLiteral("Loading file... OK"))
+            run->btn_StopClick();
+    };
+    Begin(*run);
+    EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Stop")));
+    EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Start 2")));
+    view.onLog = nullptr;
+    encoder.Finish();
+    // Stopped: no "Success!" for the file, then "Done." alone.
+    EXPECT_FALSE(view.log.contains(QStringLiteral("Success!")));
+    run->tmr_ProcessTimer();
+    EXPECT_EQ(view.log.last(), QStringLiteral("Done."));
+    EXPECT_TRUE(view.stopHidden);
+    EXPECT_TRUE(view.closeEnabled);
+    EXPECT_EQ(view.fileLabel, QStringLiteral("Done."));
+    EXPECT_FALSE(view.log.contains(QStringLiteral("File #2")));
+    EXPECT_EQ(view.unattendedEnds, 0);
+}
+
+TEST_F(RunMachineTest, EndReportsInEitherTimingArmTheTimerOnce) {
+    MakeSource(QStringLiteral("a.mp4"));
+    auto run = Make({QStringLiteral("a.mp4")});
+    Begin(*run);
+    encoder.Finish();
+    EXPECT_TRUE(run->tmr_Process.isActive());
+    // Both reports arrived before the timer fired: it fires once and the run ends.
+    run->tmr_ProcessTimer();
+    EXPECT_TRUE(run->Ended());
+    EXPECT_EQ(view.log.count(QStringLiteral("Done.")), 1);
+    // A run of one file follows the percentage against 100.
+    EXPECT_EQ(view.taskbar.first(), QStringLiteral("0/100"));
+}
+
+TEST_F(RunMachineTest, RemainingTimeRulesAndPause) {
+    MakeSource(QStringLiteral("a.mp4"));
+    auto run = Make({QStringLiteral("a.mp4")});
+    Begin(*run);
+    for (int tick = 1; tick <= 5; ++tick) {
+        run->tmr_ElapsedTimer();
+        EXPECT_EQ(view.remaining, QStringLiteral("calculation...")) << tick;
+    }
+    run->tmr_ElapsedTimer();
+    EXPECT_EQ(view.remaining, QStringLiteral("N/A")); // no output duration reported yet
+    encoder.Progress(2000000, 8000000, 100);
+    run->tmr_ElapsedTimer(); // 7 s for a quarter: 21 s to go
+    EXPECT_EQ(view.remaining, QStringLiteral("00:00:21"));
+    EXPECT_EQ(view.elapsed, QStringLiteral("00:00:07"));
+
+    run->btn_PauseClick();
+    EXPECT_EQ(view.pauseCaption, QStringLiteral("Resume"));
+    EXPECT_EQ(view.log.last(), QStringLiteral("Paused!"));
+    EXPECT_FALSE(run->tmr_Elapsed.isActive());
+    run->btn_PauseClick();
+    EXPECT_EQ(view.pauseCaption, QStringLiteral("Pause"));
+    EXPECT_EQ(view.log.last(), QStringLiteral("Resumed!"));
+    EXPECT_TRUE(run->tmr_Elapsed.isActive());
+    EXPECT_EQ(encoder.calls.filter(QRegularExpression(QStringLiteral("^(Pause|Resume)$"))),
+              QStringList({"Pause", "Resume"}));
+}
+
+TEST_F(RunMachineTest, AudioRunsMeasureAgainstTheSourceAndKeepTheSizeAfterStop) {
+    MakeSource(QStringLiteral("song.wav"));
+    settings.extension = QStringLiteral(".mp3");
+    decoder.duration = 4000000;
+    auto run = Make({QStringLiteral("song.wav")}, RunKind::Audio);
+    Begin(*run);
+    EXPECT_EQ(encoder.lastOutput, dir.path() + QStringLiteral("/song.mp3"));
+    encoder.Progress(1000000, 99000000, 2048); // the report's own total is ignored
+    EXPECT_EQ(view.bar, 25);
+    EXPECT_EQ(view.sizeText, QStringLiteral("2 KB"));
+    run->btn_StopClick();
+    encoder.Finish();
+    run->tmr_ProcessTimer();
+    EXPECT_EQ(view.log.mid(view.log.size() - 2), QStringList({"", "Done."}));
+    EXPECT_EQ(view.sizeText, QStringLiteral("2 KB"));
+    EXPECT_FALSE(view.stopHidden);
+    EXPECT_FALSE(view.stopEnabled);
+}
+} // namespace
