@@ -21,6 +21,9 @@ struct AppServices {
     std::function<std::unique_ptr<MediaEncoder>()> encoderFactory;
     // The folder picker: the chosen folder, or an empty text when cancelled.
     std::function<QString(QWidget* owner, const QString& title)> pickFolder;
+    // The open (save false) and save dialogs of list documents: the chosen file, or an
+    // empty text when cancelled.
+    std::function<QString(QWidget* owner, bool save)> pickListDocument;
     // The desktop's "open" action (help file, web site); true when something was launched.
     std::function<bool(const QUrl&)> ShellOpen;
     QString programFolder; // the folder of the executable, with its resource files

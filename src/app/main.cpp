@@ -1,6 +1,8 @@
 #include "app/AppServices.h"
 #include "app/unit_Main.h"
+#include "cli/CommandLine.h"
 #include "common/QtMessageBoxes.h"
+#include "common/StderrMessageBoxes.h"
 #include "platform/FFDecoder.h"
 #include "platform/LauncherEntryProgress.h"
 
@@ -8,12 +10,34 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStyleFactory>
+#include <memory>
+
+namespace {
+QString PickListDocument(QWidget* owner, bool save) {
+    QFileDialog dialog(owner);
+    dialog.setNameFilter(QStringLiteral("VC Filelist (*.fls)"));
+    dialog.setDefaultSuffix(QStringLiteral("fls"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Replacing an existing document asks first (the dialog's own question).
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     // The toolkit takes its own options out of argv; the command line is read as given.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    // A command-line run on a machine without a display still works, without a window.
+    const bool commandLineRun = !ParamStr(arguments, 2).isEmpty();
+    if (commandLineRun && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Reelsmith"));
@@ -22,9 +46,15 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("reelsmith"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    QtMessageBoxes messageBoxes;
+    // Unattended, nothing may wait for an answer that nobody can give.
+    std::unique_ptr<MessageBoxes> messageBoxes;
+    if (commandLineRun && IsUnattended(arguments))
+        messageBoxes = std::make_unique<StderrMessageBoxes>();
+    else
+        messageBoxes = std::make_unique<QtMessageBoxes>();
+
     AppServices services;
-    services.messageBoxes = &messageBoxes;
+    services.messageBoxes = messageBoxes.get();
     services.decoderFactory = &FFDecoder::Create;
     services.taskbarFactory = [] {
         return std::make_unique<LauncherEntryProgress>(QStringLiteral("reelsmith.desktop"));
@@ -33,6 +63,7 @@ int main(int argc, char* argv[]) {
         return QFileDialog::getExistingDirectory(owner, title, QString(),
                                                  QFileDialog::ShowDirsOnly);
     };
+    services.pickListDocument = &PickListDocument;
     services.programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
     services.arguments = arguments;
 
@@ -40,6 +71,8 @@ int main(int argc, char* argv[]) {
     frm_Main->setAttribute(Qt::WA_DeleteOnClose);
     frm_Main->show();
     const int result = app.exec();
+    // An unattended run ends the program without closing the window (so without saving
+    // the settings); the window goes with the process.
     frm_Main = nullptr;
     return result;
 }

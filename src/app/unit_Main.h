@@ -186,6 +186,8 @@ public:
     void New1Click();                     // filelist/ListDocumentCommands.cpp
     void Open1Click();                    // filelist/ListDocumentCommands.cpp
     void Save1Click();                    // filelist/ListDocumentCommands.cpp
+    // Reads a list document's entries; shows "Cannot open file" and returns false on failure.
+    bool ReadListDocument(const QString& path, QStringList& entries);
     void LoadSettings();                  // settings/SettingsCommands.cpp
     void SaveSettings();                  // settings/SettingsCommands.cpp
     void Defaultsettings1Click();         // settings/SettingsCommands.cpp

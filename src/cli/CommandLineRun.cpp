@@ -1,4 +1,52 @@
 #include "app/unit_Main.h"
+#include "cli/CommandLineJob.h"
+#include "filelist/FileListModel.h"
+#include "filelist/FileListView.h"
+#include "jobs/RunLog.h"
+#include "settings/SettingsLocation.h"
 
-// Command-line processing: adds the files named on the command line and starts the job.
-void Tfrm_Main::tmr_ParamTimer() { tmr_Param.stop(); }
+#include <QCoreApplication>
+
+namespace {
+// Exit status of an unattended start that could not run at all.
+constexpr int NothingRunExitCode = 2;
+} // namespace
+
+void Tfrm_Main::tmr_ParamTimer() {
+    tmr_Param.stop();
+    const CommandLineJob command = ParseCommandLine(m_services.arguments);
+    if (!command.process)
+        return;
+    // Unattended, nobody can close a window that has nothing to do: end with a log instead.
+    auto endUnattended = [this, &command](const QString& reason) {
+        if (!command.unattended)
+            return false;
+        SaveRunLog(m_services.programFolder, SettingsFolder(), {reason});
+        QCoreApplication::exit(NothingRunExitCode);
+        return true;
+    };
+
+    drop_List->DroppedFiles.clear();
+    if (!command.listDocument.isEmpty()) {
+        QStringList entries;
+        if (!ReadListDocument(command.listDocument, entries)) {
+            endUnattended(QStringLiteral("Cannot open file \"%1\".").arg(command.listDocument));
+            return;
+        }
+        drop_List->DroppedFiles = entries;
+    } else {
+        drop_List->DroppedFiles = command.files;
+    }
+    AddFiles();
+
+    if (command.job == CommandLineJob::Job::None) {
+        endUnattended(QStringLiteral("No job: the first parameter must be -v or -a."));
+        return;
+    }
+    if (m_files->rowCount() == 0 && endUnattended(QStringLiteral("No files to convert.")))
+        return;
+    if (command.job == CommandLineJob::Job::Extract)
+        btn_ExtractClick();
+    else
+        btn_ConvertClick();
+}

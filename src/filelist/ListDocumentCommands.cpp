@@ -1,6 +1,62 @@
 #include "app/unit_Main.h"
+#include "common/MessageBoxes.h"
+#include "filelist/FileListModel.h"
+#include "filelist/FileListView.h"
+#include "filelist/ListDocument.h"
 
-// File list documents: New, Open, Save.
-void Tfrm_Main::New1Click() {}
-void Tfrm_Main::Open1Click() {}
-void Tfrm_Main::Save1Click() {}
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+void Tfrm_Main::New1Click() {
+    if (m_files->rowCount() == 0)
+        return;
+    SelectAll1Click();
+    btn_RemoveClick();
+}
+
+bool Tfrm_Main::ReadListDocument(const QString& path, QStringList& entries) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_services.messageBoxes->Show(
+            this, QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()),
+            QStringLiteral("Error"), MessageBoxes::Icon::Error);
+        return false;
+    }
+    entries = ParseListDocument(file.readAll());
+    return true;
+}
+
+void Tfrm_Main::Open1Click() {
+    drop_List->DroppedFiles.clear();
+    const QString path = m_services.pickListDocument ? m_services.pickListDocument(this, false)
+                                                     : QString();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QStringList entries;
+    if (!ReadListDocument(path, entries))
+        return;
+    New1Click();
+    drop_List->DroppedFiles = entries;
+    AddFiles();
+}
+
+void Tfrm_Main::Save1Click() {
+    drop_List->DroppedFiles.clear();
+    const QString path = m_services.pickListDocument ? m_services.pickListDocument(this, true)
+                                                     : QString();
+    if (!path.isEmpty() && m_files->rowCount() > 0) {
+        for (const FileRow& row : m_files->rows())
+            drop_List->DroppedFiles.append(row.path());
+        // Written whole or not at all: a full disk never leaves half a list behind.
+        QSaveFile file(path);
+        const bool saved = file.open(QIODevice::WriteOnly) &&
+                           file.write(ListDocumentBytes(drop_List->DroppedFiles)) >= 0 &&
+                           file.commit();
+        if (!saved)
+            m_services.messageBoxes->Show(
+                this, QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()),
+                QStringLiteral("Error"), MessageBoxes::Icon::Error);
+    }
+    drop_List->DroppedFiles.clear();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What a command line asks for: reelsmith -v|-a <output folder> <list.fls | files...> [x]
+struct CommandLineJob {
+    enum class Job { None, Convert, Extract };
+
+    bool process = false;   // parameter 2 (the output folder) was given
+    Job job = Job::None;
+    QString outputFolder;
+    QString listDocument;   // parameter 3 when it names a ".fls" document
+    QStringList files;      // existing files from parameter 3 on, up to the first empty one
+    bool unattended = false; // the last parameter is "x"
+};
+
+// At most this many source files are taken from the command line (positions 3 to 999).
+constexpr int MaxCommandLineFiles = 997;
+
+// arguments[0] is the program itself.
+CommandLineJob ParseCommandLine(const QStringList& arguments);

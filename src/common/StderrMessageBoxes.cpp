@@ -1,0 +1,23 @@
+#include "common/StderrMessageBoxes.h"
+
+#include "common/LineBreaks.h"
+
+#include <cstdio>
+
+namespace {
+void Print(const QString& caption, const QString& text) {
+    const QByteArray line = (caption + QStringLiteral(": ") +
+                             CrToLineBreaks(text).replace(QLatin1Char('\n'), QLatin1Char(' ')))
+                                .toLocal8Bit();
+    std::fprintf(stderr, "%s\n", line.constData());
+}
+} // namespace
+
+void StderrMessageBoxes::Show(QWidget*, const QString& text, const QString& caption, Icon) {
+    Print(caption, text);
+}
+
+bool StderrMessageBoxes::AskYesNo(QWidget*, const QString& text, const QString& caption, Icon) {
+    Print(caption, text + QStringLiteral(" No"));
+    return false;
+}

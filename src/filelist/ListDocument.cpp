@@ -1,0 +1,62 @@
+#include "filelist/ListDocument.h"
+
+#include <QStringDecoder>
+
+namespace {
+QStringList SplitLines(const QString& text) {
+    QStringList lines;
+    QString current;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            if (!current.isEmpty())
+                lines.append(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    if (!current.isEmpty())
+        lines.append(current);
+    return lines;
+}
+
+QString DecodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding) {
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+// UTF-8 where the bytes are valid UTF-8, Latin-1 where they are not.
+QString DecodeLine(const QByteArray& line) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(line);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(line);
+}
+} // namespace
+
+QByteArray ListDocumentBytes(const QStringList& paths) {
+    QByteArray bytes;
+    for (const QString& path : paths) {
+        bytes += path.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+QStringList ParseListDocument(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return SplitLines(DecodeUtf16(bytes.mid(2), QStringDecoder::Utf16LE));
+    if (bytes.startsWith("\xFE\xFF"))
+        return SplitLines(DecodeUtf16(bytes.mid(2), QStringDecoder::Utf16BE));
+    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    QStringList lines;
+    // Line by line, so one line in an 8-bit code page does not spoil the others.
+    const QString latin = QString::fromLatin1(body); // one byte per character: splits exactly
+    for (const QString& line : SplitLines(latin))
+        lines.append(DecodeLine(line.toLatin1()));
+    return lines;
+}

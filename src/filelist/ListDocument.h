@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+// File list documents (".fls"): one full path per line.
+
+// The document's bytes: every path followed by CR LF, UTF-8 without a byte-order mark.
+QByteArray ListDocumentBytes(const QStringList& paths);
+
+// The entries of a document. A UTF-8 or UTF-16 (LE or BE) byte-order mark selects that
+// encoding; otherwise UTF-8, where a line that is not valid UTF-8 is read as Latin-1
+// rather than dropped. Lines end with CR LF, CR or LF; empty lines are ignored.
+QStringList ParseListDocument(const QByteArray& bytes);
