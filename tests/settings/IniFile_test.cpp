@@ -1,0 +1,57 @@
+#include "settings/IniFile.h"
+#include "support/QtPrint.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+TEST(IniFile, ValuesAsThePrivateProfileFunctionsReadThem) {
+    IniFile ini;
+    ini.LoadText("[reelsmith]\nlocoption=3\nHex1=0x1F\nHex2=$10\nBad=abc\nEmpty=\nNeg=-1\n"
+                 "On=7\nOff=0\n[Settings]\nCPUusage=1\n");
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Reelsmith"), QStringLiteral("LocOption"), 1), 3);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Reelsmith"), QStringLiteral("Hex1"), 0), 31);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Reelsmith"), QStringLiteral("Hex2"), 0), 16);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Reelsmith"), QStringLiteral("Bad"), 5), 5);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Reelsmith"), QStringLiteral("Empty"), 5), 5);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Reelsmith"), QStringLiteral("Neg"), 5), -1);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Reelsmith"), QStringLiteral("Missing"), 9), 9);
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("Reelsmith"), QStringLiteral("On"), false));
+    EXPECT_FALSE(ini.ReadBool(QStringLiteral("Reelsmith"), QStringLiteral("Off"), true));
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("Reelsmith"), QStringLiteral("Bad"), true));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("settings"), QStringLiteral("cpuusage"), 2), 1);
+
+    IniFile garbage;
+    garbage.LoadText(QByteArray("\x00\xFF\x01[[[=\n\x80", 9));
+    EXPECT_EQ(garbage.ReadInteger(QStringLiteral("Settings"), QStringLiteral("Threads"), 0), 0);
+}
+
+TEST(IniFile, SavingKeepsForeignKeysAndOrderAndReplacesTheFileWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/deeper/reelsmith.ini");
+    IniFile first;
+    first.LoadText("[Reelsmith]\nLocOption=2\nHandAdded=keep me\n[Mine]\nx=1\n");
+    first.WriteInteger(QStringLiteral("reelsmith"), QStringLiteral("locoption"), 3);
+    first.WriteString(QStringLiteral("Settings"), QStringLiteral("Custom"), QStringLiteral("1000x500"));
+    ASSERT_TRUE(first.Save(path));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("HandAdded = keep me")) ||
+                text.contains(QStringLiteral("HandAdded=keep me")));
+    EXPECT_LT(text.indexOf(QStringLiteral("[Reelsmith]")), text.indexOf(QStringLiteral("[Mine]")));
+    EXPECT_LT(text.indexOf(QStringLiteral("[Mine]")), text.indexOf(QStringLiteral("[Settings]")));
+
+    IniFile second;
+    second.Load(path);
+    EXPECT_EQ(second.ReadInteger(QStringLiteral("Reelsmith"), QStringLiteral("LocOption"), 1), 3);
+    EXPECT_EQ(second.ReadString(QStringLiteral("Settings"), QStringLiteral("Custom"), QString()),
+              QStringLiteral("1000x500"));
+    EXPECT_EQ(second.ReadString(QStringLiteral("Mine"), QStringLiteral("x"), QString()),
+              QStringLiteral("1"));
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/deeper")).entryList(QDir::Files).size(), 1);
+}
+} // namespace
