@@ -1,14 +1,106 @@
 #pragma once
 
 #include <QDialog>
+#include <QModelIndex>
+#include <QStackedWidget>
 
+class BreadCrumbBar;
+class QAbstractItemView;
+class QComboBox;
+class QFileSystemModel;
+class QItemSelectionModel;
+class QKeyEvent;
+class QListView;
+class QPushButton;
+class QTreeView;
 class Tfrm_Main;
 
-// The Add Files browser (placeholder until the browser lands).
+// A file-system browser over one folder: the folders and the video files in it, shown
+// as large icons, a list or details. The three views share one model and one selection,
+// so switching views keeps the folder and the picked items.
+class ShellList : public QStackedWidget {
+    Q_OBJECT
+public:
+    enum class ViewStyle { LargeIcon, List, Report };
+
+    explicit ShellList(QWidget* parent = nullptr);
+
+    // Shows the given existing folder; the selection is cleared.
+    void SetPath(const QString& folder);
+    QString Path() const { return m_path; }
+
+    void SetViewStyle(ViewStyle style);
+    ViewStyle GetViewStyle() const;
+
+    // The items of the current folder in the order they are shown.
+    int ItemCount() const;
+    QModelIndex Item(int position) const;
+    bool IsSelected(int position) const;
+    QString DisplayName(int position) const;
+    QString ItemPath(int position) const;
+
+    bool HasSelection() const;
+    void SelectAll();
+
+    QFileSystemModel* Model() const { return m_model; }
+    QItemSelectionModel* Selection() const { return m_selection; }
+    QListView* ListView() const { return m_list; }
+    QTreeView* DetailsView() const { return m_details; }
+    QAbstractItemView* CurrentView() const;
+
+Q_SIGNALS:
+    void PathChanged(const QString& folder);
+    void SelectionChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ItemActivated(const QModelIndex& index);
+
+    QFileSystemModel* m_model;
+    QItemSelectionModel* m_selection;
+    QListView* m_list;    // large icons and list
+    QTreeView* m_details; // details
+    QString m_path;
+};
+
+// The Add Files browser: the user picks files and folders and adds them to the main
+// window's list, as often as wanted, before closing it.
 class Tfrm_AddFiles : public QDialog {
     Q_OBJECT
 public:
     explicit Tfrm_AddFiles(Tfrm_Main* main);
+
+    BreadCrumbBar* JamShellBreadCrumbBar1;
+    ShellList* lw_Data;
+    QWidget* Panel1;
+    QComboBox* cb_View;
+    QPushButton* btn_Add;
+    QPushButton* btn_Close;
+
+    // The folder shown when neither a remembered one exists: the desktop, else home.
+    static QString DefaultFolder();
+
+    void cb_ViewChange();
+    void lw_DataSelectItem();
+    bool lw_DataKeyUp(QKeyEvent* event);
+    void btn_AddClick();
+    void btn_CloseClick();
+
+public Q_SLOTS:
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery();
+
+    Tfrm_Main* m_main;
 };
 
 extern Tfrm_AddFiles* frm_AddFiles;
