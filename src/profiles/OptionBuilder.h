@@ -1,0 +1,52 @@
+#pragma once
+
+#include "profiles/Catalogue.h"
+
+#include <QString>
+
+// One setting box as the builders see it: its position (−1 = nothing selected) and the
+// text it shows (empty when nothing is selected).
+struct BoxChoice {
+    int position = -1;
+    QString text;
+};
+
+// The picture effects; degrees: 0 = 90, 1 = 180, 2 = 270 degrees.
+struct EffectSettings {
+    bool vFlip = false;
+    bool hFlip = false;
+    bool negate = false;
+    bool deinterlace = false;
+    bool rotate = false;
+    int degrees = 0;
+};
+
+// Everything the option builders read, taken from the setting boxes in one go, so the
+// window, the command line and the tests build the same text from the same values.
+struct ConversionSnapshot {
+    BoxChoice videoFormat;
+    BoxChoice videoEncoder;
+    BoxChoice audioEncoder;
+    BoxChoice frameSize;
+    BoxChoice aspect;
+    BoxChoice frameRate;
+    BoxChoice videoBitrate;
+    BoxChoice sampleRate;
+    BoxChoice channel;
+    BoxChoice audioBitrate;
+    BoxChoice audioFormat;
+    EffectSettings effects;
+};
+
+// The snapshot that boxes at these positions would give, with the catalogue's entries
+// and customFrameSize in the frame size list's last entry.
+ConversionSnapshot
+SnapshotFromPositions(const SettingPositions& positions, const EffectSettings& effects = {},
+                      const QString& customFrameSize = Catalogue::DefaultCustomFrameSize());
+
+// The output options of a video conversion, in ffmpeg's command-line syntax, without
+// file names.
+QString BuildVideoOptions(const ConversionSnapshot& settings);
+
+// The output options of an audio extraction.
+QString BuildAudioOptions(const ConversionSnapshot& settings);

@@ -1,0 +1,356 @@
+// Every option text the builders give for the catalogue and the profiles, converted with the
+// installed ffmpeg and read back with ffprobe: the output must open and carry what was chosen.
+
+#include "profiles/Catalogue.h"
+#include "profiles/OptionBuilder.h"
+#include "profiles/OptionText.h"
+#include "profiles/Profiles.h"
+#include "support/Fixtures.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <list>
+#include <memory>
+
+namespace {
+constexpr double ClipSeconds = 0.2;
+constexpr int RunTimeoutMs = 600000;
+constexpr int PollMs = 20;
+
+// What ffprobe reports for the codec each entry stands for.
+const char* VideoCodecOf(const QString& encoder) {
+    static const std::pair<const char*, const char*> table[] = {
+        {"MPEG4", "mpeg4"}, {"H.264", "h264"},       {"H.265", "hevc"}, {"DivX", "mpeg4"},
+        {"xVid", "mpeg4"},  {"MPEG2", "mpeg2video"}, {"VP8", "vp8"},    {"WMV", "wmv2"}};
+    for (const auto& [entry, codec] : table)
+        if (encoder == QLatin1String(entry))
+            return codec;
+    return nullptr;
+}
+
+const char* AudioCodecOf(const QString& encoder) {
+    static const std::pair<const char*, const char*> table[] = {
+        {"MP3", "mp3"}, {"AC3", "ac3"},    {"AAC", "aac"},
+        {"MP2", "mp2"}, {"OGG", "vorbis"}, {"WMA", "wmav2"}};
+    for (const auto& [entry, codec] : table)
+        if (encoder == QLatin1String(entry))
+            return codec;
+    return nullptr;
+}
+
+// By the position of the extraction format list.
+const char* const ExtractedCodecs[] = {"mp3", "pcm_s16le", "vorbis", "flac", "wmav2"};
+
+struct Expected {
+    QString videoCodec; // empty: no video stream at all
+    QString audioCodec;
+    int width = 0; // 0: not chosen
+    int height = 0;
+    double frameRate = 0; // 0: not chosen
+    int sampleRate = 0;
+    int channels = 0;
+};
+
+struct Job {
+    QString name;
+    QString options;
+    QString extension;
+    Expected expected;
+    QString output;
+    QString log;
+};
+
+double Rate(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() == 2 && parts.at(1).toDouble() != 0)
+        return parts.at(0).toDouble() / parts.at(1).toDouble();
+    return text.toDouble();
+}
+
+// What a video conversion with these settings must give, derived from the entries chosen.
+Expected ExpectedFor(const ConversionSnapshot& s) {
+    Expected e;
+    e.videoCodec = QLatin1String(VideoCodecOf(s.videoEncoder.text));
+    e.audioCodec = QLatin1String(AudioCodecOf(s.audioEncoder.text));
+    if (s.frameSize.position > 0) {
+        const QStringList sides = s.frameSize.text.split(QLatin1Char('x'));
+        e.width = sides.value(0).toInt();
+        e.height = sides.value(1).toInt();
+    }
+    if (s.frameRate.position > 0)
+        e.frameRate = s.frameRate.text.toDouble();
+    else if (s.videoEncoder.text == QLatin1String("DivX"))
+        e.frameRate = 15000.0 / 1001.0;
+    if (s.sampleRate.position > 0)
+        e.sampleRate = s.sampleRate.text.toInt();
+    if (s.channel.position > 0)
+        e.channels = s.channel.position; // "Mono" 1, "Stereo" 2
+    return e;
+}
+
+Job VideoJob(const QString& name, const ConversionSnapshot& snapshot) {
+    Job job;
+    job.name = name;
+    job.options = BuildVideoOptions(snapshot);
+    job.extension = Catalogue::ContainerExtension(snapshot.videoFormat.position);
+    job.expected = ExpectedFor(snapshot);
+    return job;
+}
+
+class OptionTextConverts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_dir->isValid());
+        s_source = s_dir->filePath(QStringLiteral("source.mp4"));
+        ASSERT_TRUE(Fixtures::MakeClip(s_source, ClipSeconds));
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    // Converts every job, a few at a time, and checks each output.
+    void ConvertAndCheck(std::vector<Job>& jobs) {
+        QElapsedTimer clock;
+        clock.start();
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            jobs[i].output = s_dir->filePath(
+                QStringLiteral("%1-%2%3")
+                    .arg(QLatin1String(
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                    .arg(i)
+                    .arg(jobs[i].extension));
+            jobs[i].log = jobs[i].output + QStringLiteral(".log");
+        }
+        RunAll(jobs);
+        for (const Job& job : jobs)
+            Check(job);
+        std::printf("[          ] %zu conversions in %.1f s\n", jobs.size(),
+                    static_cast<double>(clock.elapsed()) / 1000.0);
+    }
+
+private:
+    static void RunAll(std::vector<Job>& jobs) {
+        const int parallel = qMax(2, QThread::idealThreadCount());
+        std::list<std::unique_ptr<QProcess>> running;
+        size_t next = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (next < jobs.size() || !running.empty()) {
+            while (next < jobs.size() && static_cast<int>(running.size()) < parallel) {
+                const Job& job = jobs[next++];
+                auto process = std::make_unique<QProcess>();
+                process->setProgram(QStringLiteral("ffmpeg"));
+                process->setArguments(
+                    QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                                QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                QStringLiteral("-y"), QStringLiteral("-i"),
+                                QStringLiteral("file:") + s_source} +
+                    SplitOptionText(job.options) +
+                    QStringList{QStringLiteral("file:") + job.output});
+                process->setStandardOutputFile(QProcess::nullDevice());
+                process->setStandardErrorFile(job.log);
+                process->start();
+                running.push_back(std::move(process));
+            }
+            // Without an event loop a process notices its end only when asked.
+            running.front()->waitForFinished(PollMs);
+            running.remove_if([](const std::unique_ptr<QProcess>& process) {
+                return process->state() == QProcess::NotRunning || process->waitForFinished(0);
+            });
+            if (clock.elapsed() > RunTimeoutMs) {
+                ADD_FAILURE() << "the conversions took too long";
+                return; // the running processes are killed as they are destroyed
+            }
+        }
+    }
+
+    static QJsonArray Probe(const QString& path) {
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                     QStringLiteral("stream=codec_type,codec_name,width,height,r_frame_rate,"
+                                    "sample_rate,channels"),
+                     QStringLiteral("-of"), QStringLiteral("json"),
+                     QStringLiteral("file:") + path});
+        if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+            return {};
+        return QJsonDocument::fromJson(probe.readAllStandardOutput())
+            .object()
+            .value(QStringLiteral("streams"))
+            .toArray();
+    }
+
+    static QJsonObject StreamOf(const QJsonArray& streams, const char* type) {
+        for (const QJsonValue& stream : streams)
+            if (stream.toObject().value(QStringLiteral("codec_type")).toString() ==
+                QLatin1String(type))
+                return stream.toObject();
+        return {};
+    }
+
+    static void Check(const Job& job) {
+        QFile log(job.log);
+        const QString errors =
+            log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        SCOPED_TRACE(qPrintable(job.name + QStringLiteral(": ") + job.options +
+                                QStringLiteral("\n") + errors));
+        ASSERT_TRUE(QFile::exists(job.output)) << "no output";
+        const QJsonArray streams = Probe(job.output);
+        ASSERT_FALSE(streams.isEmpty()) << "the output does not open";
+        const Expected& e = job.expected;
+
+        const QJsonObject video = StreamOf(streams, "video");
+        if (e.videoCodec.isEmpty()) {
+            EXPECT_TRUE(video.isEmpty()) << "a video stream in an extraction";
+        } else {
+            EXPECT_EQ(video.value(QStringLiteral("codec_name")).toString(), e.videoCodec);
+            if (e.width > 0) {
+                EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), e.width);
+                EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), e.height);
+            }
+            if (e.frameRate > 0) {
+                EXPECT_NEAR(Rate(video.value(QStringLiteral("r_frame_rate")).toString()),
+                            e.frameRate, 0.01);
+            }
+        }
+        const QJsonObject audio = StreamOf(streams, "audio");
+        EXPECT_EQ(audio.value(QStringLiteral("codec_name")).toString(), e.audioCodec);
+        if (e.sampleRate > 0) {
+            EXPECT_EQ(audio.value(QStringLiteral("sample_rate")).toString().toInt(), e.sampleRate);
+        }
+        if (e.channels > 0) {
+            EXPECT_EQ(audio.value(QStringLiteral("channels")).toInt(), e.channels);
+        }
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_dir;
+    static QString s_source;
+};
+
+std::unique_ptr<QTemporaryDir> OptionTextConverts::s_dir;
+QString OptionTextConverts::s_source;
+} // namespace
+
+TEST_F(OptionTextConverts, EveryContainerWithEachEncoder) {
+    std::vector<Job> jobs;
+    for (int container = 0; container < Catalogue::VideoFormats().size(); ++container) {
+        const Catalogue::ContainerEncoders lists = Catalogue::EncoderLists(container);
+        for (int video = 0; video < lists.video.size(); ++video) {
+            for (int audio = 0; audio < lists.audio.size(); ++audio) {
+                SettingPositions boxes;
+                boxes.videoFormat = container;
+                boxes.videoEncoder = video;
+                boxes.audioEncoder = audio;
+                jobs.push_back(VideoJob(Catalogue::VideoFormats().at(container) + QLatin1Char(' ') +
+                                            lists.video.at(video) + QLatin1Char('/') +
+                                            lists.audio.at(audio),
+                                        SnapshotFromPositions(boxes)));
+            }
+        }
+    }
+    ConvertAndCheck(jobs);
+}
+
+TEST_F(OptionTextConverts, EveryProfileWithAndWithoutOriginalParameters) {
+    std::vector<Job> jobs;
+    for (int type = 0; type < Profiles::Types().size(); ++type) {
+        const QStringList formats = Profiles::Formats(type);
+        for (int format = 0; format < formats.size(); ++format) {
+            for (bool original : {true, false}) {
+                SettingPositions boxes;
+                ASSERT_TRUE(Profiles::Apply(type, format, original, boxes));
+                jobs.push_back(
+                    VideoJob(formats.at(format) + (original ? QStringLiteral(" original")
+                                                            : QStringLiteral(" as listed")),
+                             SnapshotFromPositions(boxes)));
+            }
+        }
+    }
+    ASSERT_EQ(jobs.size(), 80u);
+    ConvertAndCheck(jobs);
+}
+
+TEST_F(OptionTextConverts, EveryExtractionFormat) {
+    std::vector<Job> jobs;
+    for (int format = 0; format < Catalogue::AudioFormats().size(); ++format) {
+        // The first start, and the sound most profiles choose.
+        for (bool profileLike : {false, true}) {
+            SettingPositions boxes;
+            boxes.audioFormat = format;
+            Job job;
+            if (profileLike) {
+                boxes.channel = 2;
+                boxes.sampleRate = static_cast<int>(Catalogue::AudioSampleRates().indexOf("48000"));
+                boxes.audioBitrate = static_cast<int>(Catalogue::AudioBitrates().indexOf("128"));
+                job.expected.channels = 2;
+                job.expected.sampleRate = 48000;
+            }
+            job.name = Catalogue::AudioFormats().at(format);
+            job.options = BuildAudioOptions(SnapshotFromPositions(boxes));
+            job.extension = Catalogue::AudioFormatExtension(format);
+            job.expected.audioCodec = QLatin1String(ExtractedCodecs[format]);
+            jobs.push_back(job);
+        }
+    }
+    ConvertAndCheck(jobs);
+}
+
+// Effects, custom sizes and the disc containers' own limits, where the text differs most
+// from the plain case.
+TEST_F(OptionTextConverts, EffectsSizesAndDiscLimits) {
+    auto at = [](const QStringList& list, const char* entry) {
+        return static_cast<int>(list.indexOf(QLatin1String(entry)));
+    };
+    std::vector<Job> jobs;
+    for (int degrees = 0; degrees < 3; ++degrees) {
+        SettingPositions boxes;
+        boxes.videoFormat = at(Catalogue::VideoFormats(), "MP4");
+        boxes.videoEncoder = 1; // "H.264"
+        boxes.frameSize = at(Catalogue::VideoFrameSizes(), "320x240");
+        EffectSettings effects;
+        effects.rotate = true;
+        effects.degrees = degrees;
+        effects.vFlip = effects.hFlip = effects.negate = effects.deinterlace = true;
+        jobs.push_back(VideoJob(QStringLiteral("rotation %1 with size and effects").arg(degrees),
+                                SnapshotFromPositions(boxes, effects)));
+    }
+    {
+        SettingPositions boxes;
+        boxes.videoFormat = at(Catalogue::VideoFormats(), "MKV");
+        boxes.frameSize = Catalogue::CustomFrameSizePosition;
+        jobs.push_back(VideoJob(QStringLiteral("custom size"),
+                                SnapshotFromPositions(boxes, {}, QStringLiteral("1000x500"))));
+    }
+    struct Disc {
+        const char* container;
+        const char* frameSize;
+        const char* bitrate;
+        const char* frameRate;
+    };
+    const Disc discs[] = {
+        {"MPG", "640x480", "256", "Original"},   {"MPG", "Original", "50000", "10"},
+        {"MPG", "720x480", "Original", "25"},    {"VOB", "1280x720", "50000", "15"},
+        {"VOB", "Original", "9000", "Original"}, {"VOB", "352x288", "256", "30"},
+    };
+    for (const Disc& disc : discs) {
+        SettingPositions boxes;
+        boxes.videoFormat = at(Catalogue::VideoFormats(), disc.container);
+        boxes.frameSize = at(Catalogue::VideoFrameSizes(), disc.frameSize);
+        boxes.videoBitrate = at(Catalogue::VideoBitrates(), disc.bitrate);
+        boxes.frameRate = at(Catalogue::VideoFrameRates(), disc.frameRate);
+        boxes.audioEncoder = boxes.videoFormat == at(Catalogue::VideoFormats(), "VOB") ? 1 : 0;
+        jobs.push_back(
+            VideoJob(QStringLiteral("%1 %2 %3k %4 fps")
+                         .arg(QLatin1String(disc.container), QLatin1String(disc.frameSize),
+                              QLatin1String(disc.bitrate), QLatin1String(disc.frameRate)),
+                     SnapshotFromPositions(boxes)));
+    }
+    ConvertAndCheck(jobs);
+}

@@ -1,0 +1,261 @@
+#include "app/unit_Main.h"
+#include "profiles/Catalogue.h"
+#include "profiles/OptionBuilder.h"
+#include "profiles/unit_Custom.h"
+#include "profiles/unit_Effects.h"
+#include "support/FakeMessageBoxes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+QStringList Entries(const QComboBox* box) {
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries << box->itemText(i);
+    return entries;
+}
+
+// A pick by the user: the position changes and the box reports the activation.
+void Pick(QComboBox* box, const QString& entry) {
+    const int position = box->findText(entry);
+    ASSERT_GE(position, 0) << qPrintable(entry);
+    box->setCurrentIndex(position);
+    Q_EMIT box->activated(position);
+}
+
+class SettingsPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppServices services;
+        services.messageBoxes = &boxes;
+        services.arguments = {QStringLiteral("reelsmith")};
+        window = std::make_unique<Tfrm_Main>(services);
+    }
+
+    // Runs `act` once the modal dialog opened by `open` is up; the dialog must close itself.
+    template <typename Dialog>
+    void WithModal(Dialog*& instance, const std::function<void()>& open,
+                   const std::function<void(Dialog*)>& act) {
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            ASSERT_NE(instance, nullptr);
+            EXPECT_TRUE(instance->isModal());
+            act(instance);
+            acted = true;
+        });
+        open();
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(instance, nullptr); // destroyed after use
+    }
+
+    FakeMessageBoxes boxes;
+    std::unique_ptr<Tfrm_Main> window;
+};
+} // namespace
+
+TEST_F(SettingsPages, BoxesOfferTheCatalogue) {
+    EXPECT_EQ(Entries(window->cb_VideoFormat), Catalogue::VideoFormats());
+    EXPECT_EQ(Entries(window->cb_VideoFrameSize), Catalogue::VideoFrameSizes());
+    EXPECT_EQ(Entries(window->cb_VideoBitrate), Catalogue::VideoBitrates());
+    EXPECT_EQ(Entries(window->cb_AudioBitrate), Catalogue::AudioBitrates());
+    EXPECT_EQ(Entries(window->cb_Threads), Catalogue::Threads());
+    EXPECT_EQ(window->cb_CPUUsage->currentText(), "Normal");
+    EXPECT_EQ(window->cb_Format->currentText(), "AVI (*.avi)");
+    EXPECT_TRUE(window->chk_OriginalSettings->isChecked());
+    EXPECT_FALSE(window->cb_VideoFormat->isEditable());
+    EXPECT_TRUE(window->Label3->font().bold());
+    EXPECT_TRUE(window->Label4->font().bold());
+    EXPECT_EQ(window->btn_Custom->toolTip(), "Set custom frame size");
+
+    window->BuildVideoOptions();
+    EXPECT_EQ(window->str_Options, "-b:a 32k -c:a libmp3lame -c:v mpeg4 -sn ");
+    window->BuildAudioOptions();
+    EXPECT_EQ(window->str_Options, "-b:a 32k -c:a libmp3lame -vn");
+}
+
+TEST_F(SettingsPages, ContainerPickRefillsAndForgetsTheEncoders) {
+    Pick(window->cb_VideoFormat, "MKV");
+    Pick(window->cb_VideoEncoder, "H.265");
+    Pick(window->cb_VideoFormat, "WebM");
+    EXPECT_EQ(Entries(window->cb_VideoEncoder), QStringList{"VP8"});
+    EXPECT_EQ(Entries(window->cb_AudioEncoder), QStringList{"OGG"});
+    EXPECT_EQ(window->cb_VideoEncoder->currentIndex(), 0);
+    EXPECT_EQ(window->cb_AudioEncoder->currentIndex(), 0);
+    Pick(window->cb_VideoFormat, "MKV");
+    EXPECT_EQ(window->cb_VideoEncoder->currentText(), "MPEG4");
+
+    // The extraction format and the container are independent of each other.
+    Pick(window->cb_AudioFormat, "FLAC");
+    Pick(window->cb_VideoFormat, "AVI");
+    EXPECT_EQ(window->cb_AudioFormat->currentText(), "FLAC");
+    EXPECT_EQ(window->cb_VideoFormat->currentText(), "AVI");
+
+    // A position set by the program runs no handler: the lists stay as they are.
+    window->cb_VideoFormat->setCurrentIndex(Catalogue::VideoFormats().indexOf("WMV"));
+    EXPECT_EQ(Entries(window->cb_VideoEncoder), Catalogue::EncoderLists(0).video);
+}
+
+TEST_F(SettingsPages, EncoderPositionTheListLacks) {
+    window->cb_VideoEncoder->setCurrentIndex(7); // as from a damaged settings file
+    EXPECT_EQ(window->cb_VideoEncoder->currentIndex(), -1);
+    const ConversionSnapshot snapshot = window->TakeSnapshot();
+    EXPECT_EQ(snapshot.videoEncoder.position, -1);
+    EXPECT_TRUE(snapshot.videoEncoder.text.isEmpty());
+    window->BuildVideoOptions();
+    EXPECT_EQ(window->str_Options, "-b:a 32k -c:a libmp3lame -sn ");
+}
+
+TEST_F(SettingsPages, ApplyWithAndWithoutOriginalParameters) {
+    Pick(window->cb_Type, "HD Video");
+    Pick(window->cb_Format, "HD AVI (*.avi)");
+    Pick(window->cb_VideoFrameRate, "15");
+    Pick(window->cb_VideoAspect, "4:3");
+    QTest::mouseClick(window->btn_Apply, Qt::LeftButton);
+    EXPECT_EQ(window->cb_VideoFormat->currentText(), "AVI");
+    EXPECT_EQ(window->cb_VideoEncoder->currentText(), "H.264");
+    EXPECT_EQ(window->cb_AudioEncoder->currentText(), "AC3");
+    EXPECT_EQ(window->cb_AudioBitrate->currentText(), "192");
+    for (QComboBox* reset :
+         {window->cb_VideoFrameSize, window->cb_VideoBitrate, window->cb_AudioSampleRate,
+          window->cb_AudioChannel, window->cb_VideoFrameRate, window->cb_VideoAspect})
+        EXPECT_EQ(reset->currentIndex(), 0) << qPrintable(reset->objectName());
+
+    window->chk_OriginalSettings->setChecked(false);
+    Pick(window->cb_VideoFrameRate, "15");
+    Pick(window->cb_VideoAspect, "4:3");
+    QTest::mouseClick(window->btn_Apply, Qt::LeftButton);
+    EXPECT_EQ(window->cb_VideoFrameSize->currentText(), "1920x1080");
+    EXPECT_EQ(window->cb_VideoBitrate->currentText(), "10000");
+    EXPECT_EQ(window->cb_AudioSampleRate->currentText(), "48000");
+    EXPECT_EQ(window->cb_AudioChannel->currentText(), "Stereo");
+    EXPECT_EQ(window->cb_VideoFrameRate->currentText(), "15");
+    EXPECT_EQ(window->cb_VideoAspect->currentText(), "4:3");
+
+    // A left-open cell selects the one entry its list holds.
+    Pick(window->cb_Format, "HD WMV (*.wmv)");
+    QTest::mouseClick(window->btn_Apply, Qt::LeftButton);
+    EXPECT_EQ(window->cb_VideoEncoder->currentText(), "WMV");
+    EXPECT_EQ(window->cb_AudioEncoder->currentText(), "WMA");
+}
+
+TEST_F(SettingsPages, TypeChangeRefillsFormatsAndAppliesNothing) {
+    Pick(window->cb_VideoFormat, "MOV");
+    Pick(window->cb_VideoFrameSize, "640x480");
+    Pick(window->cb_Type, "Apple TV");
+    EXPECT_EQ(Entries(window->cb_Format),
+              QStringList({"Apple TV 2 DD (*.m4v)", "Apple TV 3/4 DD (*.m4v)",
+                           "Apple TV MPEG4 (*.mp4)", "Apple TV HD (*.mp4)"}));
+    EXPECT_EQ(window->cb_Format->currentIndex(), 0);
+    Pick(window->cb_Format, "Apple TV HD (*.mp4)");
+    EXPECT_EQ(window->cb_VideoFormat->currentText(), "MOV");
+    EXPECT_EQ(window->cb_VideoFrameSize->currentText(), "640x480");
+}
+
+TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
+    // Opened from the Edit menu; OK stores.
+    WithModal<Tfrm_Effects>(
+        frm_Effects, [&] { window->Effects1->trigger(); },
+        [](Tfrm_Effects* dialog) {
+            EXPECT_FALSE(dialog->cb_Rotate->isEnabled());
+            dialog->chk_VFlip->setChecked(true);
+            dialog->chk_Rotate->setChecked(true);
+            EXPECT_TRUE(dialog->cb_Rotate->isEnabled());
+            dialog->cb_Rotate->setCurrentIndex(1);
+            QTest::mouseClick(dialog->btn_OK, Qt::LeftButton);
+        });
+    EXPECT_TRUE(window->ef_VFlip);
+    EXPECT_TRUE(window->ef_Rotate);
+    EXPECT_EQ(window->ef_Degrees, 1);
+    window->BuildVideoOptions();
+    EXPECT_TRUE(window->str_Options.contains("-vf \"transpose=1,transpose=1,vflip\""));
+
+    // Cancel after changes stores nothing.
+    WithModal<Tfrm_Effects>(
+        frm_Effects, [&] { window->btn_EffectsClick(); },
+        [](Tfrm_Effects* dialog) {
+            EXPECT_TRUE(dialog->chk_VFlip->isChecked());
+            EXPECT_EQ(dialog->cb_Rotate->currentIndex(), 1);
+            dialog->chk_VFlip->setChecked(false);
+            dialog->chk_Negate->setChecked(true);
+            dialog->chk_Rotate->setChecked(false);
+            QTest::mouseClick(dialog->btn_Cancel, Qt::LeftButton);
+        });
+    EXPECT_TRUE(window->ef_VFlip);
+    EXPECT_FALSE(window->ef_Negate);
+    EXPECT_TRUE(window->ef_Rotate);
+
+    // Rotation off keeps the angle and stores it with the flag cleared.
+    WithModal<Tfrm_Effects>(
+        frm_Effects, [&] { window->btn_EffectsClick(); },
+        [](Tfrm_Effects* dialog) {
+            dialog->cb_Rotate->setCurrentIndex(2);
+            dialog->chk_Rotate->setChecked(false);
+            EXPECT_FALSE(dialog->cb_Rotate->isEnabled());
+            EXPECT_EQ(dialog->cb_Rotate->currentIndex(), 2);
+            QTest::mouseClick(dialog->btn_OK, Qt::LeftButton);
+        });
+    EXPECT_FALSE(window->ef_Rotate);
+    EXPECT_EQ(window->ef_Degrees, 2);
+}
+
+TEST_F(SettingsPages, CustomFrameSizeReplacesTheLastSlot) {
+    QComboBox* sizes = window->cb_VideoFrameSize;
+    auto enter = [&](const QString& width, const QString& height, bool ok) {
+        WithModal<Tfrm_Custom>(
+            frm_Custom, [&] { QTest::mouseClick(window->btn_Custom, Qt::LeftButton); },
+            [&](Tfrm_Custom* dialog) {
+                // No memory: every opening shows 1 x 1.
+                EXPECT_EQ(dialog->txt_Width->text(), "1");
+                EXPECT_EQ(dialog->txt_Height->text(), "1");
+                dialog->txt_Width->setText(width);
+                dialog->txt_Height->setText(height);
+                QTest::mouseClick(ok ? dialog->OK : dialog->Cancel, Qt::LeftButton);
+            });
+    };
+
+    enter("1280", "720", true);
+    EXPECT_EQ(sizes->currentText(), "1280x720");
+    EXPECT_EQ(sizes->itemText(Catalogue::CustomFrameSizePosition), "7680x4800");
+
+    enter("1000", "500", true);
+    EXPECT_EQ(sizes->currentIndex(), Catalogue::CustomFrameSizePosition);
+    EXPECT_EQ(sizes->currentText(), "1000x500");
+    enter("1000", "500", true);
+    EXPECT_EQ(sizes->currentIndex(), Catalogue::CustomFrameSizePosition);
+
+    enter("7680", "4800", true);
+    EXPECT_EQ(sizes->itemText(Catalogue::CustomFrameSizePosition), "7680x4800");
+    EXPECT_EQ(sizes->findText("1000x500"), -1);
+
+    Pick(sizes, "640x480");
+    enter("333", "222", false);
+    EXPECT_EQ(sizes->currentText(), "640x480");
+    EXPECT_EQ(sizes->findText("333x222"), -1);
+
+    // Typed by hand, an empty width goes into the list as it is.
+    enter("", "500", true);
+    EXPECT_EQ(sizes->currentText(), "x500");
+    EXPECT_EQ(sizes->count(), Catalogue::FrameSizeCount);
+}
+
+TEST_F(SettingsPages, CustomSizeBoxesTakeDigitsAndStepWithArrows) {
+    Tfrm_Custom dialog(window.get());
+    dialog.txt_Width->clear();
+    QTest::keyClicks(dialog.txt_Width, "12a3");
+    EXPECT_EQ(dialog.txt_Width->text(), "123");
+    QTest::keyClick(dialog.txt_Width, Qt::Key_Up);
+    EXPECT_EQ(dialog.txt_Width->text(), "124");
+    dialog.txt_Height->setText("1");
+    QTest::keyClick(dialog.txt_Height, Qt::Key_Down);
+    EXPECT_EQ(dialog.txt_Height->text(), "1");
+}
