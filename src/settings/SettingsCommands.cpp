@@ -1,6 +1,163 @@
 #include "app/unit_Main.h"
+#include "filelist/FileListView.h"
+#include "settings/IniFile.h"
+#include "profiles/Catalogue.h"
+#include "settings/SettingsLocation.h"
+#include "settings/StoredValues.h"
 
-// The settings file: read at creation, written at close, reset on request.
-void Tfrm_Main::LoadSettings() {}
-void Tfrm_Main::SaveSettings() {}
-void Tfrm_Main::Defaultsettings1Click() {}
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+namespace {
+const QString Main = QStringLiteral("Reelsmith");
+const QString Conversion = QStringLiteral("Settings");
+
+// Sets a list's position by program: the list's own handlers do not run, and a position
+// the list does not have leaves it with no selection.
+void SetPosition(QComboBox* box, int position) {
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(position >= 0 && position < box->count() ? position : -1);
+}
+
+void SetColumnWidths(FileListView* list, const int widths[4]) {
+    for (int column = 0; column < 4; ++column)
+        list->header()->resizeSection(column, widths[column]);
+}
+} // namespace
+
+void Tfrm_Main::LoadSettings() {
+    // A folder that cannot be created is no error: every value then takes its default.
+    QDir().mkpath(SettingsFolder());
+    IniFile ini;
+    ini.Load(SettingsFilePath());
+
+    switch (ini.ReadInteger(Main, QStringLiteral("LocOption"), 1)) {
+    case 1:
+        chk_Specify->setChecked(true); // runs chk_SpecifyClick through its toggled signal
+        break;
+    case 2:
+        chk_Original->setChecked(true);
+        break;
+    case 3:
+        chk_Path->setChecked(true);
+        break;
+    default:
+        break;
+    }
+    txt_Path->setText(ini.ReadString(Main, QStringLiteral("Location"), QString()));
+    str_AddPath = ini.ReadString(Main, QStringLiteral("AddPath"), QString());
+    int_AddView = ini.ReadInteger(Main, QStringLiteral("AddView"), 0);
+    Checkforupdate1->setChecked(ini.ReadBool(Main, QStringLiteral("Update"), true));
+    chk_OriginalSettings->setChecked(ini.ReadBool(Main, QStringLiteral("OriginalSettings"), true));
+    const QString custom = ValidCustomFrameSize(
+        ini.ReadString(Main, QStringLiteral("Custom"), Catalogue::DefaultCustomFrameSize()));
+    cb_VideoFrameSize->setItemText(cb_VideoFrameSize->count() - 1, custom);
+
+    const int listWidth = lw_Files->width();
+    const int widths[4] = {ini.ReadInteger(Main, QStringLiteral("Column1"), listWidth / 4),
+                           ini.ReadInteger(Main, QStringLiteral("Column2"), listWidth / 5),
+                           ini.ReadInteger(Main, QStringLiteral("Column3"), listWidth / 4),
+                           ini.ReadInteger(Main, QStringLiteral("Column4"), listWidth / 4)};
+    SetColumnWidths(lw_Files, widths);
+    const int height = ini.ReadInteger(Main, QStringLiteral("Height"), DefaultHeight);
+    const int width = ini.ReadInteger(Main, QStringLiteral("Width"), DefaultWidth);
+    resize(qMax(width, minimumWidth()), qMax(height, minimumHeight()));
+    const int tab = ini.ReadInteger(Main, QStringLiteral("Tab"), 0);
+    if (tab >= 0 && tab < PageControl1->count())
+        PageControl1->setCurrentIndex(tab);
+    if (ini.ReadBool(Main, QStringLiteral("Maximized"), false))
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    Darktheme1->setChecked(ini.ReadBool(Conversion, QStringLiteral("Dark"), false));
+    SetPosition(cb_Type, ini.ReadInteger(Conversion, QStringLiteral("ProfileType"), 0));
+    cb_TypeSelect();
+    SetPosition(cb_Format, ini.ReadInteger(Conversion, QStringLiteral("ProfileFormat"), 0));
+    SetPosition(cb_CPUUsage, ini.ReadInteger(Conversion, QStringLiteral("CPUusage"), 2));
+    SetPosition(cb_Threads, ini.ReadInteger(Conversion, QStringLiteral("Threads"), 0));
+    SetPosition(cb_VideoFormat, ini.ReadInteger(Conversion, QStringLiteral("VideoFormat2"), 0));
+    cb_VideoFormatChange();
+    // The encoder positions refer to the lists the container just refilled.
+    const struct {
+        QComboBox* box;
+        const char* key;
+    } positions[] = {
+        {cb_VideoEncoder, "VideoEncoder2"},   {cb_VideoAspect, "VideoAspect2"},
+        {cb_VideoFrameSize, "VideoFrameSize2"}, {cb_VideoFrameRate, "VideoFrameRate2"},
+        {cb_VideoBitrate, "VideoBitRate2"},   {cb_AudioFormat, "AudioFormat2"},
+        {cb_AudioEncoder, "AudioEncoder2"},   {cb_AudioChannel, "AudioChannel2"},
+        {cb_AudioSampleRate, "AudioSampleRate2"}, {cb_AudioBitrate, "AudioBitRate2"},
+    };
+    for (const auto& p : positions)
+        SetPosition(p.box, ini.ReadInteger(Conversion, QLatin1String(p.key), 0));
+}
+
+void Tfrm_Main::SaveSettings() {
+    IniFile ini;
+    ini.Load(SettingsFilePath()); // keeps what others wrote into the file
+    ini.WriteInteger(Main, QStringLiteral("LocOption"),
+                     chk_Specify->isChecked() ? 1 : (chk_Original->isChecked() ? 2 : 3));
+    ini.WriteString(Main, QStringLiteral("Location"), txt_Path->text());
+    ini.WriteString(Main, QStringLiteral("AddPath"), str_AddPath);
+    ini.WriteInteger(Main, QStringLiteral("AddView"), int_AddView);
+    if (isMaximized()) {
+        ini.WriteBool(Main, QStringLiteral("Maximized"), true); // the last normal size stays
+    } else {
+        ini.WriteBool(Main, QStringLiteral("Maximized"), false);
+        ini.WriteInteger(Main, QStringLiteral("Height"), height());
+        ini.WriteInteger(Main, QStringLiteral("Width"), width());
+    }
+    ini.WriteBool(Main, QStringLiteral("OriginalSettings"), chk_OriginalSettings->isChecked());
+    ini.WriteInteger(Main, QStringLiteral("Tab"), PageControl1->currentIndex());
+    ini.WriteInteger(Conversion, QStringLiteral("CPUusage"), cb_CPUUsage->currentIndex());
+    ini.WriteInteger(Conversion, QStringLiteral("Threads"), cb_Threads->currentIndex());
+    ini.WriteBool(Main, QStringLiteral("Update"), Checkforupdate1->isChecked());
+    ini.WriteString(Main, QStringLiteral("Custom"),
+                    cb_VideoFrameSize->itemText(cb_VideoFrameSize->count() - 1));
+    for (int column = 0; column < 4; ++column)
+        ini.WriteInteger(Main, QStringLiteral("Column%1").arg(column + 1),
+                         lw_Files->header()->sectionSize(column));
+    const struct {
+        const char* key;
+        QComboBox* box;
+    } positions[] = {
+        {"VideoFormat2", cb_VideoFormat},     {"VideoEncoder2", cb_VideoEncoder},
+        {"VideoAspect2", cb_VideoAspect},     {"VideoFrameSize2", cb_VideoFrameSize},
+        {"VideoFrameRate2", cb_VideoFrameRate}, {"VideoBitRate2", cb_VideoBitrate},
+        {"AudioFormat2", cb_AudioFormat},     {"AudioEncoder2", cb_AudioEncoder},
+        {"AudioChannel2", cb_AudioChannel},   {"AudioSampleRate2", cb_AudioSampleRate},
+        {"AudioBitRate2", cb_AudioBitrate},
+    };
+    for (const auto& p : positions)
+        ini.WriteInteger(Conversion, QLatin1String(p.key), p.box->currentIndex());
+    ini.WriteBool(Conversion, QStringLiteral("Dark"), Darktheme1->isChecked());
+    ini.WriteInteger(Conversion, QStringLiteral("ProfileType"), cb_Type->currentIndex());
+    ini.WriteInteger(Conversion, QStringLiteral("ProfileFormat"), cb_Format->currentIndex());
+    ini.Save(SettingsFilePath()); // a settings folder that cannot be written loses only this run
+}
+
+void Tfrm_Main::Defaultsettings1Click() {
+    QFile::remove(SettingsFilePath());
+    LoadSettings();
+    Darktheme1Click(); // the check mark is off now: the standard look
+    PageControl1->setCurrentIndex(0);
+    SetPosition(cb_Type, 0);
+    cb_TypeSelect();
+    SetPosition(cb_Format, 0);
+    // The rotation stays as it was; the other effects are cleared.
+    ef_VFlip = false;
+    ef_HFlip = false;
+    ef_Negate = false;
+    ef_Dein = false;
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    resize(DefaultWidth, DefaultHeight);
+    const int listWidth = lw_Files->width();
+    const int widths[4] = {listWidth / 4, listWidth / 5, listWidth / 4, listWidth / 4};
+    SetColumnWidths(lw_Files, widths);
+}

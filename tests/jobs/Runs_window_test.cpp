@@ -1,0 +1,202 @@
+#include "app/unit_Main.h"
+#include "filelist/FileListModel.h"
+#include "filelist/FileListView.h"
+#include "jobs/unit_Audio.h"
+#include "jobs/unit_Command.h"
+#include "jobs/unit_Video.h"
+#include "platform/FFDecoder.h"
+#include "platform/FFEncoder.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/Fixtures.h"
+#include "support/QtPrint.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+// Calls `step` every few milliseconds while a modal window runs, until it returns true.
+void WhileModal(std::function<bool()> step) {
+    auto* timer = new QTimer();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (step()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// Closes the run window once its run has ended; returns its log.
+QStringList* CloseRunWhenEnded() {
+    auto* log = new QStringList();
+    WhileModal([log] {
+        RunWindow* window = frm_Video ? static_cast<RunWindow*>(frm_Video)
+                                      : static_cast<RunWindow*>(frm_Audio);
+        if (!window || !window->Run() || !window->Run()->Ended())
+            return false;
+        *log = window->Run()->LogLines();
+        window->btn_Close->click();
+        return true;
+    });
+    return log;
+}
+
+QString FormatOf(const QString& path) {
+    FFDecoder decoder;
+    decoder.LoadAVLib(QString());
+    return decoder.LoadFile(path) ? decoder.FormatName() : QStringLiteral("(cannot open)");
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class Runs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        media = new QTemporaryDir();
+        QDir(media->path()).mkpath(QStringLiteral("one"));
+        QDir(media->path()).mkpath(QStringLiteral("two"));
+        made = Fixtures::MakeClip(media->path() + QStringLiteral("/one/first clip.mp4"), 0.4) &&
+               Fixtures::MakeClip(media->path() + QStringLiteral("/two/Zweite \"Datei\".avi"), 0.4);
+    }
+    static void TearDownTestSuite() {
+        delete media;
+        media = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(made);
+        work = std::make_unique<QTemporaryDir>();
+        // Each test works on copies, so outputs land beside them and not in the shared set.
+        for (const QString& sub : {QStringLiteral("one"), QStringLiteral("two")}) {
+            QDir(work->path()).mkpath(sub);
+            for (const QString& name : QDir(media->path() + QLatin1Char('/') + sub).entryList(QDir::Files))
+                QFile::copy(media->path() + QLatin1Char('/') + sub + QLatin1Char('/') + name,
+                            work->path() + QLatin1Char('/') + sub + QLatin1Char('/') + name);
+        }
+        AppServices services;
+        services.messageBoxes = &boxes;
+        services.decoderFactory = &FFDecoder::Create;
+        services.encoderFactory = [] { return std::make_unique<FFEncoder>(); };
+        services.arguments = {QStringLiteral("reelsmith")};
+        window = std::make_unique<Tfrm_Main>(services);
+        window->Checkforupdate1->setChecked(false);
+        window->show();
+        window->drop_List->DroppedFiles = {work->path() + QStringLiteral("/one"),
+                                           work->path() + QStringLiteral("/two")};
+        window->AddFiles();
+        ASSERT_EQ(window->Files()->rowCount(), 2);
+        window->chk_Original->setChecked(true);
+    }
+
+    QString W(const char* relative) const { return work->path() + QLatin1Char('/') + relative; }
+
+    FakeMessageBoxes boxes;
+    std::unique_ptr<QTemporaryDir> work;
+    std::unique_ptr<Tfrm_Main> window;
+    static QTemporaryDir* media;
+    static bool made;
+};
+QTemporaryDir* Runs::media = nullptr;
+bool Runs::made = false;
+
+TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
+    window->cb_VideoFormat->setCurrentIndex(window->cb_VideoFormat->findText(QStringLiteral("MKV")));
+    window->cb_VideoFormatChange();
+    QStringList* log = CloseRunWhenEnded();
+    window->btn_ConvertClick();
+    EXPECT_TRUE(QFile::exists(W("one/first clip.mkv")));
+    EXPECT_TRUE(QFile::exists(W("two/Zweite \"Datei\".mkv")));
+    EXPECT_EQ(FormatOf(W("one/first clip.mkv")), QStringLiteral("matroska,webm"));
+    // One "Success!" per file after the loader's lines.
+    EXPECT_EQ(log->mid(2).count(QStringLiteral("Success!")), 2) << log->join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log->last(), QStringLiteral("Done."));
+    delete log;
+}
+
+TEST_F(Runs, ExtractAudioInEveryFormat) {
+    const QStringList formats = {"mp3", "wav", "ogg", "flac", "wma"};
+    for (int position = 0; position < formats.size(); ++position) {
+        window->cb_AudioFormat->setCurrentIndex(position);
+        QStringList* log = CloseRunWhenEnded();
+        window->btn_ExtractClick();
+        const QString output = W("one/first clip.") + formats[position];
+        EXPECT_TRUE(QFile::exists(output)) << formats[position].toStdString() << "\n"
+                                           << log->join(QLatin1Char('\n')).toStdString();
+        FFDecoder decoder;
+        EXPECT_TRUE(decoder.LoadFile(output)) << formats[position].toStdString();
+        EXPECT_EQ(decoder.VideoStreamCount(), 0);
+        delete log;
+    }
+}
+
+TEST_F(Runs, OverwriteQuestionAndAFailedJobNeverCostTheOldFile) {
+    const QString existing = W("one/first clip.mkv");
+    ASSERT_TRUE(Fixtures::WriteBytes(existing, "the user's old file"));
+    // Typed command that ffmpeg rejects, into MKV; the user agrees to replace the old file.
+    WhileModal([this] {
+        if (!frm_Command)
+            return false;
+        frm_Command->txt_Command->setText(QStringLiteral("-c:v no_such_encoder"));
+        frm_Command->cb_VideoFormat->setCurrentIndex(frm_Command->cb_VideoFormat->findText(QStringLiteral("MKV")));
+        frm_Command->Button1->click();
+        return true;
+    });
+    boxes.answers = {true};
+    QStringList* log = CloseRunWhenEnded();
+    window->btn_CommandClick();
+    EXPECT_EQ(window->str_Options, QStringLiteral("-c:v no_such_encoder"));
+    ASSERT_EQ(boxes.asked.size(), 1);
+    EXPECT_EQ(boxes.asked.first().caption, QStringLiteral("Warning"));
+    EXPECT_EQ(Bytes(existing), QByteArray("the user's old file"));
+    EXPECT_FALSE(QFile::exists(W("two/Zweite \"Datei\".mkv"))) << "a failed job leaves nothing";
+    EXPECT_EQ(QDir(W("one")).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "no temporary file left: " << QDir(W("one")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    delete log;
+
+    // Exactly the typed text, and the answer No skips.
+    WhileModal([] {
+        if (!frm_Command)
+            return false;
+        frm_Command->txt_Command->setText(QStringLiteral("-c:v mpeg4"));
+        frm_Command->Button1->click();
+        return true;
+    });
+    boxes.answers = {false};
+    log = CloseRunWhenEnded();
+    window->btn_CommandClick();
+    EXPECT_TRUE(log->contains(QStringLiteral("Parameters -c:v mpeg4")));
+    EXPECT_TRUE(log->contains(QStringLiteral("Skipped!")));
+    EXPECT_EQ(Bytes(existing), QByteArray("the user's old file"));
+    EXPECT_TRUE(QFile::exists(W("two/Zweite \"Datei\".mkv")));
+    delete log;
+
+    // Yes with a job that succeeds: the old file is replaced by the conversion.
+    WhileModal([] {
+        if (!frm_Command)
+            return false;
+        frm_Command->txt_Command->setText(QStringLiteral("-c:v mpeg4"));
+        frm_Command->Button1->click();
+        return true;
+    });
+    boxes.answers = {true, false};
+    log = CloseRunWhenEnded();
+    window->btn_CommandClick();
+    FFDecoder decoder;
+    EXPECT_TRUE(decoder.LoadFile(existing));
+    delete log;
+}
+} // namespace
