@@ -24,7 +24,7 @@ struct AppServices {
     // The open (save false) and save dialogs of list documents: the chosen file, or an
     // empty text when cancelled.
     std::function<QString(QWidget* owner, bool save)> pickListDocument;
-    // The desktop's "open" action (help file, web site); true when something was launched.
+    // The desktop's "open" action (help file, web site, Play); true when something was launched.
     std::function<bool(const QUrl&)> ShellOpen;
     QString programFolder; // the folder of the executable, with its resource files
     QStringList arguments; // the program's own argument vector, as the system passed it

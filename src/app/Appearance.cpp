@@ -1,7 +1,117 @@
-#include "app/unit_Main.h"
+#include "app/Appearance.h"
 
-// Theme, help and About.
-void Tfrm_Main::Darktheme1Click() {}
-void Tfrm_Main::SetColors(bool Default) { Q_UNUSED(Default) }
-void Tfrm_Main::Help1Click() {}
-void Tfrm_Main::About1Click() {}
+#include "app/StyleManager.h"
+#include "app/unit_About.h"
+#include "app/unit_Main.h"
+#include "common/MessageBoxes.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <QUrl>
+#include <memory>
+
+namespace {
+const QString StyleFileName = QStringLiteral("Dark.vsf");
+// No viewer for the compiled help format comes with this platform, so the guide also ships
+// as a web page; a compiled help file beside the program still wins.
+const QStringList HelpFileNames{QStringLiteral("Reelsmith.chm"), QStringLiteral("Reelsmith.html")};
+constexpr Rgb NoteText = 0x808080;
+constexpr Rgb White = 0xFFFFFF;
+
+QString Css(Rgb rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(rgb)).name();
+}
+
+// Halfway between two colours, for the button under the mouse.
+Rgb Mix(Rgb a, Rgb b) {
+    Rgb mixed = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        mixed |= ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2) << shift;
+    return mixed;
+}
+
+QString ProgramFile(const QString& folder, const QString& name) {
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
+}
+} // namespace
+
+Rgb SystemWindowText() {
+    std::unique_ptr<QStyle> standard(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette palette = standard ? standard->standardPalette() : QPalette();
+    return palette.color(QPalette::WindowText).rgb() & 0xFFFFFF;
+}
+
+void ApplyToolbarColors(Tfrm_Main& main, const ToolbarColors& colors) {
+    const QString sheet =
+        QStringLiteral("QToolButton { color: %1; background-color: %2; border: 1px solid %3; "
+                       "border-radius: 3px; }"
+                       "QToolButton:hover { background-color: %4; }"
+                       "QToolButton:pressed { background-color: %5; }")
+            .arg(Css(colors.font), Css(colors.face), Css(colors.frame),
+                 Css(Mix(colors.face, colors.pressed)), Css(colors.pressed));
+    for (QToolButton* button : main.pnl_Toolbar->findChildren<QToolButton*>())
+        button->setStyleSheet(sheet);
+
+    const Rgb noteBackground = colors.noteOpaque ? colors.noteBackground : White;
+    main.lbl_Note->setStyleSheet(QStringLiteral("color: %1; background: %2;")
+                                     .arg(Css(NoteText), colors.noteOpaque
+                                                             ? Css(colors.noteBackground)
+                                                             : QStringLiteral("transparent")));
+    QPalette note = main.pnl_Note->palette();
+    note.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(noteBackground)));
+    main.pnl_Note->setPalette(note);
+}
+
+// --- theme -----------------------------------------------------------------------------
+
+// The item has already toggled its check mark.
+void Tfrm_Main::Darktheme1Click() {
+    if (!Darktheme1->isChecked()) {
+        ActivateStyle(QLatin1String(StandardStyleName));
+        SetColors(true);
+        return;
+    }
+    // A missing or damaged file leaves the look as it is, check mark and all.
+    const std::optional<StyleFile> style =
+        ReadStyleFile(ProgramFile(Services().programFolder, StyleFileName));
+    if (!style)
+        return;
+    if (!IsStyleLoaded(style->name))
+        RegisterStyle(*style);
+    if (ActivateStyle(style->name) && ActiveStyle())
+        SetColors(false);
+}
+
+void Tfrm_Main::SetColors(bool Default) {
+    const StyleFile* style = ActiveStyle();
+    ApplyToolbarColors(*this, Default || !style ? StandardToolbarColors(SystemWindowText())
+                                                : StyleToolbarColors(*style));
+}
+
+// --- help and About --------------------------------------------------------------------
+
+void Tfrm_Main::Help1Click() {
+    for (const QString& name : HelpFileNames) {
+        const QString path = ProgramFile(Services().programFolder, name);
+        if (!path.isEmpty() && QFileInfo(path).isFile()) {
+            if (Services().ShellOpen)
+                Services().ShellOpen(QUrl::fromLocalFile(path));
+            return;
+        }
+    }
+    Services().messageBoxes->Show(
+        this, QStringLiteral("The help file is not found. Please re-install the program."),
+        QStringLiteral("Warning"), MessageBoxes::Icon::Warning);
+}
+
+void Tfrm_Main::About1Click() {
+    frm_About = new Tfrm_About(Services().ShellOpen, this);
+    frm_About->exec();
+    delete frm_About;
+    frm_About = nullptr;
+}

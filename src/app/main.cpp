@@ -7,6 +7,8 @@
 #include "platform/LauncherEntryProgress.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStyleFactory>
@@ -64,6 +66,7 @@ int main(int argc, char* argv[]) {
                                                  QFileDialog::ShowDirsOnly);
     };
     services.pickListDocument = &PickListDocument;
+    services.ShellOpen = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     services.programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
     services.arguments = arguments;
 

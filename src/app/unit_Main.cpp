@@ -1,5 +1,6 @@
 #include "app/unit_Main.h"
 
+#include "app/Appearance.h"
 #include "app/Pictograms.h"
 #include "cli/CommandLine.h"
 #include "common/ClipboardFiles.h"
@@ -90,7 +91,7 @@ Tfrm_Main::Tfrm_Main(AppServices services, QWidget* parent)
 
     // Creation steps
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    SetColors(true);
+    ApplyDesignToolbarColors(*this);
     resize(DesignClientWidth, DesignClientHeight);
     DefaultWidth = width();
     DefaultHeight = height();

@@ -6,6 +6,6 @@ LogTheme CurrentLogTheme() {
     const StyleFile* style = ActiveStyle();
     if (!style)
         return {};
-    return {true, QColor::fromRgb(
-                      static_cast<QRgb>(style->colors.value(QStringLiteral("WindowText"))))};
+    return {true,
+            QColor::fromRgb(static_cast<QRgb>(style->colors.value(QStringLiteral("WindowText"))))};
 }

@@ -1,0 +1,206 @@
+#include "app/unit_Main.h"
+#include "filelist/FileListModel.h"
+#include "filelist/FileListView.h"
+#include "platform/FFDecoder.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/Fixtures.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+FileRow Row(const QString& name, qint64 bytes) {
+    FileRow row;
+    row.caption = name;
+    row.sub(SubItem::Path) = QStringLiteral("/videos/") + name;
+    row.sub(SubItem::DurationUs) = QStringLiteral("1000000");
+    row.sub(SubItem::SizeBytes) = QString::number(bytes);
+    return row;
+}
+
+class TaskbarSpy : public TaskbarProgress {
+public:
+    explicit TaskbarSpy(int* alive) : m_alive(alive) { ++*m_alive; }
+    ~TaskbarSpy() override { --*m_alive; }
+    void SetVisible(bool) override {}
+    void SetProgress(int, int) override {}
+
+private:
+    int* m_alive;
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppServices services;
+        services.messageBoxes = &boxes;
+        services.decoderFactory = &FFDecoder::Create;
+        services.taskbarFactory = [this] { return std::make_unique<TaskbarSpy>(&taskbars); };
+        services.arguments = {QStringLiteral("reelsmith")};
+        window = std::make_unique<Tfrm_Main>(services);
+        window->Checkforupdate1->setChecked(false);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void SelectRows(const QList<int>& rows) {
+        auto* selection = window->lw_Files->selectionModel();
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(window->lw_Files->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    bool SelectionCommandsEnabled(bool expected) {
+        const bool buttons = window->btn_Play->isEnabled() == expected &&
+                             window->btn_Properties->isEnabled() == expected &&
+                             window->btn_Remove->isEnabled() == expected;
+        const bool items = window->Play1->isEnabled() == expected &&
+                           window->Preview1->isEnabled() == expected &&
+                           window->Properties1->isEnabled() == expected &&
+                           window->Remove1->isEnabled() == expected;
+        return buttons && items;
+    }
+
+    FakeMessageBoxes boxes;
+    int taskbars = 0;
+    std::unique_ptr<Tfrm_Main> window;
+};
+
+TEST_F(MainWindow, FirstShowEmptyListAndNote) {
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Reelsmith"));
+    EXPECT_EQ(window->sts_0->text(), QStringLiteral("Files: 0 (Size: 0 MB, Duration: 00:00:00)"));
+    EXPECT_TRUE(window->sts_1->text().isEmpty());
+    EXPECT_TRUE(window->pnl_Note->isVisible());
+    EXPECT_EQ(window->lbl_Note->text(), QStringLiteral("Click here to add files"));
+    EXPECT_EQ(window->lw_Files->header()->sortIndicatorSection(), 0);
+    EXPECT_EQ(window->lw_Files->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(taskbars, 1);
+    EXPECT_FALSE(window->tmr_Param.isActive());
+    EXPECT_FALSE(window->tmr_Update.isActive()); // the check was switched off
+    EXPECT_TRUE(SelectionCommandsEnabled(false));
+    EXPECT_EQ(window->PageControl1->count(), 5);
+    EXPECT_EQ(window->PageControl1->tabText(4), QStringLiteral(" Output "));
+
+    // The note stays centred over the list when the window changes size.
+    window->resize(700, 500);
+    QApplication::processEvents();
+    const QPoint noteCentre = window->pnl_Note->geometry().center();
+    const QRect list(window->lw_Files->mapTo(window.get(), QPoint(0, 0)), window->lw_Files->size());
+    EXPECT_LE(std::abs(noteCentre.x() - list.center().x()), 1);
+    EXPECT_LE(std::abs(noteCentre.y() - list.center().y()), 1);
+    EXPECT_EQ(window->sts_0->width(), window->width() / 2);
+
+    window->close();
+    EXPECT_EQ(taskbars, 0);
+}
+
+TEST_F(MainWindow, SelectionDrivesCommandsAndSummary) {
+    window->Files()->AppendRows({Row(QStringLiteral("a.mp4"), 1048576),
+                                 Row(QStringLiteral("b.mp4"), 2 * 1048576),
+                                 Row(QStringLiteral("c.mp4"), 3 * 1048576)});
+    window->UpdateSize();
+    EXPECT_FALSE(window->pnl_Note->isVisible());
+    EXPECT_EQ(window->sts_0->text(), QStringLiteral("Files: 3 (Size: 6 MB, Duration: 00:00:03)"));
+
+    SelectRows({1});
+    EXPECT_TRUE(SelectionCommandsEnabled(true));
+    EXPECT_EQ(window->sts_1->text(), QStringLiteral("Selected: 1 file, 2 MB"));
+
+    window->SelectAll1->trigger();
+    EXPECT_EQ(window->sts_1->text(), QStringLiteral("Selected: 3 files, 6 MB"));
+
+    // Deselecting one of three empties the summary; the commands stay enabled.
+    window->lw_Files->selectionModel()->select(window->lw_Files->model()->index(0, 0),
+                                               QItemSelectionModel::Deselect |
+                                                   QItemSelectionModel::Rows);
+    EXPECT_TRUE(window->sts_1->text().isEmpty());
+    EXPECT_TRUE(SelectionCommandsEnabled(true));
+
+    window->lw_Files->selectionModel()->clearSelection();
+    EXPECT_TRUE(SelectionCommandsEnabled(false));
+}
+
+TEST_F(MainWindow, RemoveWithAndWithoutSelection) {
+    window->Files()->AppendRows({Row(QStringLiteral("a.mp4"), 1), Row(QStringLiteral("b.mp4"), 2),
+                                 Row(QStringLiteral("c.mp4"), 3), Row(QStringLiteral("d.mp4"), 4)});
+    window->UpdateSize();
+
+    // Nothing selected: no row changes; only the three toolbar buttons are disabled.
+    window->Remove1->setEnabled(true);
+    window->btn_Remove->setEnabled(true);
+    window->btn_RemoveClick();
+    EXPECT_EQ(window->Files()->rowCount(), 4);
+    EXPECT_FALSE(window->btn_Remove->isEnabled());
+    EXPECT_FALSE(window->btn_Properties->isEnabled());
+    EXPECT_FALSE(window->btn_Play->isEnabled());
+    EXPECT_TRUE(window->Remove1->isEnabled());
+
+    SelectRows({0, 2});
+    QTest::keyClick(window->lw_Files, Qt::Key_Delete);
+    ASSERT_EQ(window->Files()->rowCount(), 2);
+    EXPECT_EQ(window->Files()->row(0).caption, QStringLiteral("b.mp4"));
+    EXPECT_EQ(window->Files()->row(1).caption, QStringLiteral("d.mp4"));
+    EXPECT_TRUE(window->sts_0->text().startsWith(QStringLiteral("Files: 2 ")));
+    EXPECT_TRUE(SelectionCommandsEnabled(false));
+}
+
+TEST_F(MainWindow, HeaderClicksSortWithArrows) {
+    window->Files()->AppendRows({Row(QStringLiteral("b.mp4"), 30), Row(QStringLiteral("a.mp4"), 10),
+                                 Row(QStringLiteral("c.mp4"), 20)});
+    QHeaderView* header = window->lw_Files->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    EXPECT_EQ(header->sortIndicatorSection(), 2);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(window->Files()->row(0).caption, QStringLiteral("a.mp4"));
+    window->lw_FilesColumnClick(2);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(window->Files()->row(0).caption, QStringLiteral("b.mp4"));
+}
+
+TEST_F(MainWindow, PasteAndDropAddProbedFilesSorted) {
+    QTemporaryDir dir;
+    const QString b = dir.path() + QStringLiteral("/b clip.mp4");
+    const QString a = dir.path() + QStringLiteral("/a clip.mkv");
+    ASSERT_TRUE(Fixtures::MakeClip(b, 0.4));
+    ASSERT_TRUE(Fixtures::MakeClip(a, 0.4));
+
+    // Nothing on the clipboard: no adding window.
+    QApplication::clipboard()->setText(QStringLiteral("not files"));
+    window->btn_PasteClick();
+    EXPECT_EQ(window->Files()->rowCount(), 0);
+
+    auto* data = new QMimeData();
+    data->setUrls({QUrl::fromLocalFile(b), QUrl::fromLocalFile(dir.path())});
+    QApplication::clipboard()->setMimeData(data);
+    window->btn_PasteClick();
+    ASSERT_EQ(window->Files()->rowCount(), 2);
+    EXPECT_EQ(window->Files()->row(0).caption, QStringLiteral("a clip.mkv"));
+    EXPECT_EQ(window->Files()->row(1).caption, QStringLiteral("b clip.mp4"));
+    EXPECT_FALSE(window->pnl_Note->isVisible());
+    EXPECT_TRUE(window->sts_0->text().startsWith(QStringLiteral("Files: 2 (Size: 0 MB, Duration: 00:00:00)")) ||
+                window->sts_0->text().startsWith(QStringLiteral("Files: 2 ")));
+
+    // A drop replaces the pending list on entering and adds on dropping.
+    const QString c = dir.path() + QStringLiteral("/c.ts");
+    ASSERT_TRUE(Fixtures::MakeClip(c, 0.4));
+    QMimeData drag;
+    drag.setUrls({QUrl::fromLocalFile(c)});
+    QWidget* viewport = window->lw_Files->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_EQ(window->drop_List->DroppedFiles, QStringList{c});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(window->Files()->rowCount(), 3);
+}
+} // namespace
