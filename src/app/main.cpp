@@ -4,6 +4,7 @@
 #include "common/QtMessageBoxes.h"
 #include "common/StderrMessageBoxes.h"
 #include "platform/FFDecoder.h"
+#include "platform/FFEncoder.h"
 #include "platform/LauncherEntryProgress.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
     AppServices services;
     services.messageBoxes = messageBoxes.get();
     services.decoderFactory = &FFDecoder::Create;
+    services.encoderFactory = [] { return std::make_unique<FFEncoder>(); };
     services.taskbarFactory = [] {
         return std::make_unique<LauncherEntryProgress>(QStringLiteral("reelsmith.desktop"));
     };

@@ -60,7 +60,8 @@ void Tfrm_Main::LoadSettings() {
         ini.ReadString(Main, QStringLiteral("Custom"), Catalogue::DefaultCustomFrameSize()));
     cb_VideoFrameSize->setItemText(cb_VideoFrameSize->count() - 1, custom);
 
-    const int listWidth = lw_Files->width();
+    // The list spans the whole window; before the first show it has no width of its own.
+    const int listWidth = width();
     const int widths[4] = {ini.ReadInteger(Main, QStringLiteral("Column1"), listWidth / 4),
                            ini.ReadInteger(Main, QStringLiteral("Column2"), listWidth / 5),
                            ini.ReadInteger(Main, QStringLiteral("Column3"), listWidth / 4),
@@ -157,7 +158,7 @@ void Tfrm_Main::Defaultsettings1Click() {
     ef_Dein = false;
     setWindowState(windowState() & ~Qt::WindowMaximized);
     resize(DefaultWidth, DefaultHeight);
-    const int listWidth = lw_Files->width();
+    const int listWidth = width();
     const int widths[4] = {listWidth / 4, listWidth / 5, listWidth / 4, listWidth / 4};
     SetColumnWidths(lw_Files, widths);
 }

@@ -1,0 +1,113 @@
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Runs the real program as a script would, without a display, and waits for it to end.
+namespace {
+struct Outcome {
+    bool ended = false;
+    int exitCode = -1;
+    QStringList log;
+    QByteArray rawLog;
+};
+
+class UnattendedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        // The program writes "log.txt" beside itself: give it a folder of its own.
+        program = dir.filePath(QStringLiteral("bin/reelsmith"));
+        QDir().mkpath(dir.filePath(QStringLiteral("bin")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(REELSMITH_EXECUTABLE), program));
+        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+        QDir().mkpath(dir.filePath(QStringLiteral("in")));
+        ASSERT_TRUE(Fixtures::MakeClip(dir.filePath(QStringLiteral("in/clip one.mp4")), 0.5));
+    }
+
+    Outcome Run(const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("APPDATA"), dir.filePath(QStringLiteral("settings")));
+        process.setProcessEnvironment(environment);
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.start();
+        Outcome outcome;
+        outcome.ended = process.waitForFinished(120000);
+        if (!outcome.ended)
+            process.kill();
+        outcome.exitCode = process.exitCode();
+        QFile log(dir.filePath(QStringLiteral("bin/log.txt")));
+        if (log.open(QIODevice::ReadOnly)) {
+            outcome.rawLog = log.readAll();
+            const QString text = QString::fromUtf16(
+                reinterpret_cast<const char16_t*>(outcome.rawLog.constData()), outcome.rawLog.size() / 2);
+            outcome.log = text.split(QStringLiteral("\r\n"));
+        }
+        return outcome;
+    }
+
+    QTemporaryDir dir;
+    QString program;
+};
+
+TEST_F(UnattendedRun, ConvertsSavesTheLogAndEndsWithoutTouchingTheSettings) {
+    const QString settings = dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+    ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nVideoFormat2=2\n"));
+    const Outcome outcome = Run({QStringLiteral("-v"), dir.filePath(QStringLiteral("out")),
+                                 dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out/clip one.mkv"))));
+    // UTF-16 little-endian, no byte-order mark, CR LF after every line.
+    ASSERT_FALSE(outcome.rawLog.isEmpty());
+    EXPECT_FALSE(outcome.rawLog.startsWith("\xFF\xFE"));
+    EXPECT_TRUE(outcome.rawLog.startsWith(QByteArray("L\0o\0", 4)));
+    EXPECT_TRUE(outcome.rawLog.endsWith(QByteArray("\r\0\n\0", 4)));
+    const QStringList expected = {"Loading AV components...", "Success!", "", "File #1",
+                                  dir.filePath(QStringLiteral("in/clip one.mp4")),
+                                  "Loading file... OK", "Adding task... OK"};
+    EXPECT_EQ(outcome.log.mid(0, expected.size()), expected);
+    EXPECT_EQ(outcome.log.at(outcome.log.size() - 2), QStringLiteral("Done."));
+    // Ended by the run, not by closing the window: the settings file is as it was.
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[Settings]\nVideoFormat2=2\n"));
+}
+
+TEST_F(UnattendedRun, AnExistingOutputIsSkippedAndExtractionWorks) {
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    const QString existing = dir.filePath(QStringLiteral("out/clip one.mp3"));
+    ASSERT_TRUE(Fixtures::WriteBytes(existing, "old"));
+    const Outcome skipped = Run({QStringLiteral("-a"), dir.filePath(QStringLiteral("out")),
+                                 dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
+    ASSERT_TRUE(skipped.ended);
+    EXPECT_NE(skipped.exitCode, 0);
+    EXPECT_TRUE(skipped.log.contains(QStringLiteral("Skipped!")));
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+
+    const Outcome extracted = Run({QStringLiteral("-A"), dir.filePath(QStringLiteral("fresh")),
+                                   dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("X")});
+    ASSERT_TRUE(extracted.ended);
+    EXPECT_EQ(extracted.exitCode, 0);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("fresh/clip one.mp3"))));
+}
+
+TEST_F(UnattendedRun, AListThatCannotBeOpenedEndsTheProgramToo) {
+    const Outcome outcome = Run({QStringLiteral("-v"), dir.filePath(QStringLiteral("out")),
+                                 dir.filePath(QStringLiteral("missing.fls")), QStringLiteral("x")});
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_FALSE(outcome.log.isEmpty());
+}
+} // namespace

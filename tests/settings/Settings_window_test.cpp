@@ -1,0 +1,161 @@
+#include "app/unit_Main.h"
+#include "filelist/FileListView.h"
+#include "platform/FFDecoder.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
+#include "support/FakeMessageBoxes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("APPDATA", folder.path().toUtf8());
+    }
+    std::unique_ptr<Tfrm_Main> Open() {
+        AppServices services;
+        services.messageBoxes = &boxes;
+        services.decoderFactory = &FFDecoder::Create;
+        services.arguments = {QStringLiteral("reelsmith")};
+        return std::make_unique<Tfrm_Main>(services);
+    }
+    void WriteFile(const QByteArray& text) {
+        QDir().mkpath(SettingsFolder());
+        QFile file(SettingsFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QByteArray ReadFile() {
+        QFile file(SettingsFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QTemporaryDir folder;
+    FakeMessageBoxes boxes;
+};
+
+TEST_F(SettingsStore, FirstRunDefaultsAndTheFileAfterClose) {
+    auto window = Open();
+    EXPECT_TRUE(QDir(SettingsFolder()).exists());
+    EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
+    EXPECT_EQ(window->cb_Threads->currentText(), QStringLiteral("1"));
+    EXPECT_TRUE(window->chk_OriginalSettings->isChecked());
+    EXPECT_TRUE(window->Checkforupdate1->isChecked());
+    EXPECT_TRUE(window->chk_Specify->isChecked());
+    EXPECT_EQ(window->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(window->cb_VideoFrameSize->itemText(29), QStringLiteral("7680x4800"));
+    window->close();
+    const QByteArray text = ReadFile();
+    EXPECT_TRUE(text.contains("[Reelsmith]"));
+    EXPECT_TRUE(text.contains("[Settings]"));
+}
+
+TEST_F(SettingsStore, EveryChoiceSurvivesARestartAndForeignKeysStay) {
+    WriteFile("[Reelsmith]\nHandAdded=keep me\n");
+    {
+        auto window = Open();
+        window->chk_Path->setChecked(true);
+        window->txt_Path->setText(QStringLiteral("/videos/out"));
+        window->str_AddPath = QStringLiteral("/videos");
+        window->int_AddView = 2;
+        window->Checkforupdate1->setChecked(false);
+        window->chk_OriginalSettings->setChecked(false);
+        window->cb_VideoFrameSize->setItemText(29, QStringLiteral("1000x500"));
+        window->cb_VideoFrameSize->setCurrentIndex(29);
+        window->PageControl1->setCurrentIndex(3);
+        window->cb_CPUUsage->setCurrentIndex(1);
+        window->cb_Threads->setCurrentIndex(3);
+        window->cb_VideoFormat->setCurrentIndex(2); // MKV
+        window->cb_VideoFormatChange();
+        window->cb_VideoEncoder->setCurrentIndex(2); // H.265: exists only after the refill
+        window->cb_AudioEncoder->setCurrentIndex(1);
+        window->cb_AudioFormat->setCurrentIndex(3);
+        window->cb_AudioBitrate->setCurrentIndex(5);
+        window->lw_Files->header()->resizeSection(1, 123);
+        window->resize(700, 600);
+        window->close();
+    }
+    auto window = Open();
+    EXPECT_TRUE(window->chk_Path->isChecked());
+    EXPECT_TRUE(window->txt_Path->isEnabled()) << "the radio button's handler ran";
+    EXPECT_EQ(window->txt_Path->text(), QStringLiteral("/videos/out"));
+    EXPECT_EQ(window->str_AddPath, QStringLiteral("/videos"));
+    EXPECT_EQ(window->int_AddView, 2);
+    EXPECT_FALSE(window->Checkforupdate1->isChecked());
+    EXPECT_FALSE(window->chk_OriginalSettings->isChecked());
+    EXPECT_EQ(window->cb_VideoFrameSize->itemText(29), QStringLiteral("1000x500"));
+    EXPECT_EQ(window->cb_VideoFrameSize->currentIndex(), 29);
+    EXPECT_EQ(window->cb_VideoFrameSize->count(), 30);
+    EXPECT_EQ(window->PageControl1->currentIndex(), 3);
+    EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Low"));
+    EXPECT_EQ(window->cb_Threads->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(window->cb_VideoFormat->currentText(), QStringLiteral("MKV"));
+    EXPECT_EQ(window->cb_VideoEncoder->currentText(), QStringLiteral("H.265"));
+    EXPECT_EQ(window->cb_AudioEncoder->currentText(), QStringLiteral("AAC"));
+    EXPECT_EQ(window->cb_AudioFormat->currentText(), QStringLiteral("FLAC"));
+    EXPECT_EQ(window->cb_AudioBitrate->currentIndex(), 5);
+    EXPECT_EQ(window->lw_Files->header()->sectionSize(1), 123);
+    EXPECT_EQ(window->size(), QSize(700, 600));
+    window->close();
+    EXPECT_TRUE(ReadFile().contains("keep me"));
+}
+
+TEST_F(SettingsStore, DamagedValuesGiveDefaultsOrNoSelection) {
+    WriteFile("[Settings]\nCPUusage=1\nVideoFormat2=999\nAudioBitRate2=-1\nThreads=zz\n"
+              "VideoFormat2=3\n[Reelsmith]\nCustom=abc\nLocOption=7\nTab=0x2\n");
+    auto window = Open();
+    EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Low"));
+    EXPECT_EQ(window->cb_Threads->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(window->cb_AudioBitrate->currentIndex(), -1);
+    EXPECT_EQ(window->cb_VideoFrameSize->itemText(29), QStringLiteral("7680x4800"));
+    EXPECT_TRUE(window->chk_Specify->isChecked());
+    EXPECT_EQ(window->PageControl1->currentIndex(), 2);
+    // Whichever duplicate wins, the encoder lists match the container shown.
+    const int container = window->cb_VideoFormat->currentIndex();
+    if (container < 0) {
+        EXPECT_EQ(window->cb_VideoEncoder->count(), 0);
+    } else {
+        EXPECT_GT(window->cb_VideoEncoder->count(), 0);
+    }
+
+    // Garbage: defaults, no crash.
+    WriteFile(QByteArray("\x00\x01\xFF\xFE garbage [[[ =", 18));
+    auto second = Open();
+    EXPECT_EQ(second->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
+}
+
+TEST_F(SettingsStore, MaximizedKeepsTheLastNormalSizeAndRestoreDefaults) {
+    WriteFile("[Reelsmith]\nWidth=640\nHeight=480\nMaximized=1\n[Settings]\nDark=0\n");
+    auto window = Open();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    window->close();
+    IniFile ini;
+    ini.Load(SettingsFilePath());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Reelsmith"), QStringLiteral("Width"), 0), 640);
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("Reelsmith"), QStringLiteral("Maximized"), false));
+
+    auto restored = Open();
+    restored->ef_Rotate = true;
+    restored->ef_VFlip = true;
+    restored->ef_Negate = true;
+    restored->cb_CPUUsage->setCurrentIndex(0);
+    restored->Defaultsettings1Click();
+    EXPECT_FALSE(QFile::exists(SettingsFilePath()));
+    EXPECT_TRUE(restored->ef_Rotate);
+    EXPECT_FALSE(restored->ef_VFlip);
+    EXPECT_FALSE(restored->ef_Negate);
+    EXPECT_EQ(restored->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
+    EXPECT_EQ(restored->size(), QSize(restored->DefaultWidth, restored->DefaultHeight));
+    EXPECT_FALSE(restored->Darktheme1->isChecked());
+    EXPECT_EQ(restored->PageControl1->currentIndex(), 0);
+}
+} // namespace
