@@ -49,8 +49,14 @@ RunMachine::RunMachine(MediaEncoder& encoder, MediaDecoder& decoder, RunView& vi
 }
 
 void RunMachine::AddLog(const QString& text, LogColor color, bool bold) {
-    m_logLines.append(text);
-    m_view.AddLog(text, color, bold);
+    // A converter message of several lines becomes several log lines, in the pane and in
+    // the saved log alike.
+    const QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))
+                                  .split(QLatin1Char('\r'));
+    for (const QString& line : lines) {
+        m_logLines.append(line);
+        m_view.AddLog(line, color, bold);
+    }
 }
 
 void RunMachine::SetTaskbar(int position, int maximum) {
