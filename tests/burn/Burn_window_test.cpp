@@ -1,0 +1,408 @@
+#include "app/unit_Main.h"
+#include "burn/DiscImageTools.h"
+#include "burn/unit_Burn.h"
+#include "burn/unit_BurnProcess.h"
+#include "burn/unit_Erase.h"
+#include "common/LogPane.h"
+#include "filelist/FileListModel.h"
+#include "filelist/unit_AddFiles.h"
+#include "platform/FFDecoder.h"
+#include "platform/FoxBurner.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/Fixtures.h"
+#include "support/QtPrint.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace DiscImageTools;
+
+namespace {
+constexpr qint64 GiB = 1073741824;
+
+class TaskbarSpy : public TaskbarProgress {
+public:
+    struct State {
+        bool visible = false;
+        int position = 0;
+        bool everVisible = false;
+    };
+    explicit TaskbarSpy(State* state) : m_state(state) {}
+    void SetVisible(bool visible) override {
+        m_state->visible = visible;
+        m_state->everVisible = m_state->everVisible || visible;
+    }
+    void SetProgress(int position, int) override { m_state->position = position; }
+
+private:
+    State* m_state;
+};
+
+// One line of the log with its colour; time stamps read "[t] ".
+struct LogLine {
+    QString text;
+    QColor color;
+};
+
+class BurnWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("APPDATA", dir.filePath(QStringLiteral("appdata")).toLocal8Bit());
+        AppServices services;
+        services.messageBoxes = &boxes;
+        services.decoderFactory = &FFDecoder::Create;
+        services.taskbarFactory = [this] { return std::make_unique<TaskbarSpy>(&taskbar); };
+        services.arguments = {QStringLiteral("reelsmith")};
+        window = std::make_unique<Tfrm_Main>(services);
+        window->Checkforupdate1->setChecked(false);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override {
+        window.reset();
+        qunsetenv(PseudoDrivesVariable);
+        qunsetenv("APPDATA");
+        EXPECT_EQ(ChildCount(QStringLiteral("genisoimage")), 0);
+    }
+
+    void UseDrives(const QStringList& addresses) {
+        qputenv(PseudoDrivesVariable, addresses.join(QLatin1Char(';')).toLocal8Bit());
+    }
+
+    void AddRow(const QString& caption, const QString& path) {
+        FileRow row;
+        row.caption = caption;
+        row.sub(SubItem::Path) = path;
+        row.sub(SubItem::DurationUs) = QStringLiteral("0");
+        row.sub(SubItem::SizeBytes) = QString::number(QFileInfo(path).size());
+        window->Files()->AppendRows({row});
+    }
+
+    QString MakeClip(const QString& name, double seconds = 0.5) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(Fixtures::MakeClip(path, seconds));
+        return path;
+    }
+
+    // A file of the given size that takes no disk space.
+    QString MakeSparse(const QString& name, qint64 size) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.resize(size));
+        return path;
+    }
+
+    // Runs the main window's Burn disc command; once the burn window is idle, steps run
+    // and the window is closed with its Close button. Returns the log.
+    QList<LogLine> RunBurnWindow(const std::function<void(Tfrm_Burn&)>& steps) {
+        QList<LogLine> log;
+        QTimer::singleShot(0, [&] {
+            const bool settled = QTest::qWaitFor(
+                [] {
+                    return frm_Burn && !frm_Burn->tmr_Start.isActive() &&
+                           (frm_Burn->cb_WriteSpeed->count() > 0 || !frm_Burn->isVisible());
+                },
+                30000);
+            if (!settled) {
+                ADD_FAILURE() << "the burn window did not become idle";
+                if (frm_Burn)
+                    frm_Burn->reject();
+                return;
+            }
+            if (frm_Burn->isVisible())
+                steps(*frm_Burn);
+            log = LogOf(*frm_Burn);
+            if (frm_Burn->isVisible())
+                frm_Burn->Button1->click();
+        });
+        window->btn_BurnClick();
+        EXPECT_EQ(frm_Burn, nullptr);
+        return log;
+    }
+
+    static QList<LogLine> LogOf(const Tfrm_Burn& burn) {
+        static const QRegularExpression stamp(
+            QStringLiteral("^\\[\\d{1,2}:\\d\\d:\\d\\d\\s[AP]M\\] "));
+        QList<LogLine> lines;
+        const QStringList texts = burn.log_Main->Lines();
+        QTextBlock block = burn.log_Main->document()->begin();
+        for (const QString& text : texts) {
+            QString plain = text;
+            plain.replace(stamp, QStringLiteral("[t] "));
+            const QColor color = block.begin().atEnd()
+                                     ? QColor()
+                                     : block.begin().fragment().charFormat().foreground().color();
+            lines.append({plain, color});
+            block = block.next();
+        }
+        return lines;
+    }
+
+    static QStringList Texts(const QList<LogLine>& log) {
+        QStringList texts;
+        for (const LogLine& line : log)
+            texts.append(line.text);
+        return texts;
+    }
+
+    static QColor ColorOf(const QList<LogLine>& log, const QString& text) {
+        for (const LogLine& line : log) {
+            if (line.text == text)
+                return line.color;
+        }
+        return QColor();
+    }
+
+    // Calls action once, as soon as condition holds, while modal windows run.
+    void WhenReady(const std::function<bool()>& condition, const std::function<void()>& action) {
+        auto* watcher = new QTimer(window.get());
+        watcher->setInterval(2);
+        QObject::connect(watcher, &QTimer::timeout, [watcher, condition, action] {
+            if (!condition())
+                return;
+            watcher->stop();
+            watcher->deleteLater();
+            action();
+        });
+        watcher->start();
+    }
+
+    QTemporaryDir dir;
+    FakeMessageBoxes boxes;
+    TaskbarSpy::State taskbar;
+    std::unique_ptr<Tfrm_Main> window;
+    const QColor green = QColor(0, 128, 0);
+    const QColor red = QColor(255, 0, 0);
+};
+
+TEST_F(BurnWindow, BurnsTheListToADiscImageThatReadsBackWhole) {
+    const QString first = MakeClip(QStringLiteral("first clip.mp4"));
+    const QString second = MakeClip(QStringLiteral("second=clip.mkv"), 0.8);
+    AddRow(QStringLiteral("first clip.mp4"), first);
+    AddRow(QStringLiteral("gone.mp4"), dir.filePath(QStringLiteral("gone.mp4")));
+    AddRow(QStringLiteral("second=clip.mkv"), second);
+    const QString image = dir.filePath(QStringLiteral("disc.iso"));
+    UseDrives({QStringLiteral("stdio:") + image});
+
+    struct {
+        QString label, percent, written;
+        bool cancelEnabled = true;
+    } atDone;
+    WhenReady([] { return frm_BurnProcess && frm_BurnProcess->bool_Done; },
+              [&atDone] {
+                  atDone = {frm_BurnProcess->lbl_Burn->text(), frm_BurnProcess->lbl_Percent->text(),
+                            frm_BurnProcess->lbl_Written->text(),
+                            frm_BurnProcess->btn_Cancel->isEnabled()};
+              });
+
+    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
+        EXPECT_EQ(burn.windowTitle(), QStringLiteral("Burn Disc"));
+        EXPECT_EQ(burn.cb_Device_Burn->itemText(0),
+                  QStringLiteral("stdio:") + image + QStringLiteral(": YOYODYNE WARP DRIVE"));
+        // A file drive reports no speeds: the fixed list.
+        EXPECT_EQ(burn.cb_WriteSpeed->count(), 6);
+        EXPECT_EQ(burn.cb_WriteSpeed->currentText(), QStringLiteral("16x"));
+        EXPECT_FALSE(burn.sdk_NoDisc);
+        burn.txt_Label->setText(QStringLiteral("Holiday 2024"));
+        burn.chk_Eject->setChecked(false);
+        burn.btn_Burn->click();
+    });
+
+    const QStringList texts = Texts(log);
+    ASSERT_EQ(texts.size(), 13) << texts.join(QLatin1Char('|')).toStdString();
+    const QStringList head{QStringLiteral("Initialization..."),  QStringLiteral("Devices found:"),
+                           QStringLiteral("stdio:") + image,     QString(),
+                           QStringLiteral("Adding files..."),    QString(),
+                           QStringLiteral("Data: 2 files, 1 MB")};
+    EXPECT_EQ(texts.mid(0, 7), head);
+    EXPECT_TRUE(texts[7].startsWith(QStringLiteral("Disc: stdio file, ")))
+        << texts[7].toStdString();
+    const QStringList tail{QString(), QStringLiteral("[t] Burning disc..."),
+                           QStringLiteral("[t] Closing track..."), QStringLiteral("[t] Success!"),
+                           QString()};
+    EXPECT_EQ(texts.mid(8), tail);
+    EXPECT_EQ(log[4].color, green);
+    EXPECT_EQ(log[9].color, green);
+    EXPECT_EQ(log[11].color, green);
+    EXPECT_EQ(log[6].color, QColor(0, 0, 0));
+    EXPECT_EQ(boxes.beeps, 1);
+    EXPECT_EQ(boxes.errorBeeps, 0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    EXPECT_EQ(atDone.label, QStringLiteral("Closing track... "));
+    EXPECT_EQ(atDone.percent, QStringLiteral("100%"));
+    EXPECT_FALSE(atDone.cancelEnabled);
+    EXPECT_TRUE(atDone.written.startsWith(QStringLiteral("Written: ")))
+        << atDone.written.toStdString();
+    // Shown during the burn, reset and hidden when the window closed.
+    EXPECT_TRUE(taskbar.everVisible);
+    EXPECT_FALSE(taskbar.visible);
+    EXPECT_EQ(taskbar.position, 0);
+
+    const QMap<QString, QString> udf = UdfInfo(image);
+    EXPECT_EQ(udf.value(QStringLiteral("udfrev")), QStringLiteral("1.02"));
+    EXPECT_EQ(udf.value(QStringLiteral("label")), QStringLiteral("Holiday 2024"));
+    const QString description = IsoDescription(image);
+    EXPECT_TRUE(description.contains(QStringLiteral("Volume id: Holiday 2024")));
+    EXPECT_TRUE(description.contains(QStringLiteral("Joliet with UCS level 3 found")));
+    EXPECT_TRUE(description.contains(QStringLiteral("Rock Ridge signatures version 1 found")));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(ExtractUdf(image, out));
+    EXPECT_EQ(ReadAll(out + QStringLiteral("/first clip.mp4")), ReadAll(first));
+    EXPECT_EQ(ReadAll(out + QStringLiteral("/second=clip.mkv")), ReadAll(second));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(BurnWindow, WriteErrorAndCancelEndInARedLine) {
+    AddRow(QStringLiteral("small.mp4"), MakeClip(QStringLiteral("small.mp4")));
+    UseDrives({QStringLiteral("stdio:/dev/full"), QStringLiteral("stdio:/dev/null")});
+
+    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
+        // The first drive fails every write.
+        burn.btn_Burn->click();
+
+        // Plenty to write, so the burn is still running when it is cancelled.
+        window->Files()->Clear();
+        AddRow(QStringLiteral("long.ts"), MakeSparse(QStringLiteral("long.ts"), 3 * GiB));
+        burn.cb_Device_Burn->setCurrentIndex(1);
+        burn.cb_Device_BurnChange();
+
+        // Esc while the cache fills.
+        WhenReady(
+            [] {
+                return frm_BurnProcess && frm_BurnProcess->isVisible() &&
+                       !frm_BurnProcess->tmr_Burn.isActive();
+            },
+            [] { QTest::keyClick(frm_BurnProcess, Qt::Key_Escape); });
+        burn.btn_Burn->click();
+        // Cancel once the drive writes.
+        WhenReady([] { return frm_BurnProcess && frm_BurnProcess->prg_Extract->value() >= 1; },
+                  [] { frm_BurnProcess->btn_Cancel->click(); });
+        burn.btn_Burn->click();
+    });
+
+    const QStringList texts = Texts(log);
+    const QStringList ends =
+        texts.filter(QRegularExpression(QStringLiteral("^\\[t\\] (?!Burning)")));
+    ASSERT_EQ(ends.size(), 3) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ends[0].contains(QStringLiteral("No space left on device")))
+        << ends[0].toStdString();
+    EXPECT_EQ(ends[1], QStringLiteral("[t] Burn cancelled by user."));
+    EXPECT_EQ(ends[2], QStringLiteral("[t] Burn cancelled by user."));
+    EXPECT_EQ(ColorOf(log, ends[0]), red);
+    EXPECT_EQ(ColorOf(log, ends[1]), red);
+    EXPECT_FALSE(texts.contains(QStringLiteral("[t] Closing track...")));
+    EXPECT_EQ(boxes.errorBeeps, 3);
+    EXPECT_EQ(boxes.beeps, 0);
+}
+
+TEST_F(BurnWindow, DuplicateNameAsksBeforeBurningTheRest) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("one")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("two")));
+    const QString first = MakeClip(QStringLiteral("one/clip.mp4"), 0.4);
+    const QString second = MakeClip(QStringLiteral("two/clip.mp4"), 0.9);
+    AddRow(QStringLiteral("clip.mp4"), first);
+    AddRow(QStringLiteral("clip.mp4"), second);
+    const QString image = dir.filePath(QStringLiteral("disc.iso"));
+    UseDrives({QStringLiteral("stdio:") + image});
+
+    boxes.answers = {false, true};
+    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
+        burn.btn_Burn->click();
+        EXPECT_FALSE(QFile::exists(image));
+        burn.btn_Burn->click();
+    });
+
+    const QString refused =
+        QStringLiteral("A file with the same name is already on the disc... ") + second;
+    const QStringList texts = Texts(log);
+    EXPECT_EQ(texts.count(refused), 2);
+    EXPECT_EQ(ColorOf(log, refused), red);
+    EXPECT_EQ(texts.count(QStringLiteral("[t] Burning disc...")), 1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Data: 1 file, 1 MB")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("[t] Success!")));
+    ASSERT_EQ(boxes.asked.size(), 2);
+    EXPECT_EQ(
+        boxes.asked[0].text,
+        QStringLiteral("Some files were not added. Would you like to continue with burning?"));
+    EXPECT_EQ(boxes.asked[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(boxes.asked[0].icon, MessageBoxes::Icon::Warning);
+    EXPECT_EQ(RockRidgeFile(image, QStringLiteral("clip.mp4")), ReadAll(first));
+}
+
+TEST_F(BurnWindow, EraseOnAFileDescriptorDriveAndRefusedWhenBlank) {
+    const QString target = dir.filePath(QStringLiteral("rewritable.img"));
+    ASSERT_TRUE(Fixtures::WriteBytes(target, QByteArray(100000, 'x')));
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    UseDrives({QStringLiteral("stdio:/dev/fd/") + QString::number(fd)});
+    AddRow(QStringLiteral("a.mp4"), MakeClip(QStringLiteral("a.mp4")));
+
+    boxes.answers = {false, true, true};
+    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
+        burn.btn_Erase_BurnClick(); // answered No: nothing happens
+        EXPECT_EQ(QFileInfo(target).size(), 100000);
+        burn.btn_Erase_Burn->click();
+        EXPECT_EQ(QFileInfo(target).size(), 0);
+        burn.btn_Erase_Burn->click(); // now blank
+    });
+    ::close(fd);
+
+    ASSERT_GE(boxes.asked.size(), 1);
+    EXPECT_EQ(boxes.asked[0].text,
+              QStringLiteral("Are you sure you want to erase the disc?\rErasing "
+                             "will remove all information from the disc."));
+    const QStringList texts = Texts(log);
+    const QStringList erases{
+        QStringLiteral("[t] Erasing disc..."), QStringLiteral("[t] Success!"), QString(),
+        QStringLiteral("[t] Erasing disc..."), QStringLiteral("[t] Error!"),   QString()};
+    EXPECT_EQ(texts.mid(texts.size() - 6), erases);
+    EXPECT_EQ(ColorOf(log, QStringLiteral("[t] Error!")), red);
+    EXPECT_EQ(ColorOf(log, QStringLiteral("[t] Success!")), green);
+    EXPECT_EQ(boxes.beeps, 1);
+    EXPECT_EQ(boxes.errorBeeps, 1);
+}
+
+TEST_F(BurnWindow, NoDriveClosesTheWindowWithAnError) {
+    AddRow(QStringLiteral("a.mp4"), MakeClip(QStringLiteral("a.mp4")));
+    bool stepsRan = false;
+    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn&) { stepsRan = true; });
+    EXPECT_FALSE(stepsRan);
+    EXPECT_EQ(Texts(log), QStringList{QStringLiteral("Initialization...")});
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("Unable to detect CD/DVD/Blu-ray drive.\r\rPlease "
+                             "run program as administrator."));
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Error);
+}
+
+TEST_F(BurnWindow, EmptyListOpensAddFilesFirst) {
+    bool addFilesShown = false;
+    QTimer::singleShot(0, [&] {
+        addFilesShown = frm_AddFiles != nullptr;
+        if (frm_AddFiles)
+            frm_AddFiles->btn_CloseClick();
+    });
+    window->btn_BurnClick();
+    EXPECT_TRUE(addFilesShown);
+    EXPECT_EQ(frm_Burn, nullptr);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+} // namespace
