@@ -1,0 +1,84 @@
+#include "app/unit_Main.h"
+#include "filelist/FileListModel.h"
+#include "filelist/FileListView.h"
+#include "platform/FFDecoder.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+class ListDocuments : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppServices services;
+        services.messageBoxes = &boxes;
+        services.decoderFactory = &FFDecoder::Create;
+        services.arguments = {QStringLiteral("reelsmith")};
+        services.pickListDocument = [this](QWidget*, bool) { return chosen; };
+        window = std::make_unique<Tfrm_Main>(services);
+        for (const char* name : {"small.mp4", "large.mkv", "middle.avi"}) {
+            const double seconds = QByteArray(name) == "large.mkv" ? 1.0 : 0.3;
+            ASSERT_TRUE(Fixtures::MakeClip(dir.filePath(QLatin1String(name)), seconds));
+        }
+    }
+    QString P(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir dir;
+    FakeMessageBoxes boxes;
+    QString chosen;
+    std::unique_ptr<Tfrm_Main> window;
+};
+
+TEST_F(ListDocuments, SaveInDisplayOrderThenOpenReplacesTheList) {
+    window->drop_List->DroppedFiles = {P("small.mp4"), P("large.mkv"), P("middle.avi")};
+    window->AddFiles();
+    ASSERT_EQ(window->Files()->rowCount(), 3);
+    window->lw_FilesColumnClick(2); // by size, smallest first
+    window->lw_FilesColumnClick(2); // largest first
+    QStringList shown;
+    for (const FileRow& row : window->Files()->rows())
+        shown << row.path();
+
+    chosen = P("list.fls");
+    window->Save1Click();
+    QFile saved(chosen);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), (shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_TRUE(window->drop_List->DroppedFiles.isEmpty());
+
+    // A document naming a deleted file, an empty line and a file: the list is replaced.
+    ASSERT_TRUE(Fixtures::WriteBytes(P("other.fls"),
+                                     (P("gone.mp4") + QStringLiteral("\r\n\r\n") + P("small.mp4") +
+                                      QStringLiteral("\n"))
+                                         .toUtf8()));
+    chosen = P("other.fls");
+    window->Open1Click();
+    ASSERT_EQ(window->Files()->rowCount(), 1);
+    EXPECT_EQ(window->Files()->row(0).path(), P("small.mp4"));
+
+    window->New1Click();
+    EXPECT_EQ(window->Files()->rowCount(), 0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(ListDocuments, EmptyListWritesNoFileAndUnreadableDocumentsSaySo) {
+    chosen = P("empty.fls");
+    window->Save1Click();
+    EXPECT_FALSE(QFile::exists(chosen));
+
+    window->drop_List->DroppedFiles = {P("small.mp4")};
+    window->AddFiles();
+    // A name that cannot be read as a document (a folder): the system's reason is shown.
+    ASSERT_TRUE(QDir().mkpath(P("folder.fls")));
+    chosen = P("folder.fls");
+    window->Open1Click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("Cannot open file \"")));
+    EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Error"));
+    EXPECT_EQ(window->Files()->rowCount(), 1) << "a document that cannot be read leaves the list";
+}
+} // namespace
