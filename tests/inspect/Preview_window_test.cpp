@@ -1,0 +1,241 @@
+#include "inspect/PreviewMath.h"
+#include "inspect/unit_Preview.h"
+#include "platform/FFFrameDecoder.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/Fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+class Preview : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new QTemporaryDir;
+        // Two seconds at 25 frames per second, a key frame every 10 frames.
+        clip = dir->path() + QStringLiteral("/clip.mp4");
+        ASSERT_TRUE(Fixtures::MakeClip(
+            clip, 2.0, {"-c:v", "libx264", "-g", "10", "-keyint_min", "10", "-sc_threshold", "0"}));
+    }
+    static void TearDownTestSuite() { delete dir; }
+
+    std::unique_ptr<Tfrm_Preview> Open(const QString& path) {
+        Tfrm_Preview::Context context;
+        context.messageBoxes = &boxes;
+        context.decoderFactory = &FFFrameDecoder::Create;
+        auto window = std::make_unique<Tfrm_Preview>(context, nullptr);
+        window->setWindowTitle(path);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(Idle(window.get()));
+        return window;
+    }
+
+    static bool Idle(Tfrm_Preview* window) {
+        return QTest::qWaitFor([window] { return !window->Busy(); }, 20000);
+    }
+
+    static QString Time(Tfrm_Preview* window) { return window->lblPTS->text(); }
+
+    static bool StepsEnabled(Tfrm_Preview* window) {
+        return window->btn_First->isEnabled() && window->btn_Previous->isEnabled() &&
+               window->btn_Next->isEnabled() && window->btn_Last->isEnabled();
+    }
+
+    // Answers the save dialog with a name in the temporary folder; returns the name that
+    // the dialog proposed.
+    static QString SaveAs(Tfrm_Preview* window, const QString& name) {
+        QString proposed;
+        QTimer::singleShot(0, window, [window, name, &proposed] {
+            QFileDialog* dialog = window->SavePictureDialog1;
+            proposed = dialog->selectedFiles().value(0);
+            // The dialog leaves a name being typed alone; the test types a new one.
+            if (QWidget* typing = dialog->focusWidget())
+                typing->clearFocus();
+            dialog->selectFile(dir->path() + QLatin1Char('/') + name);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        window->SaveImageAs1->trigger();
+        return proposed;
+    }
+
+    static QTemporaryDir* dir;
+    static QString clip;
+    FakeMessageBoxes boxes;
+};
+
+QTemporaryDir* Preview::dir = nullptr;
+QString Preview::clip;
+
+TEST_F(Preview, OpensStepsAndFollowsTheSlider) {
+    auto window = Open(clip);
+    Tfrm_Preview* w = window.get();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:00.000"));
+    EXPECT_TRUE(StepsEnabled(w));
+    EXPECT_TRUE(w->SaveImageAs1->isEnabled());
+    EXPECT_TRUE(w->TrackBar1->isEnabled());
+    EXPECT_EQ(w->FFrames, 50);
+    EXPECT_EQ(w->TrackBar1->maximum(), 50);
+    EXPECT_EQ(w->TrackBar1->pageStep(), 5);
+    EXPECT_EQ(w->FBitmap.size(), QSize(160, 120));
+
+    // Buttons and shortcuts: the slider follows the frame.
+    w->btn_Next->click();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:00.040"));
+    EXPECT_EQ(w->TrackBar1->value(), 1);
+    QTest::keyClick(w->TrackBar1, Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:00.400"));
+    EXPECT_EQ(w->TrackBar1->value(), 10);
+    w->btn_Previous->click(); // across the key frame
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:00.360"));
+    QTest::keyClick(w, Qt::Key_Left, Qt::ControlModifier);
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:00.000"));
+    EXPECT_EQ(w->TrackBar1->value(), 0);
+    EXPECT_EQ(w->FLastPosition, 0); // following the frames does not count as a slider move
+
+    // One position past the last slider move steps one frame from the frame on display;
+    // any other move seeks to the time the position stands for.
+    w->btn_Next->click();
+    w->btn_Next->click();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:00.080"));
+    w->TrackBar1->setValue(1);
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:00.120"));
+    EXPECT_EQ(w->TrackBar1->value(), 1); // the slider's own move is not undone
+    EXPECT_EQ(w->FLastPosition, 1);
+    w->TrackBar1->setValue(25);
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:01.000"));
+    EXPECT_EQ(w->FLastPosition, 25);
+
+    // A fast drag: only where it ends counts. Held keys: every press is one step.
+    for (int position : {40, 5, 47, 30})
+        w->TrackBar1->setValue(position);
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:01.200"));
+    for (int i = 0; i < 7; ++i)
+        w->btn_Next->click();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:01.480"));
+    for (int i = 0; i < 5; ++i)
+        w->btn_Previous->click();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:01.280"));
+    EXPECT_EQ(w->TrackBar1->value(), 32);
+
+    // The slider at its very end shows the last frame.
+    w->TrackBar1->setValue(50);
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:01.960"));
+    w->TrackBar1->setValue(32);
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:01.280"));
+
+    // Resizing rescales the frame and keeps the slider where it was.
+    w->resize(420, 300);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->Image1->Picture().size() == w->Image1->size(); }));
+    EXPECT_EQ(w->TrackBar1->value(), 32);
+    EXPECT_EQ(w->TrackBar1->maximum(), 50);
+    const QImage& picture = w->Image1->Picture();
+    const PixelRect fitted = FitRect({0, 0, 160, 120}, {0, 0, picture.width(), picture.height()});
+    EXPECT_NE(picture.pixel(fitted.left + fitted.width() / 2, fitted.top + fitted.height() / 2),
+              QColor(Qt::black).rgb());
+    ASSERT_GT(fitted.left, 0); // the window is wider than the frame's shape
+    EXPECT_EQ(picture.pixel(fitted.left / 2, picture.height() / 2), QColor(Qt::black).rgb());
+}
+
+TEST_F(Preview, ActualSizeAndSavedPictures) {
+    auto window = Open(clip);
+    Tfrm_Preview* w = window.get();
+    w->TrackBar1->setValue(25);
+    ASSERT_TRUE(Idle(w));
+
+    QString caption;
+    QSize size;
+    QTimer::singleShot(0, w, [&caption, &size] {
+        QWidget* shown = QApplication::activeModalWidget();
+        ASSERT_NE(shown, nullptr);
+        caption = shown->windowTitle();
+        size = shown->size();
+        QTest::keyClick(shown, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w->Image1, Qt::LeftButton);
+    EXPECT_EQ(caption, QStringLiteral("160x120 @ 00:00:01.000"));
+    EXPECT_EQ(size, QSize(160, 120));
+
+    // ".bmp" in any case writes a bitmap; any other name gets JPEG data under exactly that
+    // name.
+    const struct {
+        const char* name;
+        const char* header;
+        const char* format;
+    } saved[] = {{"frame.BMP", "BM", "bmp"},
+                 {"frame.jpeg", "\xFF\xD8\xFF", "jpeg"},
+                 {"frame.png", "\xFF\xD8\xFF", "jpeg"}};
+    for (const auto& file : saved) {
+        const QString name = QString::fromLatin1(file.name);
+        // The dialog proposes the file's own name.
+        EXPECT_TRUE(SaveAs(w, name).contains(QStringLiteral("/clip"))) << file.name;
+        const QString path = dir->path() + QLatin1Char('/') + name;
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.name;
+        EXPECT_TRUE(written.read(3).startsWith(file.header)) << file.name;
+        QImageReader reader(path, file.format);
+        const QImage back = reader.read();
+        EXPECT_EQ(back.size(), QSize(160, 120)) << file.name;
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Preview, AudioOnlyStillPictureAndMissingFile) {
+    const QString song = dir->path() + QStringLiteral("/song.mp3");
+    ASSERT_TRUE(Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", "file:" + song}));
+    auto window = Open(song);
+    Tfrm_Preview* w = window.get();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_TRUE(StepsEnabled(w));
+    EXPECT_FALSE(w->TrackBar1->isEnabled());
+    w->btn_Next->click();
+    w->btn_Last->click();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:00.000"));
+    EXPECT_TRUE(w->FBitmap.isNull());
+    QTest::mouseClick(w->Image1, Qt::LeftButton); // no frame: no actual-size window
+    window.reset();
+
+    const QString picture = dir->path() + QStringLiteral("/still.jpg");
+    ASSERT_TRUE(Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:duration=1",
+                                     "-frames:v", "1", "file:" + picture}));
+    window = Open(picture);
+    w = window.get();
+    EXPECT_EQ(w->FBitmap.size(), QSize(64, 48));
+    EXPECT_FALSE(w->TrackBar1->isEnabled());
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:00.000"));
+    window.reset();
+
+    window = Open(dir->path() + QStringLiteral("/deleted.mp4"));
+    w = window.get();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Error);
+    EXPECT_FALSE(boxes.shown[0].text.isEmpty());
+    EXPECT_FALSE(w->btn_Next->isEnabled());
+    EXPECT_FALSE(w->TrackBar1->isEnabled());
+    EXPECT_FALSE(w->SaveImageAs1->isEnabled());
+}
+} // namespace
