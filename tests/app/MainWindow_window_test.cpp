@@ -77,6 +77,7 @@ protected:
 
 TEST_F(MainWindow, FirstShowEmptyListAndNote) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Reelsmith"));
+    EXPECT_EQ(window->size(), QSize(882, 684)); // the design size on a first run
     EXPECT_EQ(window->sts_0->text(), QStringLiteral("Files: 0 (Size: 0 MB, Duration: 00:00:00)"));
     EXPECT_TRUE(window->sts_1->text().isEmpty());
     EXPECT_TRUE(window->pnl_Note->isVisible());
