@@ -265,9 +265,9 @@ TEST_F(RunMachineTest, ErrorLinesAndMissingSourcesGoOnWithTheNextFile) {
     run->tmr_ProcessTimer();
     // The job failed while running: its error, then the final report's "Success!".
     WriteFile(dir.path() + QStringLiteral("/fails.mkv"), QByteArray()); // ffmpeg leaves 0 bytes
-    encoder.Finish(true, QStringLiteral("Unknown encoder 'x'"));
-    EXPECT_EQ(view.log.mid(view.log.size() - 2),
-              QStringList({"Unknown encoder 'x'", "Success!"}));
+    encoder.Finish(true, QStringLiteral("Unknown encoder 'x'\rConversion failed!"));
+    EXPECT_EQ(view.log.mid(view.log.size() - 3),
+              QStringList({"Unknown encoder 'x'", "Conversion failed!", "Success!"}));
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/fails.mkv")))
         << "a failed job leaves no output of its own";
     run->tmr_ProcessTimer();
