@@ -83,6 +83,22 @@ const char* RotationFilter(const EffectSettings& effects) {
 }
 
 // Bit rate, channel and sample rate: the fragments both builders share.
+// libvorbis refuses to set up below 48 kbit/s for more than one channel at 44.1 kHz and
+// above; the list starts at 32, so the first choice would fail on every stereo source.
+constexpr int VorbisStereoFloorKbps = 48;
+constexpr int VorbisFloorFromHz = 44100;
+
+// "-b:a <rate>k", raised to the floor where Vorbis would refuse the chosen rate.
+QString AudioBitrateOption(const ConversionSnapshot& settings, bool vorbis) {
+    QString rate = settings.audioBitrate.text;
+    const bool mono = settings.channel.position == 1;
+    const bool lowSampleRate = settings.sampleRate.position > 0 &&
+                               settings.sampleRate.text.toInt() < VorbisFloorFromHz;
+    if (vorbis && !mono && !lowSampleRate && rate.toInt() < VorbisStereoFloorKbps)
+        rate = QString::number(VorbisStereoFloorKbps);
+    return QStringLiteral("-b:a ") + rate + QLatin1Char('k');
+}
+
 void AppendAudioBasics(QString& options, const ConversionSnapshot& settings) {
     if (settings.channel.position == 1)
         options += QStringLiteral(" -ac 1");
@@ -135,7 +151,7 @@ QString BuildVideoOptions(const ConversionSnapshot& settings) {
     QString options;
     if (target)
         options = QLatin1String(target->option) + QLatin1Char(' ');
-    options += QStringLiteral("-b:a ") + settings.audioBitrate.text + QLatin1Char('k');
+    options += AudioBitrateOption(settings, container == QLatin1String("WebM"));
     if (bitrateChosen)
         options += QStringLiteral(" -b:v ") + settings.videoBitrate.text + QLatin1Char('k');
 
@@ -209,9 +225,9 @@ QString BuildVideoOptions(const ConversionSnapshot& settings) {
 }
 
 QString BuildAudioOptions(const ConversionSnapshot& settings) {
-    QString options = QStringLiteral("-b:a ") + settings.audioBitrate.text + QLatin1Char('k');
-    AppendAudioBasics(options, settings);
     const int format = settings.audioFormat.position;
+    QString options = AudioBitrateOption(settings, settings.audioFormat.text == QLatin1String("OGG"));
+    AppendAudioBasics(options, settings);
     if (format >= 0 && format < static_cast<int>(ExtractionCodecFragments.size()))
         options += QLatin1String(ExtractionCodecFragments[static_cast<size_t>(format)]);
     options += QStringLiteral(" -vn");

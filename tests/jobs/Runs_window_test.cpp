@@ -70,7 +70,9 @@ protected:
         QDir(media->path()).mkpath(QStringLiteral("one"));
         QDir(media->path()).mkpath(QStringLiteral("two"));
         made = Fixtures::MakeClip(media->path() + QStringLiteral("/one/first clip.mp4"), 0.4) &&
-               Fixtures::MakeClip(media->path() + QStringLiteral("/two/Zweite \"Datei\".avi"), 0.4);
+               // Stereo: some audio encoders refuse low rates for two channels.
+               Fixtures::MakeClip(media->path() + QStringLiteral("/two/Zweite \"Datei\".avi"), 0.4,
+                                  {QStringLiteral("-ac"), QStringLiteral("2")});
     }
     static void TearDownTestSuite() {
         delete media;
@@ -133,12 +135,14 @@ TEST_F(Runs, ExtractAudioInEveryFormat) {
         window->cb_AudioFormat->setCurrentIndex(position);
         QStringList* log = CloseRunWhenEnded();
         window->btn_ExtractClick();
-        const QString output = W("one/first clip.") + formats[position];
-        EXPECT_TRUE(QFile::exists(output)) << formats[position].toStdString() << "\n"
-                                           << log->join(QLatin1Char('\n')).toStdString();
-        FFDecoder decoder;
-        EXPECT_TRUE(decoder.LoadFile(output)) << formats[position].toStdString();
-        EXPECT_EQ(decoder.VideoStreamCount(), 0);
+        for (const char* stem : {"one/first clip.", "two/Zweite \"Datei\"."}) {
+            const QString output = W(stem) + formats[position];
+            EXPECT_TRUE(QFile::exists(output)) << output.toStdString() << "\n"
+                                               << log->join(QLatin1Char('\n')).toStdString();
+            FFDecoder decoder;
+            EXPECT_TRUE(decoder.LoadFile(output)) << output.toStdString();
+            EXPECT_EQ(decoder.VideoStreamCount(), 0);
+        }
         delete log;
     }
 }
