@@ -476,14 +476,20 @@ void Tfrm_Main::UpdateSelectionCommands() {
         sts_1->clear();
 }
 
-void Tfrm_Main::btn_RemoveClick() {
+QList<int> Tfrm_Main::SelectedRowsForCommand() {
     const QList<int> rows = lw_Files->SelectedRows();
     if (rows.isEmpty()) {
         btn_Remove->setEnabled(false);
         btn_Properties->setEnabled(false);
         btn_Play->setEnabled(false);
-        return;
     }
+    return rows;
+}
+
+void Tfrm_Main::btn_RemoveClick() {
+    const QList<int> rows = SelectedRowsForCommand();
+    if (rows.isEmpty())
+        return;
     lw_Files->setUpdatesEnabled(false);
     m_files->RemoveRows(rows);
     lw_Files->setUpdatesEnabled(true);

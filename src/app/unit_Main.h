@@ -216,6 +216,9 @@ private:
     void UseIconSize(int size);
     void lw_FilesSelectionChanged(bool someSelected, bool someDeselected);
     void UpdateSelectionCommands();
+    // The selected rows in list order; with none, the toolbar's Remove, Properties and
+    // Preview buttons are disabled (the commands that need a row call this).
+    QList<int> SelectedRowsForCommand();
     void PlaceNote();
     AppServices m_services;
     FileListModel* m_files;

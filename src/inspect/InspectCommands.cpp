@@ -15,13 +15,9 @@
 // Preview, Properties and Play look at the first selected row, in list order.
 
 void Tfrm_Main::btn_PlayClick() {
-    const QList<int> rows = lw_Files->SelectedRows();
-    if (rows.isEmpty()) {
-        btn_Remove->setEnabled(false);
-        btn_Properties->setEnabled(false);
-        btn_Play->setEnabled(false);
+    const QList<int> rows = SelectedRowsForCommand();
+    if (rows.isEmpty())
         return;
-    }
     Tfrm_Preview::Context context;
     context.messageBoxes = Services().messageBoxes;
     context.libraryFolder = Services().programFolder;
@@ -34,13 +30,9 @@ void Tfrm_Main::btn_PlayClick() {
 }
 
 void Tfrm_Main::btn_PropertiesClick() {
-    const QList<int> rows = lw_Files->SelectedRows();
-    if (rows.isEmpty()) {
-        btn_Remove->setEnabled(false);
-        btn_Properties->setEnabled(false);
-        btn_Play->setEnabled(false);
+    const QList<int> rows = SelectedRowsForCommand();
+    if (rows.isEmpty())
         return;
-    }
     const FileRow row = Files()->row(rows.constFirst());
     // Lets the list repaint; user input waits, so the command cannot start twice over.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -3,6 +3,7 @@
 #include "filelist/FileListView.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/TestServices.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>
@@ -40,11 +41,8 @@ private:
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppServices services;
-        services.messageBoxes = &boxes;
-        services.decoderFactory = &FFDecoder::Create;
+        AppServices services = TestServices(boxes);
         services.taskbarFactory = [this] { return std::make_unique<TaskbarSpy>(&taskbars); };
-        services.arguments = {QStringLiteral("reelsmith")};
         window = std::make_unique<Tfrm_Main>(services);
         window->Checkforupdate1->setChecked(false);
         window->show();

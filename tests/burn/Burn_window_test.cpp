@@ -9,6 +9,7 @@
 #include "platform/FFDecoder.h"
 #include "platform/FoxBurner.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/TestServices.h"
 #include "support/Fixtures.h"
 #include "support/QtPrint.h"
 
@@ -62,11 +63,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         qputenv("APPDATA", dir.filePath(QStringLiteral("appdata")).toLocal8Bit());
-        AppServices services;
-        services.messageBoxes = &boxes;
-        services.decoderFactory = &FFDecoder::Create;
+        AppServices services = TestServices(boxes);
         services.taskbarFactory = [this] { return std::make_unique<TaskbarSpy>(&taskbar); };
-        services.arguments = {QStringLiteral("reelsmith")};
         window = std::make_unique<Tfrm_Main>(services);
         window->Checkforupdate1->setChecked(false);
         window->show();

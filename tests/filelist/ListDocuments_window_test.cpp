@@ -3,6 +3,7 @@
 #include "filelist/FileListView.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/TestServices.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
@@ -14,10 +15,7 @@ namespace {
 class ListDocuments : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppServices services;
-        services.messageBoxes = &boxes;
-        services.decoderFactory = &FFDecoder::Create;
-        services.arguments = {QStringLiteral("reelsmith")};
+        AppServices services = TestServices(boxes);
         services.pickListDocument = [this](QWidget*, bool) { return chosen; };
         window = std::make_unique<Tfrm_Main>(services);
         for (const char* name : {"small.mp4", "large.mkv", "middle.avi"}) {

@@ -6,6 +6,7 @@
 #include "inspect/unit_Properties.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/TestServices.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>
@@ -54,10 +55,7 @@ void WhenShown(const std::function<QWidget*()>& window, std::function<void(QWidg
 class InspectCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppServices services;
-        services.messageBoxes = &boxes;
-        services.decoderFactory = &FFDecoder::Create;
-        services.arguments = {QStringLiteral("reelsmith")};
+        AppServices services = TestServices(boxes);
         services.ShellOpen = [this](const QUrl& url) {
             opened.append(url);
             return true;

@@ -7,6 +7,7 @@
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/TestServices.h"
 #include "support/Fixtures.h"
 #include "support/QtPrint.h"
 
@@ -89,11 +90,8 @@ protected:
                 QFile::copy(media->path() + QLatin1Char('/') + sub + QLatin1Char('/') + name,
                             work->path() + QLatin1Char('/') + sub + QLatin1Char('/') + name);
         }
-        AppServices services;
-        services.messageBoxes = &boxes;
-        services.decoderFactory = &FFDecoder::Create;
+        AppServices services = TestServices(boxes);
         services.encoderFactory = [] { return std::make_unique<FFEncoder>(); };
-        services.arguments = {QStringLiteral("reelsmith")};
         window = std::make_unique<Tfrm_Main>(services);
         window->Checkforupdate1->setChecked(false);
         window->show();

@@ -4,6 +4,7 @@
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/TestServices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,10 +24,7 @@ protected:
         qputenv("APPDATA", folder.path().toUtf8());
     }
     std::unique_ptr<Tfrm_Main> Open() {
-        AppServices services;
-        services.messageBoxes = &boxes;
-        services.decoderFactory = &FFDecoder::Create;
-        services.arguments = {QStringLiteral("reelsmith")};
+        AppServices services = TestServices(boxes);
         return std::make_unique<Tfrm_Main>(services);
     }
     void WriteFile(const QByteArray& text) {

@@ -2,6 +2,7 @@
 #include "platform/FFDecoder.h"
 #include "platform/WebData.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/TestServices.h"
 #include "update/UpdateVersion.h"
 
 #include <QDir>
@@ -86,10 +87,7 @@ protected:
     // check has been made.
     void StartWindow(quint16 port) {
         qputenv(UpdateHostVariable, QByteArray("127.0.0.1:") + QByteArray::number(port));
-        AppServices services;
-        services.messageBoxes = &boxes;
-        services.decoderFactory = &FFDecoder::Create;
-        services.arguments = {QStringLiteral("reelsmith")};
+        AppServices services = TestServices(boxes);
         services.ShellOpen = [this](const QUrl& url) {
             opened.append(url);
             return true;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/AppServices.h"
+#include "platform/FFDecoder.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/TestServices.h"
+
+#include <QStringList>
+
+// What the window tests give the main window: recorded message boxes, the real decoder,
+// and a command line without parameters. Tests add the seams they look at.
+inline AppServices TestServices(FakeMessageBoxes& boxes) {
+    AppServices services;
+    services.messageBoxes = &boxes;
+    services.decoderFactory = &FFDecoder::Create;
+    services.arguments = {QStringLiteral("reelsmith")};
+    return services;
+}
