@@ -14,4 +14,6 @@ QIcon PictogramIcon(Pictogram pictogram) {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(PictogramFiles[index])));
 }
 
-QIcon ProgramIcon() { return QIcon(QStringLiteral(":/icons/reelsmith.svg")); }
+QIcon ProgramIcon() {
+    return QIcon(QStringLiteral(":/icons/reelsmith.svg"));
+}

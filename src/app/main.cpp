@@ -9,10 +9,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QUrl>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStyleFactory>
+#include <QUrl>
 #include <memory>
 
 namespace {

@@ -130,20 +130,19 @@ void Tfrm_Main::CreateToolbar() {
                                  QStringLiteral("Extract audio (Ctrl+E)"), Pictogram::Extract);
     btn_Burn = MakeToolButton(pnl_Toolbar, "btn_Burn", QString(),
                               QStringLiteral("Burn disc (Ctrl+B)"), Pictogram::Burn);
-    btn_Add = MakeToolButton(pnl_Toolbar, "btn_Add", QString(), QStringLiteral("Add files (Ctrl+D)"),
-                             Pictogram::Add);
-    btn_Paste = MakeToolButton(pnl_Toolbar, "btn_Paste", QString(), QStringLiteral("Paste (Ctrl+V)"),
-                               Pictogram::Paste);
+    btn_Add = MakeToolButton(pnl_Toolbar, "btn_Add", QString(),
+                             QStringLiteral("Add files (Ctrl+D)"), Pictogram::Add);
+    btn_Paste = MakeToolButton(pnl_Toolbar, "btn_Paste", QString(),
+                               QStringLiteral("Paste (Ctrl+V)"), Pictogram::Paste);
     btn_Play = MakeToolButton(pnl_Toolbar, "btn_Play", QString(), QStringLiteral("Preview (F3)"),
                               Pictogram::Preview);
     btn_Properties = MakeToolButton(pnl_Toolbar, "btn_Properties", QString(),
                                     QStringLiteral("Properties (F4)"), Pictogram::Properties);
-    btn_Remove = MakeToolButton(pnl_Toolbar, "btn_Remove", QString(), QStringLiteral("Remove (Del)"),
-                                Pictogram::Remove);
+    btn_Remove = MakeToolButton(pnl_Toolbar, "btn_Remove", QString(),
+                                QStringLiteral("Remove (Del)"), Pictogram::Remove);
 
-    const QList<QToolButton*> buttons{btn_Convert, btn_Command, btn_Extract,
-                                      btn_Burn,    btn_Add,     btn_Paste,
-                                      btn_Play,    btn_Properties, btn_Remove};
+    const QList<QToolButton*> buttons{btn_Convert, btn_Command, btn_Extract,    btn_Burn,  btn_Add,
+                                      btn_Paste,   btn_Play,    btn_Properties, btn_Remove};
     for (QToolButton* button : buttons) {
         // Margins: left 8, right 4 (the Convert button starts 4 from the edge).
         row->addSpacing(button == btn_Convert ? 4 : 8);
@@ -202,12 +201,14 @@ void Tfrm_Main::CreateList() {
     drop_List = new DropTarget(lw_Files->viewport());
     drop_List->setObjectName(QStringLiteral("drop_List"));
 
-    connect(lw_Files->header(), &QHeaderView::sectionClicked, this, &Tfrm_Main::lw_FilesColumnClick);
+    connect(lw_Files->header(), &QHeaderView::sectionClicked, this,
+            &Tfrm_Main::lw_FilesColumnClick);
     connect(lw_Files->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
                 lw_FilesSelectionChanged(!selected.isEmpty(), !deselected.isEmpty());
             });
-    connect(lw_Files, &QTreeView::doubleClicked, this, [this](const QModelIndex&) { Play1Click(); });
+    connect(lw_Files, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex&) { Play1Click(); });
     connect(lw_Files, &FileListView::EnterPressed, this, &Tfrm_Main::Play1Click);
     connect(drop_List, &DropTarget::Dropped, this, &Tfrm_Main::drop_ListDrop);
     // Rows leaving by any way (Remove, New) clear the selection without a deselect report.
@@ -282,8 +283,10 @@ void Tfrm_Main::CreateStatusLine() {
 
 void Tfrm_Main::CreateMenus() {
     New1 = MakeAction(this, "New1", QStringLiteral("New"), QKeySequence(QStringLiteral("Ctrl+N")));
-    Open1 = MakeAction(this, "Open1", QStringLiteral("Open"), QKeySequence(QStringLiteral("Ctrl+O")));
-    Save1 = MakeAction(this, "Save1", QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S")));
+    Open1 =
+        MakeAction(this, "Open1", QStringLiteral("Open"), QKeySequence(QStringLiteral("Ctrl+O")));
+    Save1 =
+        MakeAction(this, "Save1", QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S")));
     Convert1 = MakeAction(this, "Convert1", QStringLiteral("Convert"), QKeySequence(Qt::Key_F9));
     FFMpegcommand1 = MakeAction(this, "FFMpegcommand1", QStringLiteral("FFMpeg command"));
     Extractaudio1 = MakeAction(this, "Extractaudio1", QStringLiteral("Extract audio"),
@@ -295,7 +298,8 @@ void Tfrm_Main::CreateMenus() {
     Exit1 = MakeAction(this, "Exit1", QStringLiteral("Exit"));
     Addfiles1 = MakeAction(this, "Addfiles1", QStringLiteral("Add files"),
                            QKeySequence(QStringLiteral("Ctrl+D")));
-    Paste1 = MakeAction(this, "Paste1", QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")));
+    Paste1 =
+        MakeAction(this, "Paste1", QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")));
     SelectAll1 = MakeAction(this, "SelectAll1", QStringLiteral("Select all"),
                             QKeySequence(QStringLiteral("Ctrl+A")));
     Effects1 = MakeAction(this, "Effects1", QStringLiteral("Effects"));
@@ -307,7 +311,8 @@ void Tfrm_Main::CreateMenus() {
     Darktheme1 = MakeAction(this, "Darktheme1", QStringLiteral("Dark theme"));
     Darktheme1->setCheckable(true);
     Help1 = MakeAction(this, "Help1", QStringLiteral("Help"), QKeySequence(Qt::Key_F1));
-    Checkforupdate1 = MakeAction(this, "Checkforupdate1", QStringLiteral("Check for update on startup"));
+    Checkforupdate1 =
+        MakeAction(this, "Checkforupdate1", QStringLiteral("Check for update on startup"));
     Checkforupdate1->setCheckable(true);
     Checkforupdate1->setChecked(true);
     About1 = MakeAction(this, "About1", QStringLiteral("About"));
@@ -350,9 +355,8 @@ void Tfrm_Main::CreateMenus() {
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(Remove1);
     lw_Files->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lw_Files, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PopupMenu1->popup(lw_Files->viewport()->mapToGlobal(at));
-    });
+    connect(lw_Files, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(lw_Files->viewport()->mapToGlobal(at)); });
 
     connect(Convert1, &QAction::triggered, this, &Tfrm_Main::btn_ConvertClick);
     connect(FFMpegcommand1, &QAction::triggered, this, &Tfrm_Main::btn_CommandClick);
@@ -437,7 +441,9 @@ void Tfrm_Main::UpdateSize() {
     sts_0->setText(TotalsText(m_files->rowCount(), m_files->ComputeTotals()));
 }
 
-void Tfrm_Main::SetSortArrow(int column, bool descending) { lw_Files->SetSortArrow(column, descending); }
+void Tfrm_Main::SetSortArrow(int column, bool descending) {
+    lw_Files->SetSortArrow(column, descending);
+}
 
 void Tfrm_Main::SortList() {
     lw_Files->setUpdatesEnabled(false);
@@ -496,7 +502,9 @@ void Tfrm_Main::btn_RemoveClick() {
     UpdateSize();
 }
 
-void Tfrm_Main::SelectAll1Click() { lw_Files->selectAll(); }
+void Tfrm_Main::SelectAll1Click() {
+    lw_Files->selectAll();
+}
 
 // --- adding --------------------------------------------------------------------------
 
@@ -524,7 +532,9 @@ void Tfrm_Main::btn_PasteClick() {
         AddFiles();
 }
 
-void Tfrm_Main::drop_ListDrop() { AddFiles(); }
+void Tfrm_Main::drop_ListDrop() {
+    AddFiles();
+}
 
 void Tfrm_Main::btn_AddClick() {
     frm_AddFiles = new Tfrm_AddFiles(this);
@@ -532,4 +542,3 @@ void Tfrm_Main::btn_AddClick() {
     delete frm_AddFiles;
     frm_AddFiles = nullptr;
 }
-

@@ -182,20 +182,20 @@ public:
     void drop_ListDrop();
 
     // Handlers defined by their subsystems (see the files named)
-    void tmr_ParamTimer();                // cli/CommandLineRun.cpp
-    void New1Click();                     // filelist/ListDocumentCommands.cpp
-    void Open1Click();                    // filelist/ListDocumentCommands.cpp
-    void Save1Click();                    // filelist/ListDocumentCommands.cpp
+    void tmr_ParamTimer(); // cli/CommandLineRun.cpp
+    void New1Click();      // filelist/ListDocumentCommands.cpp
+    void Open1Click();     // filelist/ListDocumentCommands.cpp
+    void Save1Click();     // filelist/ListDocumentCommands.cpp
     // Reads a list document's entries; shows "Cannot open file" and returns false on failure.
     bool ReadListDocument(const QString& path, QStringList& entries);
-    void LoadSettings();                  // settings/SettingsCommands.cpp
-    void SaveSettings();                  // settings/SettingsCommands.cpp
-    void Defaultsettings1Click();         // settings/SettingsCommands.cpp
-    void Darktheme1Click();               // app/Appearance.cpp
-    void SetColors(bool Default);         // app/Appearance.cpp
-    void Help1Click();                    // app/Appearance.cpp
-    void About1Click();                   // app/Appearance.cpp
-    void tmr_UpdateTimer();               // update/UpdateCommand.cpp
+    void LoadSettings();          // settings/SettingsCommands.cpp
+    void SaveSettings();          // settings/SettingsCommands.cpp
+    void Defaultsettings1Click(); // settings/SettingsCommands.cpp
+    void Darktheme1Click();       // app/Appearance.cpp
+    void SetColors(bool Default); // app/Appearance.cpp
+    void Help1Click();            // app/Appearance.cpp
+    void About1Click();           // app/Appearance.cpp
+    void tmr_UpdateTimer();       // update/UpdateCommand.cpp
 
 Q_SIGNALS:
     // The first show's steps are done; tests and the command line wait for it.

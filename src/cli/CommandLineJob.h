@@ -7,11 +7,11 @@
 struct CommandLineJob {
     enum class Job { None, Convert, Extract };
 
-    bool process = false;   // parameter 2 (the output folder) was given
+    bool process = false; // parameter 2 (the output folder) was given
     Job job = Job::None;
     QString outputFolder;
-    QString listDocument;   // parameter 3 when it names a ".fls" document
-    QStringList files;      // existing files from parameter 3 on, up to the first empty one
+    QString listDocument;    // parameter 3 when it names a ".fls" document
+    QStringList files;       // existing files from parameter 3 on, up to the first empty one
     bool unattended = false; // the last parameter is "x"
 };
 

@@ -33,6 +33,10 @@ bool QtMessageBoxes::AskYesNo(QWidget* owner, const QString& text, const QString
     return box.exec() == QMessageBox::Yes;
 }
 
-void QtMessageBoxes::Beep() { QApplication::beep(); }
+void QtMessageBoxes::Beep() {
+    QApplication::beep();
+}
 
-void QtMessageBoxes::ErrorBeep() { QApplication::beep(); }
+void QtMessageBoxes::ErrorBeep() {
+    QApplication::beep();
+}

@@ -7,7 +7,9 @@ namespace {
 constexpr qint64 Mebibyte = 1024LL * 1024;
 constexpr qint64 Gibibyte = 1024LL * Mebibyte;
 
-QString TwoDigits(qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString TwoDigits(qint64 value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
 QLocale UngroupedLocale() {
     QLocale locale;

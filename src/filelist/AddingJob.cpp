@@ -134,8 +134,9 @@ void AddingJob::ProbeCandidates(const QStringList& candidates) {
         }
     };
 
-    int threads = m_request.probeThreads > 0 ? m_request.probeThreads
-                                             : qBound(1, QThread::idealThreadCount(), MaxProbeThreads);
+    int threads = m_request.probeThreads > 0
+                      ? m_request.probeThreads
+                      : qBound(1, QThread::idealThreadCount(), MaxProbeThreads);
     threads = qMin(threads, count);
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(threads));

@@ -15,7 +15,8 @@
 QVariant FileIconProxy::data(const QModelIndex& index, int role) const {
     if (role != Qt::DecorationRole || index.column() != 0)
         return QIdentityProxyModel::data(index, role);
-    const QString mimeName = QIdentityProxyModel::data(index, FileListModel::MimeTypeRole).toString();
+    const QString mimeName =
+        QIdentityProxyModel::data(index, FileListModel::MimeTypeRole).toString();
     auto it = m_icons.constFind(mimeName);
     if (it != m_icons.constEnd())
         return *it;

@@ -4,7 +4,9 @@
 #include <numeric>
 
 namespace {
-int CompareNumbers(qint64 a, qint64 b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int CompareNumbers(qint64 a, qint64 b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 // After upper-casing, a plain comparison by code is the same as one that ignores ASCII case.
 int CompareNames(const QString& upperA, const QString& upperB) {
@@ -42,15 +44,14 @@ std::vector<int> SortOrder(const std::vector<FileRow>& rows, const FileSortState
         for (const auto& row : rows)
             keys.push_back(row.caption.toUpper());
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return before(CompareNames(keys[static_cast<std::size_t>(a)],
-                                       keys[static_cast<std::size_t>(b)]));
+            return before(
+                CompareNames(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]));
         });
     } else {
         std::vector<qint64> keys;
         keys.reserve(rows.size());
         for (const auto& row : rows)
-            keys.push_back(state.SortColumn == ColumnDuration ? row.durationUs()
-                                                              : row.sizeBytes());
+            keys.push_back(state.SortColumn == ColumnDuration ? row.durationUs() : row.sizeBytes());
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return before(CompareNumbers(keys[static_cast<std::size_t>(a)],
                                          keys[static_cast<std::size_t>(b)]));

@@ -29,8 +29,8 @@ bool Tfrm_Main::ReadListDocument(const QString& path, QStringList& entries) {
 
 void Tfrm_Main::Open1Click() {
     drop_List->DroppedFiles.clear();
-    const QString path = m_services.pickListDocument ? m_services.pickListDocument(this, false)
-                                                     : QString();
+    const QString path =
+        m_services.pickListDocument ? m_services.pickListDocument(this, false) : QString();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     QStringList entries;
@@ -43,8 +43,8 @@ void Tfrm_Main::Open1Click() {
 
 void Tfrm_Main::Save1Click() {
     drop_List->DroppedFiles.clear();
-    const QString path = m_services.pickListDocument ? m_services.pickListDocument(this, true)
-                                                     : QString();
+    const QString path =
+        m_services.pickListDocument ? m_services.pickListDocument(this, true) : QString();
     if (!path.isEmpty() && m_files->rowCount() > 0) {
         for (const FileRow& row : m_files->rows())
             drop_List->DroppedFiles.append(row.path());

@@ -46,7 +46,9 @@ Tfrm_Adding::Tfrm_Adding(Context context, QWidget* parent)
     connect(btn_Cancel, &QPushButton::clicked, this, &Tfrm_Adding::btn_CancelClick);
 }
 
-Tfrm_Adding::~Tfrm_Adding() { StopWorker(); }
+Tfrm_Adding::~Tfrm_Adding() {
+    StopWorker();
+}
 
 void Tfrm_Adding::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -30,9 +30,10 @@ bool Tfrm_Main::SettleOutputFolder(bool commandLineFolder, QString& folder) {
         return true;
     }
     if (chk_Specify->isChecked()) {
-        const QString chosen = m_services.pickFolder
-                                   ? m_services.pickFolder(this, QStringLiteral("Specify destination folder."))
-                                   : QString();
+        const QString chosen =
+            m_services.pickFolder
+                ? m_services.pickFolder(this, QStringLiteral("Specify destination folder."))
+                : QString();
         if (chosen.isEmpty())
             return false;
         if (!IsFolderWritable(chosen)) {

@@ -51,7 +51,8 @@ RunMachine::RunMachine(MediaEncoder& encoder, MediaDecoder& decoder, RunView& vi
 void RunMachine::AddLog(const QString& text, LogColor color, bool bold) {
     // A converter message of several lines becomes several log lines, in the pane and in
     // the saved log alike.
-    const QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))
+    const QStringList lines = QString(text)
+                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\r"))
                                   .split(QLatin1Char('\r'));
     for (const QString& line : lines) {
         m_logLines.append(line);
@@ -121,8 +122,9 @@ void RunMachine::ProcessItem(int index) {
     AddLog(QStringLiteral("File #%1").arg(index + 1), LogColor::Black, true);
     AddLog(file.path, LogColor::Black);
 
-    const QString folder =
-        m_settings.outputPath.isEmpty() ? source.absolutePath() + QLatin1Char('/') : m_settings.outputPath;
+    const QString folder = m_settings.outputPath.isEmpty()
+                               ? source.absolutePath() + QLatin1Char('/')
+                               : m_settings.outputPath;
     const QString output = folder + OutputFileName(file.caption, m_settings.extension);
     if (!QFileInfo::exists(output)) {
         StartTask(file.path, output, false);
@@ -130,9 +132,8 @@ void RunMachine::ProcessItem(int index) {
     }
     tmr_Elapsed.stop();
     // In unattended mode nobody can answer: the answer that loses nothing is No.
-    const bool overwrite =
-        !m_settings.unattended &&
-        m_view.AskOverwrite(OverwriteQuestion(QFileInfo(output).fileName()));
+    const bool overwrite = !m_settings.unattended &&
+                           m_view.AskOverwrite(OverwriteQuestion(QFileInfo(output).fileName()));
     tmr_Elapsed.start();
     if (overwrite) {
         StartTask(file.path, output, true);
@@ -144,16 +145,15 @@ void RunMachine::ProcessItem(int index) {
 
 QString RunMachine::TemporaryOutputPath(const QString& output) const {
     const QFileInfo info(output);
-    const QString suffix = info.fileName().contains(QLatin1Char('.'))
-                               ? QLatin1Char('.') + info.suffix()
-                               : QString();
+    const QString suffix =
+        info.fileName().contains(QLatin1Char('.')) ? QLatin1Char('.') + info.suffix() : QString();
     // Same folder (so the final rename stays on one file system), same extension (so the
     // converter picks the same container), hidden while it is written.
     for (;;) {
         const QString candidate =
             info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() +
-            QStringLiteral(".reelsmith-%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                QLatin1Char('0')) +
+            QStringLiteral(".reelsmith-%1")
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')) +
             suffix;
         if (!QFileInfo::exists(candidate))
             return candidate;

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <vector>
 
-
 // What the run asks of its window. The window only shows what the run decides.
 class RunView {
 public:

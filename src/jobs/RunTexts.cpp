@@ -17,7 +17,9 @@ QString ClockText(qint64 seconds) {
     if (seconds < 0)
         seconds = 0;
     const qint64 inDay = seconds % (24 * 3600);
-    auto two = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    auto two = [](qint64 value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    };
     return two(inDay / 3600) + QLatin1Char(':') + two((inDay / 60) % 60) + QLatin1Char(':') +
            two(inDay % 60);
 }

@@ -15,8 +15,8 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QProgressBar>
-#include <QToolButton>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,9 +96,10 @@ RunWindow::RunWindow(Tfrm_Main* main, RunKind kind, const RunWindowLayout& layou
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedHeight(BottomPanelHeight);
     btn_Pause = MakeButton(Panel2, "btn_Pause", QStringLiteral("Pause"), layout.pauseX);
-    btn_Stop = MakeButton(Panel2, "btn_Stop", QStringLiteral("Stop"), layout.pauseX + ButtonSpacing);
-    btn_Close = MakeButton(Panel2, "btn_Close", QStringLiteral("Close"),
-                           layout.pauseX + 2 * ButtonSpacing);
+    btn_Stop =
+        MakeButton(Panel2, "btn_Stop", QStringLiteral("Stop"), layout.pauseX + ButtonSpacing);
+    btn_Close =
+        MakeButton(Panel2, "btn_Close", QStringLiteral("Close"), layout.pauseX + 2 * ButtonSpacing);
     btn_Pause->setEnabled(false);
     btn_Stop->setEnabled(false);
     column->addWidget(Panel2);
@@ -167,14 +168,30 @@ void RunWindow::AddLog(const QString& text, LogColor color, bool bold) {
     log_Main->AddLine(text, color, bold);
 }
 
-void RunWindow::SetCaption(const QString& text) { setWindowTitle(text); }
-void RunWindow::SetFileLabel(const QString& text) { lbl_File->setText(text); }
-void RunWindow::SetBarPosition(int percent) { prg_Process->setValue(percent); }
-void RunWindow::SetPercentText(const QString& text) { lbl_Percent->setText(text); }
-void RunWindow::SetSizeText(const QString& text) { lbl_FPS->setText(text); }
-void RunWindow::SetElapsedText(const QString& text) { lbl_ElapsedValue->setText(text); }
-void RunWindow::SetRemainingText(const QString& text) { lbl_RemainingValue->setText(text); }
-void RunWindow::SetPauseCaption(const QString& text) { btn_Pause->setText(text); }
+void RunWindow::SetCaption(const QString& text) {
+    setWindowTitle(text);
+}
+void RunWindow::SetFileLabel(const QString& text) {
+    lbl_File->setText(text);
+}
+void RunWindow::SetBarPosition(int percent) {
+    prg_Process->setValue(percent);
+}
+void RunWindow::SetPercentText(const QString& text) {
+    lbl_Percent->setText(text);
+}
+void RunWindow::SetSizeText(const QString& text) {
+    lbl_FPS->setText(text);
+}
+void RunWindow::SetElapsedText(const QString& text) {
+    lbl_ElapsedValue->setText(text);
+}
+void RunWindow::SetRemainingText(const QString& text) {
+    lbl_RemainingValue->setText(text);
+}
+void RunWindow::SetPauseCaption(const QString& text) {
+    btn_Pause->setText(text);
+}
 
 void RunWindow::EnableStopAndPause(bool enabled) {
     btn_Stop->setEnabled(enabled);
@@ -186,15 +203,21 @@ void RunWindow::HideStopAndPause() {
     btn_Pause->hide();
 }
 
-void RunWindow::EnableClose(bool enabled) { btn_Close->setEnabled(enabled); }
+void RunWindow::EnableClose(bool enabled) {
+    btn_Close->setEnabled(enabled);
+}
 
 bool RunWindow::AskOverwrite(const QString& question) {
     return m_main->Services().messageBoxes->AskYesNo(this, question, QStringLiteral("Warning"),
-                                                      MessageBoxes::Icon::Warning);
+                                                     MessageBoxes::Icon::Warning);
 }
 
-void RunWindow::Beep() { m_main->Services().messageBoxes->Beep(); }
-void RunWindow::ErrorBeep() { m_main->Services().messageBoxes->ErrorBeep(); }
+void RunWindow::Beep() {
+    m_main->Services().messageBoxes->Beep();
+}
+void RunWindow::ErrorBeep() {
+    m_main->Services().messageBoxes->ErrorBeep();
+}
 
 void RunWindow::SetTaskbarVisible(bool visible) {
     if (m_main->prg_Win7)

@@ -14,10 +14,10 @@ class Tfrm_Main;
 // What differs between the conversion and the extraction window.
 struct RunWindowLayout {
     QSize clientSize;
-    int rightEdge;   // of the percent and size labels
+    int rightEdge; // of the percent and size labels
     int barWidth;
     QMargins logMargins;
-    int pauseX;      // Stop and Close follow 81 px apart
+    int pauseX; // Stop and Close follow 81 px apart
     QString fileCaption;
 };
 

@@ -21,7 +21,8 @@ Tfrm_Command::Tfrm_Command(Tfrm_Main* main) : QDialog(main), m_main(main) {
     txt_Command = new QLineEdit(this);
     txt_Command->setObjectName(QStringLiteral("txt_Command"));
     txt_Command->setFixedWidth(505);
-    Label2 = new QLabel(QStringLiteral("Example: -b:a 96k -ac 2 -ar 44100 -c:a aac -c:v mpeg4 -sn "), this);
+    Label2 = new QLabel(
+        QStringLiteral("Example: -b:a 96k -ac 2 -ar 44100 -c:a aac -c:v mpeg4 -sn "), this);
     Label3 = new QLabel(QStringLiteral("Format:"), this);
     cb_VideoFormat = new QComboBox(this);
     cb_VideoFormat->setObjectName(QStringLiteral("cb_VideoFormat"));
@@ -57,4 +58,6 @@ void Tfrm_Command::Button1Click() {
     accept();
 }
 
-void Tfrm_Command::Button2Click() { reject(); }
+void Tfrm_Command::Button2Click() {
+    reject();
+}

@@ -27,7 +27,9 @@ const ExpectedLibrary ExpectedLibraries[] = {
     {"libavformat.so.59", &avformat_version, 59},
 };
 
-qint64 TimeOrNone(int64_t value) { return value == AV_NOPTS_VALUE ? NoTimeValue : value; }
+qint64 TimeOrNone(int64_t value) {
+    return value == AV_NOPTS_VALUE ? NoTimeValue : value;
+}
 
 bool IsRealVideo(const AVStream* stream) {
     return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
@@ -37,23 +39,28 @@ bool IsRealVideo(const AVStream* stream) {
 
 FFDecoder::FFDecoder() = default;
 
-FFDecoder::~FFDecoder() { CloseFile(); }
+FFDecoder::~FFDecoder() {
+    CloseFile();
+}
 
-std::unique_ptr<MediaDecoder> FFDecoder::Create() { return std::make_unique<FFDecoder>(); }
+std::unique_ptr<MediaDecoder> FFDecoder::Create() {
+    return std::make_unique<FFDecoder>();
+}
 
-bool FFDecoder::AVLibLoaded() const { return g_libLoaded.load(); }
+bool FFDecoder::AVLibLoaded() const {
+    return g_libLoaded.load();
+}
 
 bool FFDecoder::LoadAVLib(const QString& folder) {
     Q_UNUSED(folder) // the libraries are linked; what can still go wrong is a wrong series
     for (const auto& lib : ExpectedLibraries) {
         const unsigned found = lib.version() >> 16;
         if (found != lib.major) {
-            m_lastError = QStringLiteral("Load library %1 error(#%2): %3")
-                              .arg(QString::fromLatin1(lib.fileName))
-                              .arg(found)
-                              .arg(QStringLiteral("version %1 found, %2 expected")
-                                       .arg(found)
-                                       .arg(lib.major));
+            m_lastError =
+                QStringLiteral("Load library %1 error(#%2): %3")
+                    .arg(QString::fromLatin1(lib.fileName))
+                    .arg(found)
+                    .arg(QStringLiteral("version %1 found, %2 expected").arg(found).arg(lib.major));
             return false;
         }
     }

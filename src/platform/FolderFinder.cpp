@@ -38,8 +38,8 @@ void FolderFinder::Search(const QString& folder, const MatchHandler& onMatch) co
             if (mask >= 0)
                 byMask[static_cast<std::size_t>(mask)].append(name);
         }
-        const QString prefix = current.endsWith(QLatin1Char('/')) ? current
-                                                                  : current + QLatin1Char('/');
+        const QString prefix =
+            current.endsWith(QLatin1Char('/')) ? current : current + QLatin1Char('/');
         for (const QStringList& names : byMask)
             for (const QString& name : names)
                 onMatch(prefix, name);

@@ -40,7 +40,8 @@ void LauncherEntryProgress::Send() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(ObjectPath, Interface, QStringLiteral("Update"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(ObjectPath, Interface, QStringLiteral("Update"));
     QVariantMap properties;
     properties.insert(QStringLiteral("progress"), m_progress);
     properties.insert(QStringLiteral("progress-visible"), m_visible);

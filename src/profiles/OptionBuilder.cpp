@@ -92,8 +92,8 @@ constexpr int VorbisFloorFromHz = 44100;
 QString AudioBitrateOption(const ConversionSnapshot& settings, bool vorbis) {
     QString rate = settings.audioBitrate.text;
     const bool mono = settings.channel.position == 1;
-    const bool lowSampleRate = settings.sampleRate.position > 0 &&
-                               settings.sampleRate.text.toInt() < VorbisFloorFromHz;
+    const bool lowSampleRate =
+        settings.sampleRate.position > 0 && settings.sampleRate.text.toInt() < VorbisFloorFromHz;
     if (vorbis && !mono && !lowSampleRate && rate.toInt() < VorbisStereoFloorKbps)
         rate = QString::number(VorbisStereoFloorKbps);
     return QStringLiteral("-b:a ") + rate + QLatin1Char('k');
@@ -226,7 +226,8 @@ QString BuildVideoOptions(const ConversionSnapshot& settings) {
 
 QString BuildAudioOptions(const ConversionSnapshot& settings) {
     const int format = settings.audioFormat.position;
-    QString options = AudioBitrateOption(settings, settings.audioFormat.text == QLatin1String("OGG"));
+    QString options =
+        AudioBitrateOption(settings, settings.audioFormat.text == QLatin1String("OGG"));
     AppendAudioBasics(options, settings);
     if (format >= 0 && format < static_cast<int>(ExtractionCodecFragments.size()))
         options += QLatin1String(ExtractionCodecFragments[static_cast<size_t>(format)]);

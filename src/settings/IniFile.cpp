@@ -15,7 +15,9 @@ struct IniFile::Data {
 };
 
 namespace {
-std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+std::string Utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
 } // namespace
 
 IniFile::IniFile() : m_data(std::make_unique<Data>()) {}
@@ -32,11 +34,13 @@ void IniFile::Load(const QString& path) {
 
 void IniFile::LoadText(const QByteArray& text) {
     m_data->ini.Reset();
-    if (!text.isEmpty() && m_data->ini.LoadData(text.constData(), static_cast<size_t>(text.size())) < 0)
+    if (!text.isEmpty() &&
+        m_data->ini.LoadData(text.constData(), static_cast<size_t>(text.size())) < 0)
         m_data->ini.Reset(); // not an INI file at all: every value takes its default
 }
 
-QString IniFile::ReadString(const QString& section, const QString& key, const QString& fallback) const {
+QString IniFile::ReadString(const QString& section, const QString& key,
+                            const QString& fallback) const {
     const char* value = m_data->ini.GetValue(Utf8(section).c_str(), Utf8(key).c_str(), nullptr);
     return value ? QString::fromUtf8(value) : fallback;
 }

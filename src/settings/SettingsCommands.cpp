@@ -1,7 +1,7 @@
 #include "app/unit_Main.h"
 #include "filelist/FileListView.h"
-#include "settings/IniFile.h"
 #include "profiles/Catalogue.h"
+#include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "settings/StoredValues.h"
 
@@ -89,10 +89,10 @@ void Tfrm_Main::LoadSettings() {
         QComboBox* box;
         const char* key;
     } positions[] = {
-        {cb_VideoEncoder, "VideoEncoder2"},   {cb_VideoAspect, "VideoAspect2"},
-        {cb_VideoFrameSize, "VideoFrameSize2"}, {cb_VideoFrameRate, "VideoFrameRate2"},
-        {cb_VideoBitrate, "VideoBitRate2"},   {cb_AudioFormat, "AudioFormat2"},
-        {cb_AudioEncoder, "AudioEncoder2"},   {cb_AudioChannel, "AudioChannel2"},
+        {cb_VideoEncoder, "VideoEncoder2"},       {cb_VideoAspect, "VideoAspect2"},
+        {cb_VideoFrameSize, "VideoFrameSize2"},   {cb_VideoFrameRate, "VideoFrameRate2"},
+        {cb_VideoBitrate, "VideoBitRate2"},       {cb_AudioFormat, "AudioFormat2"},
+        {cb_AudioEncoder, "AudioEncoder2"},       {cb_AudioChannel, "AudioChannel2"},
         {cb_AudioSampleRate, "AudioSampleRate2"}, {cb_AudioBitrate, "AudioBitRate2"},
     };
     for (const auto& p : positions)
@@ -128,11 +128,11 @@ void Tfrm_Main::SaveSettings() {
         const char* key;
         QComboBox* box;
     } positions[] = {
-        {"VideoFormat2", cb_VideoFormat},     {"VideoEncoder2", cb_VideoEncoder},
-        {"VideoAspect2", cb_VideoAspect},     {"VideoFrameSize2", cb_VideoFrameSize},
+        {"VideoFormat2", cb_VideoFormat},       {"VideoEncoder2", cb_VideoEncoder},
+        {"VideoAspect2", cb_VideoAspect},       {"VideoFrameSize2", cb_VideoFrameSize},
         {"VideoFrameRate2", cb_VideoFrameRate}, {"VideoBitRate2", cb_VideoBitrate},
-        {"AudioFormat2", cb_AudioFormat},     {"AudioEncoder2", cb_AudioEncoder},
-        {"AudioChannel2", cb_AudioChannel},   {"AudioSampleRate2", cb_AudioSampleRate},
+        {"AudioFormat2", cb_AudioFormat},       {"AudioEncoder2", cb_AudioEncoder},
+        {"AudioChannel2", cb_AudioChannel},     {"AudioSampleRate2", cb_AudioSampleRate},
         {"AudioBitRate2", cb_AudioBitrate},
     };
     for (const auto& p : positions)

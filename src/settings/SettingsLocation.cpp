@@ -13,4 +13,6 @@ QString SettingsFolder() {
     return base + QStringLiteral("Quenvale/Reelsmith/");
 }
 
-QString SettingsFilePath() { return SettingsFolder() + QStringLiteral("reelsmith.ini"); }
+QString SettingsFilePath() {
+    return SettingsFolder() + QStringLiteral("reelsmith.ini");
+}

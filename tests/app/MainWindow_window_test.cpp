@@ -3,8 +3,8 @@
 #include "filelist/FileListView.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
-#include "support/TestServices.h"
 #include "support/Fixtures.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -186,7 +186,8 @@ TEST_F(MainWindow, PasteAndDropAddProbedFilesSorted) {
     EXPECT_EQ(window->Files()->row(0).caption, QStringLiteral("a clip.mkv"));
     EXPECT_EQ(window->Files()->row(1).caption, QStringLiteral("b clip.mp4"));
     EXPECT_FALSE(window->pnl_Note->isVisible());
-    EXPECT_TRUE(window->sts_0->text().startsWith(QStringLiteral("Files: 2 (Size: 0 MB, Duration: 00:00:00)")) ||
+    EXPECT_TRUE(window->sts_0->text().startsWith(
+                    QStringLiteral("Files: 2 (Size: 0 MB, Duration: 00:00:00)")) ||
                 window->sts_0->text().startsWith(QStringLiteral("Files: 2 ")));
 
     // A drop replaces the pending list on entering and adds on dropping.

@@ -9,9 +9,9 @@
 #include "platform/FFDecoder.h"
 #include "platform/FoxBurner.h"
 #include "support/FakeMessageBoxes.h"
-#include "support/TestServices.h"
 #include "support/Fixtures.h"
 #include "support/QtPrint.h"
+#include "support/TestServices.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -47,8 +47,9 @@ protected:
         QFile log(dir.filePath(QStringLiteral("bin/log.txt")));
         if (log.open(QIODevice::ReadOnly)) {
             outcome.rawLog = log.readAll();
-            const QString text = QString::fromUtf16(
-                reinterpret_cast<const char16_t*>(outcome.rawLog.constData()), outcome.rawLog.size() / 2);
+            const QString text =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(outcome.rawLog.constData()),
+                                   outcome.rawLog.size() / 2);
             outcome.log = text.split(QStringLiteral("\r\n"));
         }
         return outcome;
@@ -59,11 +60,13 @@ protected:
 };
 
 TEST_F(UnattendedRun, ConvertsSavesTheLogAndEndsWithoutTouchingTheSettings) {
-    const QString settings = dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
+    const QString settings =
+        dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
     QDir().mkpath(QFileInfo(settings).absolutePath());
     ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nVideoFormat2=2\n"));
-    const Outcome outcome = Run({QStringLiteral("-v"), dir.filePath(QStringLiteral("out")),
-                                 dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
+    const Outcome outcome =
+        Run({QStringLiteral("-v"), dir.filePath(QStringLiteral("out")),
+             dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
     ASSERT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out/clip one.mkv"))));
@@ -72,9 +75,13 @@ TEST_F(UnattendedRun, ConvertsSavesTheLogAndEndsWithoutTouchingTheSettings) {
     EXPECT_FALSE(outcome.rawLog.startsWith("\xFF\xFE"));
     EXPECT_TRUE(outcome.rawLog.startsWith(QByteArray("L\0o\0", 4)));
     EXPECT_TRUE(outcome.rawLog.endsWith(QByteArray("\r\0\n\0", 4)));
-    const QStringList expected = {"Loading AV components...", "Success!", "", "File #1",
+    const QStringList expected = {"Loading AV components...",
+                                  "Success!",
+                                  "",
+                                  "File #1",
                                   dir.filePath(QStringLiteral("in/clip one.mp4")),
-                                  "Loading file... OK", "Adding task... OK"};
+                                  "Loading file... OK",
+                                  "Adding task... OK"};
     EXPECT_EQ(outcome.log.mid(0, expected.size()), expected);
     EXPECT_EQ(outcome.log.at(outcome.log.size() - 2), QStringLiteral("Done."));
     // Ended by the run, not by closing the window: the settings file is as it was.
@@ -87,8 +94,9 @@ TEST_F(UnattendedRun, AnExistingOutputIsSkippedAndExtractionWorks) {
     QDir().mkpath(dir.filePath(QStringLiteral("out")));
     const QString existing = dir.filePath(QStringLiteral("out/clip one.mp3"));
     ASSERT_TRUE(Fixtures::WriteBytes(existing, "old"));
-    const Outcome skipped = Run({QStringLiteral("-a"), dir.filePath(QStringLiteral("out")),
-                                 dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
+    const Outcome skipped =
+        Run({QStringLiteral("-a"), dir.filePath(QStringLiteral("out")),
+             dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
     ASSERT_TRUE(skipped.ended);
     EXPECT_NE(skipped.exitCode, 0);
     EXPECT_TRUE(skipped.log.contains(QStringLiteral("Skipped!")));
@@ -96,8 +104,9 @@ TEST_F(UnattendedRun, AnExistingOutputIsSkippedAndExtractionWorks) {
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
 
-    const Outcome extracted = Run({QStringLiteral("-A"), dir.filePath(QStringLiteral("fresh")),
-                                   dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("X")});
+    const Outcome extracted =
+        Run({QStringLiteral("-A"), dir.filePath(QStringLiteral("fresh")),
+             dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("X")});
     ASSERT_TRUE(extracted.ended);
     EXPECT_EQ(extracted.exitCode, 0);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("fresh/clip one.mp3"))));

@@ -21,8 +21,8 @@ protected:
              Fixtures::MakeClip(root + QStringLiteral("/zero rate.mkv")) &&
              // Audio first, video second.
              Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-f", "lavfi", "-i",
-                                  "testsrc=size=160x120:rate=25:duration=1", "-map", "0:a",
-                                  "-map", "1:v", "-pix_fmt", "yuv420p",
+                                  "testsrc=size=160x120:rate=25:duration=1", "-map", "0:a", "-map",
+                                  "1:v", "-pix_fmt", "yuv420p",
                                   "file:" + root + "/audio first.mkv"}) &&
              // A raw H.264 stream knows no duration; ".m" passes the extension test.
              Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
@@ -84,12 +84,13 @@ bool AddingWithRealMedia::ok = false;
 
 TEST_F(AddingWithRealMedia, FolderTreeAndFilesBecomeRows) {
     ASSERT_TRUE(ok);
-    const Outcome outcome = Run({P("tree"), P("zero rate.mkv"), P("audio first.mkv"),
-                                 P("raw.m"), P("tree/notes.txt"), P("not media.mp4"),
-                                 P("empty.mp4"), P("missing.mp4")});
+    const Outcome outcome =
+        Run({P("tree"), P("zero rate.mkv"), P("audio first.mkv"), P("raw.m"), P("tree/notes.txt"),
+             P("not media.mp4"), P("empty.mp4"), P("missing.mp4")});
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.labels.first(), AddingJob::SearchingText(P("tree")));
-    ASSERT_EQ(outcome.rows.size(), 5); // the text, the non-media, empty and missing files are skipped
+    ASSERT_EQ(outcome.rows.size(),
+              5); // the text, the non-media, empty and missing files are skipped
 
     const FileRow* a = Find(outcome, P("tree/a.MP4"));
     ASSERT_NE(a, nullptr);
@@ -127,8 +128,7 @@ TEST_F(AddingWithRealMedia, ListedPathsAndDuplicatesAreProbedOnce) {
     QDir(dir->path()).mkpath(QStringLiteral("case"));
     QFile::copy(P("tree/a.MP4"), P("case/x.mp4"));
     QFile::copy(P("tree/a.MP4"), P("case/X.mp4"));
-    const Outcome outcome =
-        Run({P("case"), P("case/x.mp4"), P("tree/a.MP4")}, {P("tree/a.MP4")});
+    const Outcome outcome = Run({P("case"), P("case/x.mp4"), P("tree/a.MP4")}, {P("tree/a.MP4")});
     QStringList paths;
     for (const auto& row : outcome.rows)
         paths << row.path();
@@ -169,7 +169,8 @@ public:
 
 TEST_F(AddingWithRealMedia, LibrariesThatDoNotLoadAddNothing) {
     ASSERT_TRUE(ok);
-    const Outcome outcome = Run({P("tree")}, {}, [] { return std::make_unique<BrokenLibraries>(); });
+    const Outcome outcome =
+        Run({P("tree")}, {}, [] { return std::make_unique<BrokenLibraries>(); });
     EXPECT_TRUE(outcome.finished);
     EXPECT_TRUE(outcome.rows.isEmpty());
     EXPECT_EQ(outcome.loadError,

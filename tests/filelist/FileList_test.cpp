@@ -25,10 +25,9 @@ QStringList Names(const FileListModel& model) {
 class FileListSorting : public ::testing::Test {
 protected:
     void SetUp() override {
-        model.AppendRows({Row(QStringLiteral("b.mp4"), 3000000, 10),
-                          Row(QStringLiteral("a.avi"), 1000000, 30),
-                          Row(QStringLiteral("C.mkv"), 2000000, 20),
-                          Row(QStringLiteral("d.ts"), 0, 40)});
+        model.AppendRows(
+            {Row(QStringLiteral("b.mp4"), 3000000, 10), Row(QStringLiteral("a.avi"), 1000000, 30),
+             Row(QStringLiteral("C.mkv"), 2000000, 20), Row(QStringLiteral("d.ts"), 0, 40)});
     }
     void Click(int column) {
         state.ColumnClicked(column);

@@ -3,8 +3,8 @@
 #include "filelist/FileListView.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
-#include "support/TestServices.h"
 #include "support/Fixtures.h"
+#include "support/TestServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,14 +45,14 @@ TEST_F(ListDocuments, SaveInDisplayOrderThenOpenReplacesTheList) {
     window->Save1Click();
     QFile saved(chosen);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), (shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_EQ(saved.readAll(),
+              (shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     EXPECT_TRUE(window->drop_List->DroppedFiles.isEmpty());
 
     // A document naming a deleted file, an empty line and a file: the list is replaced.
-    ASSERT_TRUE(Fixtures::WriteBytes(P("other.fls"),
-                                     (P("gone.mp4") + QStringLiteral("\r\n\r\n") + P("small.mp4") +
-                                      QStringLiteral("\n"))
-                                         .toUtf8()));
+    ASSERT_TRUE(Fixtures::WriteBytes(P("other.fls"), (P("gone.mp4") + QStringLiteral("\r\n\r\n") +
+                                                      P("small.mp4") + QStringLiteral("\n"))
+                                                         .toUtf8()));
     chosen = P("other.fls");
     window->Open1Click();
     ASSERT_EQ(window->Files()->rowCount(), 1);

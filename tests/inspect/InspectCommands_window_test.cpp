@@ -6,8 +6,8 @@
 #include "inspect/unit_Properties.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
-#include "support/TestServices.h"
 #include "support/Fixtures.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -175,8 +175,14 @@ protected:
     FakeEncoder encoder;
     FakeDecoder decoder;
     RecordingView view;
-    RunSettings settings{RunKind::Video, QStringLiteral("-c:v libx264"), QStringLiteral(".mp4"),
-                         QString(), QString(), 2, 2, false};
+    RunSettings settings{RunKind::Video,
+                         QStringLiteral("-c:v libx264"),
+                         QStringLiteral(".mp4"),
+                         QString(),
+                         QString(),
+                         2,
+                         2,
+                         false};
 };
 
 TEST_F(RunMachineTest, EmptyListEndsAtOnce) {
@@ -246,8 +252,9 @@ TEST_F(RunMachineTest, ErrorLinesAndMissingSourcesGoOnWithTheNextFile) {
     MakeSource(QStringLiteral("fails.mp4"));
     decoder.unreadable << dir.path() + QStringLiteral("/bad.mp4");
     settings.extension = QStringLiteral(".mkv");
-    auto run = Make({QStringLiteral("gone.mp4"), QStringLiteral("bad.mp4"), QStringLiteral("refused.mp4"),
-                QStringLiteral("rejected.mp4"), QStringLiteral("fails.mp4")});
+    auto run =
+        Make({QStringLiteral("gone.mp4"), QStringLiteral("bad.mp4"), QStringLiteral("refused.mp4"),
+              QStringLiteral("rejected.mp4"), QStringLiteral("fails.mp4")});
     Begin(*run);
     run->tmr_ProcessTimer(); // gone.mp4: passed over without a line
     EXPECT_TRUE(view.log.contains(QStringLiteral("Loading file... Error! Invalid data found")));

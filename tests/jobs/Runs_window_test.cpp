@@ -7,9 +7,9 @@
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
 #include "support/FakeMessageBoxes.h"
-#include "support/TestServices.h"
 #include "support/Fixtures.h"
 #include "support/QtPrint.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,8 +42,8 @@ void WhileModal(std::function<bool()> step) {
 QStringList* CloseRunWhenEnded() {
     auto* log = new QStringList();
     WhileModal([log] {
-        RunWindow* window = frm_Video ? static_cast<RunWindow*>(frm_Video)
-                                      : static_cast<RunWindow*>(frm_Audio);
+        RunWindow* window =
+            frm_Video ? static_cast<RunWindow*>(frm_Video) : static_cast<RunWindow*>(frm_Audio);
         if (!window || !window->Run() || !window->Run()->Ended())
             return false;
         *log = window->Run()->LogLines();
@@ -86,7 +86,8 @@ protected:
         // Each test works on copies, so outputs land beside them and not in the shared set.
         for (const QString& sub : {QStringLiteral("one"), QStringLiteral("two")}) {
             QDir(work->path()).mkpath(sub);
-            for (const QString& name : QDir(media->path() + QLatin1Char('/') + sub).entryList(QDir::Files))
+            for (const QString& name :
+                 QDir(media->path() + QLatin1Char('/') + sub).entryList(QDir::Files))
                 QFile::copy(media->path() + QLatin1Char('/') + sub + QLatin1Char('/') + name,
                             work->path() + QLatin1Char('/') + sub + QLatin1Char('/') + name);
         }
@@ -114,7 +115,8 @@ QTemporaryDir* Runs::media = nullptr;
 bool Runs::made = false;
 
 TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
-    window->cb_VideoFormat->setCurrentIndex(window->cb_VideoFormat->findText(QStringLiteral("MKV")));
+    window->cb_VideoFormat->setCurrentIndex(
+        window->cb_VideoFormat->findText(QStringLiteral("MKV")));
     window->cb_VideoFormatChange();
     QStringList* log = CloseRunWhenEnded();
     window->btn_ConvertClick();
@@ -122,7 +124,8 @@ TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
     EXPECT_TRUE(QFile::exists(W("two/Zweite \"Datei\".mkv")));
     EXPECT_EQ(FormatOf(W("one/first clip.mkv")), QStringLiteral("matroska,webm"));
     // One "Success!" per file after the loader's lines.
-    EXPECT_EQ(log->mid(2).count(QStringLiteral("Success!")), 2) << log->join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log->mid(2).count(QStringLiteral("Success!")), 2)
+        << log->join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log->last(), QStringLiteral("Done."));
     delete log;
 }
@@ -153,7 +156,8 @@ TEST_F(Runs, OverwriteQuestionAndAFailedJobNeverCostTheOldFile) {
         if (!frm_Command)
             return false;
         frm_Command->txt_Command->setText(QStringLiteral("-c:v no_such_encoder"));
-        frm_Command->cb_VideoFormat->setCurrentIndex(frm_Command->cb_VideoFormat->findText(QStringLiteral("MKV")));
+        frm_Command->cb_VideoFormat->setCurrentIndex(
+            frm_Command->cb_VideoFormat->findText(QStringLiteral("MKV")));
         frm_Command->Button1->click();
         return true;
     });
@@ -166,7 +170,8 @@ TEST_F(Runs, OverwriteQuestionAndAFailedJobNeverCostTheOldFile) {
     EXPECT_EQ(Bytes(existing), QByteArray("the user's old file"));
     EXPECT_FALSE(QFile::exists(W("two/Zweite \"Datei\".mkv"))) << "a failed job leaves nothing";
     EXPECT_EQ(QDir(W("one")).entryList(QDir::Files | QDir::Hidden).size(), 2)
-        << "no temporary file left: " << QDir(W("one")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        << "no temporary file left: "
+        << QDir(W("one")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
     delete log;
 
     // Exactly the typed text, and the answer No skips.

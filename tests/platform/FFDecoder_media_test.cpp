@@ -9,9 +9,10 @@ TEST(FFDecoder, NamesAreFilesNeverProtocolsOrOptions) {
     QTemporaryDir dir;
     FFDecoder decoder;
     ASSERT_TRUE(decoder.LoadAVLib(QString()));
-    const QStringList names = {QStringLiteral("-i x.mp4"),     QStringLiteral("a:b.mp4"),
-                               QStringLiteral("http:a.mp4"),   QStringLiteral("100% #1 \"q\".mp4"),
-                               QStringLiteral("line\nbreak.mp4"), QStringLiteral("Grüße.mp4")};
+    const QStringList names = {
+        QStringLiteral("-i x.mp4"),        QStringLiteral("a:b.mp4"),
+        QStringLiteral("http:a.mp4"),      QStringLiteral("100% #1 \"q\".mp4"),
+        QStringLiteral("line\nbreak.mp4"), QStringLiteral("Grüße.mp4")};
     for (const QString& name : names) {
         const QString path = dir.path() + QLatin1Char('/') + name;
         ASSERT_TRUE(Fixtures::MakeClip(path, 0.2)) << name.toStdString();
@@ -30,11 +31,11 @@ TEST(FFDecoder, CoverArtIsNotVideoAndPicturesOpenAsImage2) {
     QTemporaryDir dir;
     const QString cover = dir.path() + QStringLiteral("/cover.jpg");
     const QString song = dir.path() + QStringLiteral("/song.mp3");
-    ASSERT_TRUE(Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x64:duration=1",
-                                     "-frames:v", "1", "file:" + cover}));
-    ASSERT_TRUE(Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-i",
-                                     "file:" + cover, "-map", "0:a", "-map", "1:v", "-c:v", "copy",
-                                     "-disposition:v", "attached_pic", "file:" + song}));
+    ASSERT_TRUE(Fixtures::RunFfmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=64x64:duration=1", "-frames:v", "1", "file:" + cover}));
+    ASSERT_TRUE(Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-i", "file:" + cover,
+                                     "-map", "0:a", "-map", "1:v", "-c:v", "copy", "-disposition:v",
+                                     "attached_pic", "file:" + song}));
     FFDecoder decoder;
     ASSERT_TRUE(decoder.LoadAVLib(QString()));
     ASSERT_TRUE(decoder.LoadFile(song));

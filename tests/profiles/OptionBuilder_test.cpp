@@ -331,10 +331,12 @@ TEST(AudioOptions, Examples) {
               "-b:a 64k -ac 1 -vn");
     // Vorbis cannot encode stereo at 44.1 kHz and above below 48k: the rate is raised there.
     EXPECT_EQ(Settings().AudioFormat("OGG").Audio(), "-b:a 48k -c:a libvorbis -vn");
-    EXPECT_EQ(Settings().AudioFormat("OGG").Channel("Mono").Audio(), "-b:a 32k -ac 1 -c:a libvorbis -vn");
+    EXPECT_EQ(Settings().AudioFormat("OGG").Channel("Mono").Audio(),
+              "-b:a 32k -ac 1 -c:a libvorbis -vn");
     EXPECT_EQ(Settings().AudioFormat("OGG").SampleRate("22050").Audio(),
               "-b:a 32k -ar 22050 -c:a libvorbis -vn");
-    EXPECT_EQ(Settings().AudioFormat("OGG").AudioBitrate("64").Audio(), "-b:a 64k -c:a libvorbis -vn");
+    EXPECT_EQ(Settings().AudioFormat("OGG").AudioBitrate("64").Audio(),
+              "-b:a 64k -c:a libvorbis -vn");
     EXPECT_EQ(Settings().AudioFormat("WMA").Audio(), "-b:a 32k -c:a wmav2 -vn");
     // The video settings and the video's audio encoder play no part.
     EXPECT_EQ(HdAvi().Effects(Rotation(0)).AudioFormat("MP3").Audio(),

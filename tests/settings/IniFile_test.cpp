@@ -33,7 +33,8 @@ TEST(IniFile, SavingKeepsForeignKeysAndOrderAndReplacesTheFileWhole) {
     IniFile first;
     first.LoadText("[Reelsmith]\nLocOption=2\nHandAdded=keep me\n[Mine]\nx=1\n");
     first.WriteInteger(QStringLiteral("reelsmith"), QStringLiteral("locoption"), 3);
-    first.WriteString(QStringLiteral("Settings"), QStringLiteral("Custom"), QStringLiteral("1000x500"));
+    first.WriteString(QStringLiteral("Settings"), QStringLiteral("Custom"),
+                      QStringLiteral("1000x500"));
     ASSERT_TRUE(first.Save(path));
 
     QFile file(path);

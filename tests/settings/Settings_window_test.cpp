@@ -20,9 +20,7 @@
 namespace {
 class SettingsStore : public ::testing::Test {
 protected:
-    void SetUp() override {
-        qputenv("APPDATA", folder.path().toUtf8());
-    }
+    void SetUp() override { qputenv("APPDATA", folder.path().toUtf8()); }
     std::unique_ptr<Tfrm_Main> Open() {
         AppServices services = TestServices(boxes);
         return std::make_unique<Tfrm_Main>(services);
