@@ -6,6 +6,7 @@
 #include "inspect/PreviewMath.h"
 #include "inspect/unit_Preview.h"
 #include "platform/FFFrameDecoder.h"
+#include "platform/MediaFile.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -106,7 +107,7 @@ public:
     // The presentation time (microseconds) of the frame reached, or -1.
     qint64 SeekAndDecode(qint64 targetUs) {
         const AVStream* stream = m_format->streams[m_stream];
-        const int64_t target = av_rescale_q(targetUs, AV_TIME_BASE_Q, stream->time_base);
+        const int64_t target = av_rescale_q(targetUs, MicrosecondTimeBase, stream->time_base);
         if (av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0)
             return -1;
         avcodec_flush_buffers(m_codec);
@@ -117,7 +118,7 @@ public:
                 const int64_t pts = m_frame->best_effort_timestamp;
                 av_frame_unref(m_frame);
                 if (pts >= target)
-                    return av_rescale_q(pts, stream->time_base, AV_TIME_BASE_Q);
+                    return av_rescale_q(pts, stream->time_base, MicrosecondTimeBase);
                 continue;
             }
             if (rc == AVERROR_EOF || flushed)

@@ -24,14 +24,29 @@ QStringList SplitLines(const QString& text) {
     return lines;
 }
 
+// The document's own byte-order mark is gone by now; a U+FEFF after it is part of a path and
+// stays, so no line can decode to nothing.
+constexpr QStringDecoder::Flags DecoderFlags =
+    QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+
 QString DecodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding) {
-    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-    return decoder.decode(bytes);
+    QStringDecoder decoder(encoding, DecoderFlags);
+    QString text = decoder.decode(bytes);
+    // A half of a surrogate pair names no character and could not be saved back as UTF-8:
+    // it reads as the replacement character, as invalid UTF-8 would.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
 }
 
 // UTF-8 where the bytes are valid UTF-8, Latin-1 where they are not.
 QString DecodeLine(const QByteArray& line) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8, DecoderFlags);
     const QString text = utf8.decode(line);
     if (!utf8.hasError())
         return text;
@@ -41,6 +56,10 @@ QString DecodeLine(const QByteArray& line) {
 
 QByteArray ListDocumentBytes(const QStringList& paths) {
     QByteArray bytes;
+    // A first path that itself starts with U+FEFF would be taken for a byte-order mark and
+    // lose it; a real mark in front keeps it.
+    if (!paths.isEmpty() && paths.first().startsWith(QChar(0xFEFF)))
+        bytes += "\xEF\xBB\xBF";
     for (const QString& path : paths) {
         bytes += path.toUtf8();
         bytes += "\r\n";

@@ -124,7 +124,7 @@ bool FFDecoder::GetVideoStreamInfos(TVideoStreamInfo& info, int streamIndex) con
     }
     info.Duration = stream->duration == AV_NOPTS_VALUE
                         ? NoTimeValue
-                        : av_rescale_q(stream->duration, stream->time_base, AV_TIME_BASE_Q);
+                        : av_rescale_q(stream->duration, stream->time_base, MicrosecondTimeBase);
     return true;
 }
 

@@ -76,7 +76,7 @@ qint64 DurationOf(const AVFormatContext* context) {
         const AVStream* stream = context->streams[i];
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
             longest = qMax<qint64>(
-                longest, av_rescale_q(stream->duration, stream->time_base, AV_TIME_BASE_Q));
+                longest, av_rescale_q(stream->duration, stream->time_base, MicrosecondTimeBase));
     }
     return longest;
 }

@@ -202,7 +202,8 @@ TFirstVideoStreamInfo FFFrameDecoder::FirstVideoStreamInfo() const {
         rate = m_video->r_frame_rate;
     info.FrameRate = {rate.num, rate.den};
     if (m_video->duration != NoTime && m_video->duration > 0)
-        info.DurationScaled = av_rescale_q(m_video->duration, m_video->time_base, AV_TIME_BASE_Q);
+        info.DurationScaled =
+            av_rescale_q(m_video->duration, m_video->time_base, MicrosecondTimeBase);
     info.Width = m_video->codecpar->width;
     info.Height = m_video->codecpar->height;
     return info;
@@ -231,13 +232,13 @@ int64_t FFFrameDecoder::ToStreamTime(qint64 microseconds) const {
     // Far beyond any real file, yet clear of overflow once the start time is added.
     constexpr qint64 Limit = qint64(1) << 60;
     const qint64 bounded = std::clamp(microseconds, -Limit, Limit);
-    return av_rescale_q(bounded + m_startUs, AV_TIME_BASE_Q, m_video->time_base);
+    return av_rescale_q(bounded + m_startUs, MicrosecondTimeBase, m_video->time_base);
 }
 
 qint64 FFFrameDecoder::ToMicroseconds(int64_t streamTime) const {
     if (streamTime == NoTime || !m_video)
         return NoTimeValue;
-    return av_rescale_q(streamTime, m_video->time_base, AV_TIME_BASE_Q) - m_startUs;
+    return av_rescale_q(streamTime, m_video->time_base, MicrosecondTimeBase) - m_startUs;
 }
 
 bool FFFrameDecoder::Decode(int stream) {
@@ -466,7 +467,7 @@ bool FFFrameDecoder::SeekToStart() {
 // Positions a new run at a key frame timed below bound; its packet waits in m_pending.
 bool FFFrameDecoder::StartRunBefore(int64_t bound, int64_t& keyTime) {
     const int64_t oneSecond =
-        std::max<int64_t>(1, av_rescale_q(AV_TIME_BASE, AV_TIME_BASE_Q, m_video->time_base));
+        std::max<int64_t>(1, av_rescale_q(AV_TIME_BASE, MicrosecondTimeBase, m_video->time_base));
     const int64_t first = m_video->start_time != NoTime ? m_video->start_time : 0;
     int64_t target = bound - 1;
     int64_t back = oneSecond;

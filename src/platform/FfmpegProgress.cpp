@@ -1,6 +1,7 @@
 #include "platform/FfmpegProgress.h"
 
 #include <QList>
+#include <limits>
 
 namespace {
 constexpr qint64 MicrosecondsPerSecond = 1000000;
@@ -31,7 +32,10 @@ qint64 ParseFfmpegClock(const QByteArray& text) {
         return -1;
     const qint64 hours = ToCount(parts[0]);
     const qint64 minutes = ToCount(parts[1]);
-    if (hours < 0 || minutes < 0 || minutes > 59)
+    // More hours than microseconds can count is garbage, not a time.
+    constexpr qint64 MaxHours =
+        std::numeric_limits<qint64>::max() / (3600 * MicrosecondsPerSecond) - 1;
+    if (hours < 0 || hours > MaxHours || minutes < 0 || minutes > 59)
         return -1;
     // Seconds carry up to six decimals; read them as digits, not as a double, so no
     // microsecond is lost to rounding.

@@ -2,7 +2,15 @@
 
 #include <QString>
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 struct AVFormatContext;
+
+// FFmpeg's microsecond time base. AV_TIME_BASE_Q is a C compound literal, which C++ only
+// takes as a compiler extension.
+constexpr AVRational MicrosecondTimeBase{1, AV_TIME_BASE};
 
 // Opens a media file for reading and reads its stream information. The path is always
 // taken as a plain file: never as a protocol, a device or a playlist of other addresses.

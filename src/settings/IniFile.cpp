@@ -71,7 +71,11 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool fallback
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    m_data->ini.SetValue(Utf8(section).c_str(), Utf8(key).c_str(), Utf8(value).c_str());
+    // A value is one line: a line break in it (a folder name may hold one) would end the
+    // value there and turn the rest into keys or sections, spoiling the ones after it.
+    QString line = value;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    m_data->ini.SetValue(Utf8(section).c_str(), Utf8(key).c_str(), Utf8(line).c_str());
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value) {

@@ -110,6 +110,8 @@ TEST(FfmpegProgress, ClockText) {
         {"00:61:00", -1},
         {"1:2", -1},
         {"00:00:0x.5", -1},
+        {"2562046:00:00", 2562046LL * 3600 * 1000000},
+        {"31999999996800:00:00", -1}, // would overflow
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseFfmpegClock(c.text), c.microseconds) << c.text;

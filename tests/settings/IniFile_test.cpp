@@ -55,4 +55,18 @@ TEST(IniFile, SavingKeepsForeignKeysAndOrderAndReplacesTheFileWhole) {
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/deeper")).entryList(QDir::Files).size(), 1);
 }
+
+// A folder name may hold a line break; written raw it would start a new line of the file
+// and the keys after it would be misread or lost.
+TEST(IniFile, ALineBreakInAValueSpoilsNoOtherKey) {
+    IniFile ini;
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("Location"),
+                    QStringLiteral("/out\r[Conversion\nThreads=9\r\n"));
+    ini.WriteInteger(QStringLiteral("Conversion"), QStringLiteral("Threads"), 2);
+    IniFile reread;
+    reread.LoadText(ini.Text());
+    EXPECT_EQ(reread.ReadInteger(QStringLiteral("Conversion"), QStringLiteral("Threads"), -1), 2);
+    EXPECT_EQ(reread.ReadString(QStringLiteral("Main"), QStringLiteral("Location"), QString()),
+              QStringLiteral("/out [Conversion Threads=9"));
+}
 } // namespace
