@@ -35,8 +35,15 @@ Rgb Mix(Rgb a, Rgb b) {
     return mixed;
 }
 
+// Beside the program (a build folder), else where an installation puts its data: the
+// program in <prefix>/bin, the files in <prefix>/share/reelsmith.
 QString ProgramFile(const QString& folder, const QString& name) {
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
+    if (folder.isEmpty())
+        return QString();
+    const QString beside = QDir(folder).filePath(name);
+    const QString installed =
+        QDir::cleanPath(QDir(folder).filePath(QStringLiteral("../share/reelsmith/")) + name);
+    return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }
 } // namespace
 

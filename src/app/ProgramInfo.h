@@ -8,6 +8,10 @@ constexpr char ProgramName[] = "Reelsmith";
 constexpr char ProgramEdition[] = "Free version";
 constexpr char ProgramVersion[] = "6.1";
 
+// The desktop entry's name without ".desktop"; the build sets it, as it names the installed
+// desktop entry, icon and software-centre entry after it.
+constexpr char DesktopEntryId[] = REELSMITH_APP_ID;
+
 // The maker's web host. It serves the update file and the home page that the About window's
 // link and the update question open. A reserved name until the product has a real site, so no
 // stranger's server is asked at every start.

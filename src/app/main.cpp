@@ -1,4 +1,5 @@
 #include "app/AppServices.h"
+#include "app/ProgramInfo.h"
 #include "app/unit_Main.h"
 #include "cli/CommandLine.h"
 #include "common/QtMessageBoxes.h"
@@ -45,8 +46,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Reelsmith"));
     QApplication::setOrganizationName(QStringLiteral("Quenvale"));
-    QApplication::setApplicationVersion(QStringLiteral("6.1"));
-    QApplication::setDesktopFileName(QStringLiteral("reelsmith"));
+    QApplication::setApplicationVersion(QLatin1String(ProgramVersion));
+    QApplication::setDesktopFileName(QLatin1String(DesktopEntryId));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // Unattended, nothing may wait for an answer that nobody can give.
@@ -61,7 +62,8 @@ int main(int argc, char* argv[]) {
     services.decoderFactory = &FFDecoder::Create;
     services.encoderFactory = [] { return std::make_unique<FFEncoder>(); };
     services.taskbarFactory = [] {
-        return std::make_unique<LauncherEntryProgress>(QStringLiteral("reelsmith.desktop"));
+        return std::make_unique<LauncherEntryProgress>(QLatin1String(DesktopEntryId) +
+                                                       QStringLiteral(".desktop"));
     };
     services.pickFolder = [](QWidget* owner, const QString& title) {
         return QFileDialog::getExistingDirectory(owner, title, QString(),

@@ -4,13 +4,33 @@
 
 #include <QFileInfo>
 
+namespace {
+// Existing files from position first on, up to the first empty parameter.
+QStringList ExistingFiles(const QStringList& arguments, int first) {
+    QStringList files;
+    const int last = first + MaxCommandLineFiles - 1;
+    for (int i = first; i <= last; ++i) {
+        const QString parameter = ParamStr(arguments, i);
+        if (parameter.isEmpty())
+            break;
+        if (QFileInfo(parameter).isFile())
+            files.append(parameter);
+    }
+    return files;
+}
+} // namespace
+
 CommandLineJob ParseCommandLine(const QStringList& arguments) {
     CommandLineJob result;
-    result.outputFolder = ParamStr(arguments, 2);
-    result.process = !result.outputFolder.isEmpty();
+    result.process = !ParamStr(arguments, 2).isEmpty();
+    result.outputFolder = CommandLineOutputFolder(arguments);
     result.unattended = IsUnattended(arguments);
     if (!result.process)
         return result;
+    if (IsAddOnly(arguments)) {
+        result.files = ExistingFiles(arguments, 2);
+        return result;
+    }
 
     const QString job = ParamStr(arguments, 1).toLower();
     if (job == QStringLiteral("-a"))
@@ -25,13 +45,6 @@ CommandLineJob ParseCommandLine(const QStringList& arguments) {
         result.listDocument = third;
         return result;
     }
-    const int last = 3 + MaxCommandLineFiles - 1;
-    for (int i = 3; i <= last; ++i) {
-        const QString parameter = ParamStr(arguments, i);
-        if (parameter.isEmpty())
-            break;
-        if (QFileInfo(parameter).isFile())
-            result.files.append(parameter);
-    }
+    result.files = ExistingFiles(arguments, 3);
     return result;
 }

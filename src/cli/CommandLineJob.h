@@ -3,11 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-// What a command line asks for: reelsmith -v|-a <output folder> <list.fls | files...> [x]
+// What a command line asks for: reelsmith -v|-a <output folder> <list.fls | files...> [x],
+// or reelsmith --add <files...> (add the files, run nothing).
 struct CommandLineJob {
     enum class Job { None, Convert, Extract };
 
-    bool process = false; // parameter 2 (the output folder) was given
+    bool process = false; // parameter 2 was given
     Job job = Job::None;
     QString outputFolder;
     QString listDocument;    // parameter 3 when it names a ".fls" document

@@ -24,7 +24,7 @@ bool Tfrm_Main::EnsureFiles() {
 }
 
 bool Tfrm_Main::SettleOutputFolder(bool commandLineFolder, QString& folder) {
-    const QString parameter = ParamStr(m_services.arguments, 2);
+    const QString parameter = CommandLineOutputFolder(m_services.arguments);
     if (commandLineFolder && !parameter.isEmpty()) {
         folder = WithDelimiter(parameter);
         return true;

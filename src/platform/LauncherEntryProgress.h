@@ -8,7 +8,7 @@
 // Without a session bus every call does nothing.
 class LauncherEntryProgress : public TaskbarProgress {
 public:
-    // desktopFileName: the program's desktop entry, e.g. "reelsmith.desktop"
+    // desktopFileName: the program's desktop entry, e.g. "example.quenvale.Reelsmith.desktop"
     explicit LauncherEntryProgress(const QString& desktopFileName);
     ~LauncherEntryProgress() override;
 

@@ -5,6 +5,8 @@
 #include "common/LogTheme.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/Fixtures.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -187,6 +189,35 @@ TEST_F(Appearance, HelpOpensTheGuideBesideTheProgramOrWarns) {
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[1], QUrl::fromLocalFile(folder.filePath(QStringLiteral("Reelsmith.chm"))));
     EXPECT_EQ(boxes.shown.size(), 1);
+}
+
+// Installed, the program is in <prefix>/bin and its files in <prefix>/share/reelsmith.
+TEST(AppearanceInstalled, FindsTheGuideAndTheStyleFileOfAnInstallation) {
+    QTemporaryDir prefix;
+    const QString data = prefix.filePath(QStringLiteral("share/reelsmith"));
+    ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))) && QDir().mkpath(data));
+    ASSERT_TRUE(Fixtures::WriteBytes(data + QStringLiteral("/Reelsmith.html"), "<html></html>"));
+    ASSERT_TRUE(Fixtures::WriteBytes(data + QStringLiteral("/Dark.vsf"), ShippedStyleFile()));
+    FakeMessageBoxes boxes;
+    AppServices services = TestServices(boxes);
+    services.programFolder = prefix.filePath(QStringLiteral("bin"));
+    QList<QUrl> opened;
+    services.ShellOpen = [&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    Tfrm_Main window(services);
+    window.Checkforupdate1->setChecked(false);
+    window.Help1->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(data + QStringLiteral("/Reelsmith.html")));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    window.Darktheme1->setChecked(true);
+    window.Darktheme1->trigger(); // unchecks
+    window.Darktheme1->trigger(); // checks: reads the installed file
+    EXPECT_TRUE(CurrentLogTheme().dark);
+    ActivateStyle(QLatin1String(StandardStyleName));
 }
 
 TEST_F(Appearance, AboutShowsTheProgramAndClosesOnAnyKeyButNotOnTheAddress) {

@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
@@ -204,3 +206,34 @@ TEST_F(MainWindow, PasteAndDropAddProbedFilesSorted) {
     EXPECT_EQ(window->Files()->rowCount(), 3);
 }
 } // namespace
+
+// The desktop's "Open with" starts "reelsmith --add <files>": the files are listed and
+// nothing runs, and the first of them is not taken for an output folder.
+TEST(MainWindowOpenWith, AddsTheFilesAndRunsNothing) {
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("open with.mp4"));
+    ASSERT_TRUE(Fixtures::MakeClip(clip, 0.4));
+    FakeMessageBoxes boxes;
+    AppServices services = TestServices(boxes);
+    services.arguments = {QStringLiteral("reelsmith"), QStringLiteral("--add"), clip};
+    bool picked = false;
+    services.pickFolder = [&picked](QWidget*, const QString&) {
+        picked = true;
+        return QString();
+    };
+    Tfrm_Main window(services);
+    window.Checkforupdate1->setChecked(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lw_Files->model()->rowCount() == 1; }, 20000));
+    EXPECT_EQ(window.lw_Files->model()->index(0, 0).data().toString(),
+              QStringLiteral("open with.mp4"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top != &window && qobject_cast<QDialog*>(top))
+            << top->metaObject()->className();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    // Converting asks for the folder as a normal start does.
+    window.chk_Specify->setChecked(true);
+    window.btn_ConvertClick();
+    EXPECT_TRUE(picked);
+}

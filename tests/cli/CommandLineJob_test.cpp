@@ -1,3 +1,4 @@
+#include "cli/CommandLine.h"
 #include "cli/CommandLineJob.h"
 #include "support/QtPrint.h"
 
@@ -89,6 +90,15 @@ TEST_F(CommandLineParsing, PositionalParameters) {
          {P("b.avi")},
          {},
          false},
+        // The desktop's "Open with": every file from position 2 on, never a job or a log.
+        {"--add files",
+         {"reelsmith", "--add", P("a.mp4"), P("folder"), P("jobs.fls"), P("b.avi"), "x"},
+         true,
+         Job::None,
+         {P("a.mp4"), P("b.avi")},
+         {},
+         false},
+        {"--add without files", {"reelsmith", "--add"}, false, Job::None, {}, {}, false},
     };
     for (const auto& c : cases) {
         const CommandLineJob job = ParseCommandLine(c.arguments);
@@ -98,7 +108,7 @@ TEST_F(CommandLineParsing, PositionalParameters) {
         EXPECT_EQ(job.listDocument, c.document) << c.name;
         EXPECT_EQ(job.unattended, c.unattended) << c.name;
         if (c.process) {
-            EXPECT_EQ(job.outputFolder, out) << c.name;
+            EXPECT_EQ(job.outputFolder, IsAddOnly(c.arguments) ? QString() : out) << c.name;
         }
     }
 }
