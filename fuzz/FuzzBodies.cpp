@@ -60,8 +60,8 @@ void ReadSection(const IniFile& ini, const char* section, const char* const (&ke
 
 Reading ReadAll(const IniFile& ini) {
     Reading reading;
-    ReadSection(ini, "Main", MainKeys, reading);
-    ReadSection(ini, "Conversion", ConversionKeys, reading);
+    ReadSection(ini, "Reelsmith", MainKeys, reading);
+    ReadSection(ini, "Settings", ConversionKeys, reading);
     reading.strings << ValidCustomFrameSize(reading.strings.at(6));
     return reading;
 }
@@ -103,12 +103,12 @@ void FuzzSettingsFile(const QByteArray& input) {
     Check(ReadAll(again) == first, "the saved text reads back as the same values");
 
     // Writing one of our keys keeps the rest of the file readable.
-    ini.WriteString(QStringLiteral("Main"), QStringLiteral("Location"),
+    ini.WriteString(QStringLiteral("Reelsmith"), QStringLiteral("Location"),
                     QString::fromUtf8(input.left(64)).remove(QLatin1Char('\n')));
-    ini.WriteInteger(QStringLiteral("Conversion"), QStringLiteral("Threads"), input.size());
+    ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("Threads"), input.size());
     IniFile written;
     written.LoadText(ini.Text());
-    Check(written.ReadInteger(QStringLiteral("Conversion"), QStringLiteral("Threads"), -1) ==
+    Check(written.ReadInteger(QStringLiteral("Settings"), QStringLiteral("Threads"), -1) ==
               input.size(),
           "a written integer reads back");
 }
