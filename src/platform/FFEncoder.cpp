@@ -13,8 +13,10 @@
 #include <csignal>
 #include <cstring>
 #include <future>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <system_error>
+#include <unistd.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -336,10 +338,17 @@ void FFEncoder::StartNext() {
         process->setArguments(TaskArguments(index));
         process->setStandardInputFile(QProcess::nullDevice());
         const int nice = NiceValue(m_priority);
-        process->setChildProcessModifier([nice] {
+        const pid_t parent = getpid();
+        process->setChildProcessModifier([nice, parent] {
             // Raising the priority needs a privilege most users lack; then the child simply
             // keeps the priority it inherited.
             (void)setpriority(PRIO_PROCESS, 0, nice);
+            // A converter killed or crashed mid-job cannot stop ffmpeg; the kernel then
+            // sends the gentle stop instead. (The signal follows the thread that starts the
+            // child: the encoder lives on the UI thread, which lasts as long as the program.)
+            (void)prctl(PR_SET_PDEATHSIG, SIGINT);
+            if (getppid() != parent)
+                _exit(1); // the converter was gone before the request took hold
         });
         connect(process, &QProcess::readyReadStandardOutput, this, &FFEncoder::ReadProgress);
         connect(process, &QProcess::readyReadStandardError, this, &FFEncoder::ReadErrors);

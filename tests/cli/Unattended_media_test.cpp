@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 // Runs the real program as a script would, without a display, and waits for it to end.
@@ -28,8 +30,7 @@ protected:
         ASSERT_TRUE(Fixtures::MakeClip(dir.filePath(QStringLiteral("in/clip one.mp4")), 0.5));
     }
 
-    Outcome Run(const QStringList& arguments) {
-        QProcess process;
+    void Start(QProcess& process, const QStringList& arguments) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -39,6 +40,11 @@ protected:
         process.setProgram(program);
         process.setArguments(arguments);
         process.start();
+    }
+
+    Outcome Run(const QStringList& arguments) {
+        QProcess process;
+        Start(process, arguments);
         Outcome outcome;
         outcome.ended = process.waitForFinished(120000);
         if (!outcome.ended)
@@ -110,6 +116,53 @@ TEST_F(UnattendedRun, AnExistingOutputIsSkippedAndExtractionWorks) {
     ASSERT_TRUE(extracted.ended);
     EXPECT_EQ(extracted.exitCode, 0);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("fresh/clip one.mp3"))));
+}
+
+// The process ids of running programs whose command line mentions text.
+QList<int> ProcessesMentioning(const QString& text) {
+    QList<int> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (number && cmdline.open(QIODevice::ReadOnly) &&
+            QString::fromUtf8(cmdline.readAll()).contains(text))
+            found << pid;
+    }
+    return found;
+}
+
+// Killed in the middle of a conversion, where it cannot stop its job, the program still takes
+// its ffmpeg with it instead of leaving it converting for nobody.
+TEST_F(UnattendedRun, AKilledProgramLeavesNoConverterRunning) {
+    // H.265 at 720p: a conversion of many seconds, so ffmpeg would outlive the program.
+    const QString settings =
+        dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+    ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nVideoFormat2=4\nVideoEncoder2=2\n"));
+    const QString clip = dir.filePath(QStringLiteral("in/long.mp4"));
+    ASSERT_TRUE(Fixtures::MakeClip(clip, 20,
+                                   {QStringLiteral("-s"), QStringLiteral("1280x720"),
+                                    QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                    QStringLiteral("-preset"), QStringLiteral("ultrafast")}));
+    const QString out = dir.filePath(QStringLiteral("out-of-a-killed-run"));
+    QProcess process;
+    Start(process, {QStringLiteral("-v"), out, clip, QStringLiteral("x")});
+    QList<int> converters;
+    for (int i = 0; i < 1000 && converters.isEmpty(); ++i) {
+        QThread::msleep(20);
+        converters = ProcessesMentioning(out);
+        converters.removeAll(static_cast<int>(process.processId()));
+    }
+    ASSERT_FALSE(converters.isEmpty()) << "no ffmpeg seen";
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    process.waitForFinished(10000);
+    for (int i = 0; i < 150 && !ProcessesMentioning(out).isEmpty(); ++i)
+        QThread::msleep(20);
+    const QList<int> left = ProcessesMentioning(out);
+    EXPECT_TRUE(left.isEmpty());
+    for (int pid : left)
+        ::kill(pid, SIGKILL);
 }
 
 TEST_F(UnattendedRun, AListThatCannotBeOpenedEndsTheProgramToo) {
