@@ -41,6 +41,19 @@ constexpr int DeviceListWidth = 305;
 constexpr int SpeedListWidth = 70;
 constexpr int StartDelayMs = 10;
 constexpr int ProgressMaximum = 100;
+
+// Marks a flow of the window as running for as long as it lives.
+class FlowGuard {
+public:
+    explicit FlowGuard(bool& running) : m_running(running), m_was(running) { m_running = true; }
+    ~FlowGuard() { m_running = m_was; }
+    FlowGuard(const FlowGuard&) = delete;
+    FlowGuard& operator=(const FlowGuard&) = delete;
+
+private:
+    bool& m_running;
+    bool m_was;
+};
 } // namespace
 
 Tfrm_Burn::Tfrm_Burn(Tfrm_Main* owner, std::unique_ptr<DiscBurner> burner)
@@ -154,6 +167,13 @@ void Tfrm_Burn::tmr_StartTimer() {
     InitDevices();
 }
 
+void Tfrm_Burn::reject() {
+    if (m_flowRunning)
+        return;
+    Burner->ClearAll();
+    QDialog::reject();
+}
+
 void Tfrm_Burn::done(int result) {
     FormClose();
     QDialog::done(result);
@@ -191,14 +211,18 @@ void Tfrm_Burn::ReadDisc(int process) {
 }
 
 void Tfrm_Burn::InitDevices() {
-    AddLog(BurnText::Initialization);
-    ReadDisc(0);
+    {
+        const FlowGuard running(m_flowRunning);
+        AddLog(BurnText::Initialization);
+        ReadDisc(0);
+    }
     if (Burner->DeviceCount() == 0) {
         m_main->Services().messageBoxes->Show(this, BurnText::NoDrive, BurnText::ErrorCaption,
                                               MessageBoxes::Icon::Error);
         reject();
         return;
     }
+    const FlowGuard running(m_flowRunning);
     AddLog(BurnText::DevicesFound);
     cb_Device_Burn->clear();
     for (int device = 1; device <= Burner->DeviceCount(); ++device) {
@@ -234,6 +258,7 @@ void Tfrm_Burn::cb_WriteSpeedChange() {
 }
 
 void Tfrm_Burn::btn_BurnClick() {
+    const FlowGuard running(m_flowRunning);
     MessageBoxes* boxes = m_main->Services().messageBoxes;
     ReadDisc(1);
     bool_Burning = false;
@@ -270,6 +295,7 @@ void Tfrm_Burn::btn_BurnClick() {
 }
 
 void Tfrm_Burn::btn_Erase_BurnClick() {
+    const FlowGuard running(m_flowRunning);
     MessageBoxes* boxes = m_main->Services().messageBoxes;
     if (!boxes->AskYesNo(this, BurnText::EraseQuestion, BurnText::WarningCaption,
                          MessageBoxes::Icon::Warning))

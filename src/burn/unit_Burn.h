@@ -65,6 +65,8 @@ public:
 
 public Q_SLOTS:
     void done(int result) override;
+    // Esc: what Close does, and nothing while a flow (drive search, burn, erase) runs.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,6 +79,7 @@ private:
     void ReadDisc(int process);
 
     Tfrm_Main* m_main;
+    bool m_flowRunning = false;
 };
 
 extern Tfrm_Burn* frm_Burn;

@@ -3,8 +3,8 @@
 #include <QIcon>
 #include <QString>
 
-// The desktop's name for the type of a file, looked up from the name alone (the file is
-// never opened, and need not exist); at most 80 characters.
+// The desktop's name for the type of a file, from its name and, when it exists, its content;
+// at most 80 characters.
 QString GetFileTypeName(const QString& path);
 
 // The desktop's icon for the type of a file, from the name alone; the generic file icon when

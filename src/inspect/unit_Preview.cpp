@@ -348,6 +348,9 @@ void Tfrm_Preview::FileOpened(const PreviewFile& file) {
     const bool durationKnown = file.duration != NoTimeValue && file.duration > 0;
     TrackBar1->setEnabled(durationKnown && file.formatName != QLatin1String("image2") &&
                           m_videoStreams > 0);
+    // The keys work at once: arrows, Home, End and the page keys move the slider.
+    if (TrackBar1->isEnabled())
+        TrackBar1->setFocus(Qt::OtherFocusReason);
     if (durationKnown)
         FDuration = file.duration;
     if (m_videoStreams > 0)

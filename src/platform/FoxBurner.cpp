@@ -5,6 +5,7 @@
 #include "platform/LibburnSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -268,14 +269,14 @@ public:
             SetLastError(ErrName, QStringLiteral("The file name cannot be written to a disc"));
             return;
         }
-        const QString joliet = JolietName(fileName);
+        const QString discName = DiscName(fileName);
         for (const ProjectFile& file : m_files) {
-            if (file.name == fileName) {
+            if (file.name == discName) {
                 SetLastError(ErrDuplicate,
                              QStringLiteral("A file with the same name is already on the disc"));
                 return;
             }
-            if (JolietName(file.name) == joliet) {
+            if (NamesCollide(file.name, discName)) {
                 SetLastError(ErrDuplicate,
                              QStringLiteral("A file whose name reads the same in Joliet and "
                                             "UDF is already on the disc"));
@@ -283,7 +284,7 @@ public:
             }
         }
         // genisoimage would record a symbolic link as a link: the disc gets its target.
-        m_files.push_back({info.canonicalFilePath(), fileName, info.size()});
+        m_files.push_back({info.canonicalFilePath(), discName, info.size()});
         m_imageBlocks = -1;
     }
 
@@ -640,10 +641,31 @@ private:
                        QString::fromLocal8Bit(reasons).trimmed());
             return;
         }
+        if (const QString error = EmptyImageFile(); !error.isEmpty()) {
+            FinishBurn(error);
+            return;
+        }
         DiscardLibburnMessages();
         m_job = Job::Writing;
         m_idleSeen.invalidate();
         burn_disc_write(m_options, m_disc);
+    }
+
+    // A pseudo drive writing an existing file overwrites it from its start; what lay beyond
+    // the new data (an older, larger image with its own anchors) would stay and confuse
+    // readers. The file is emptied just before writing, so it ends where the writing ends,
+    // also after a cancel. Devices and real discs are left alone.
+    QString EmptyImageFile() const {
+        const Drive& drive = m_drives[Index(m_device)];
+        if (!drive.pseudo)
+            return QString();
+        const QString path = drive.address.mid(QStringLiteral("stdio:").size());
+        if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
+            return QString();
+        if (::truncate(QFile::encodeName(path).constData(), 0) != 0)
+            return QStringLiteral("The image file %1 cannot be emptied: %2")
+                .arg(path, qt_error_string(errno));
+        return QString();
     }
 
     void PollWriting() {

@@ -15,6 +15,17 @@ QString FitUtf8(const QString& text, int maxBytes) {
     return fitted;
 }
 
+// Longer "extensions" are taken as part of the name when a name is shortened.
+constexpr int MaxKeptExtension = 16;
+
+// The first units of text, never ending inside a surrogate pair.
+QString CutUtf16(const QString& text, int units) {
+    QString cut = text.left(units);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut;
+}
+
 // genisoimage splits a graft point at its first "=" that has no backslash before it and then
 // reads "\\" as "\" and "\=" as "=" on both sides; escaping both keeps every name and path
 // whole. Only a name ending in a backslash cannot be written this way.
@@ -50,6 +61,17 @@ QStringList IsoImageArguments(const IsoImageSpec& spec, bool printSize) {
     return arguments;
 }
 
+QString DiscName(const QString& name) {
+    if (name.size() <= JolietNameLength)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const int extensionLength = dot > 0 ? static_cast<int>(name.size()) - dot : 0;
+    // An "extension" taking most of the room is no extension: the name is cut like any.
+    if (extensionLength == 0 || extensionLength > MaxKeptExtension)
+        return CutUtf16(name, JolietNameLength);
+    return CutUtf16(name.left(dot), JolietNameLength - extensionLength) + name.mid(dot);
+}
+
 QString JolietName(const QString& name) {
     QString joliet = name.left(JolietNameLength);
     for (QChar& c : joliet) {
@@ -58,6 +80,10 @@ QString JolietName(const QString& name) {
             c = QLatin1Char('_');
     }
     return joliet;
+}
+
+bool NamesCollide(const QString& first, const QString& second) {
+    return JolietName(first).compare(JolietName(second), Qt::CaseInsensitive) == 0;
 }
 
 bool IsWritableName(const QString& name) {

@@ -23,9 +23,17 @@ struct IsoImageSpec {
 // for its exact size in 2048-byte blocks.
 QStringList IsoImageArguments(const IsoImageSpec& spec, bool printSize);
 
+// The name a file gets on the disc: names longer than the Joliet and UDF trees hold are
+// shortened in their stem, so that they keep their extension.
+QString DiscName(const QString& name);
+
 // The name genisoimage gives a file in its Joliet and UDF trees: cut to 103 UTF-16 units,
 // with "*:;?\" replaced by "_". Two files with the same such name fail the image.
 QString JolietName(const QString& name);
+
+// Whether two names on the disc would be taken for one file: the same in Joliet and UDF,
+// letter case aside (Windows and macOS readers ignore case).
+bool NamesCollide(const QString& first, const QString& second);
 
 // Whether genisoimage can take the name at all.
 bool IsWritableName(const QString& name);

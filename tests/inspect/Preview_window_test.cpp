@@ -88,6 +88,7 @@ TEST_F(Preview, OpensStepsAndFollowsTheSlider) {
     EXPECT_EQ(w->TrackBar1->maximum(), 50);
     EXPECT_EQ(w->TrackBar1->pageStep(), 5);
     EXPECT_EQ(w->FBitmap.size(), QSize(160, 120));
+    EXPECT_EQ(w->focusWidget(), w->TrackBar1); // the keys work without a click first
 
     // Buttons and shortcuts: the slider follows the frame.
     w->btn_Next->click();

@@ -105,10 +105,16 @@ TEST_F(FoxBurnerTest, OddNamesReadBackWholeThroughRockRidgeAndUdf) {
     EXPECT_EQ(Add(clip, accepted[2]), QString());
     EXPECT_EQ(Add(text, accepted[3]), QString());
     EXPECT_EQ(Add(link, accepted[4]), QString());
-    // Refused: the same name, a name Joliet and UDF would cut to the same, a name the
-    // image tool cannot take, a missing file.
-    EXPECT_FALSE(Add(text, accepted[0]).isEmpty());
-    EXPECT_FALSE(Add(text, longStem + QStringLiteral("2.mp4")).isEmpty());
+    // Refused: the same name (also once shortened), names that read the same in Joliet and
+    // UDF or differ only in letter case, a name the image tool cannot take, a missing file.
+    EXPECT_EQ(Add(text, accepted[0]),
+              QStringLiteral("A file with the same name is already on the disc"));
+    const QString collision =
+        QStringLiteral("A file whose name reads the same in Joliet and UDF is already on the disc");
+    EXPECT_EQ(Add(text, longStem + QStringLiteral("2.mp4")),
+              QStringLiteral("A file with the same name is already on the disc"));
+    EXPECT_EQ(Add(text, QStringLiteral("CLIP=1.MP4")), collision);
+    EXPECT_EQ(Add(text, QStringLiteral("X:Y*Z?.TXT")), collision);
     EXPECT_FALSE(Add(text, QStringLiteral("ends\\")).isEmpty());
     EXPECT_FALSE(
         Add(dir.filePath(QStringLiteral("none.mp4")), QStringLiteral("none.mp4")).isEmpty());
@@ -120,13 +126,16 @@ TEST_F(FoxBurnerTest, OddNamesReadBackWholeThroughRockRidgeAndUdf) {
     EXPECT_EQ(finalizeEvents, 1);
     EXPECT_GT(progressEvents, 0);
 
+    // A name too long for Joliet and UDF is shortened in its stem, in every tree alike.
+    const QString shortened = QString(99, QLatin1Char('n')) + QStringLiteral(".mp4");
     QStringList expectedNames = accepted;
+    expectedNames[4] = shortened;
     expectedNames.sort();
     EXPECT_EQ(RockRidgeNames(image), expectedNames);
     const QByteArray clipBytes = ReadAll(clip);
     EXPECT_EQ(RockRidgeFile(image, accepted[0]), clipBytes);
     EXPECT_EQ(RockRidgeFile(image, accepted[1]), ReadAll(text));
-    EXPECT_EQ(RockRidgeFile(image, accepted[4]), clipBytes);
+    EXPECT_EQ(RockRidgeFile(image, shortened), clipBytes);
 
     const QString description = IsoDescription(image);
     EXPECT_TRUE(description.contains(QStringLiteral("Joliet with UCS level 3 found")));
@@ -136,14 +145,14 @@ TEST_F(FoxBurnerTest, OddNamesReadBackWholeThroughRockRidgeAndUdf) {
     EXPECT_EQ(udf.value(QStringLiteral("udfrev")), QStringLiteral("1.02"));
     EXPECT_EQ(udf.value(QStringLiteral("label")), QStringLiteral("Žluťoučký kůň"));
 
-    // UDF (like Joliet) keeps what genisoimage makes of a name: cut to 103 characters and
-    // "*:;?\" replaced; the contents stay whole.
+    // UDF (like Joliet) keeps what genisoimage makes of a name: "*:;?\" replaced; the
+    // contents stay whole.
     const QString out = dir.filePath(QStringLiteral("udf"));
     ASSERT_TRUE(ExtractUdf(image, out));
     EXPECT_EQ(ReadAll(out + QStringLiteral("/žluťoučký kůň.mp4")), clipBytes);
     EXPECT_EQ(ReadAll(out + QStringLiteral("/x_y_z_.txt")), ReadAll(text));
     EXPECT_EQ(ReadAll(out + QStringLiteral("/back_slash.txt")), ReadAll(text));
-    EXPECT_EQ(ReadAll(out + QLatin1Char('/') + QString(103, QLatin1Char('n'))), clipBytes);
+    EXPECT_EQ(ReadAll(out + QLatin1Char('/') + shortened), clipBytes);
 }
 
 TEST_F(FoxBurnerTest, PrepareRefusesWhatCannotBeBurned) {
@@ -177,6 +186,54 @@ TEST_F(FoxBurnerTest, PrepareRefusesWhatCannotBeBurned) {
     burner->Prepare();
     EXPECT_EQ(burner->LastErrorText(), QStringLiteral("File not found: ") + gone);
     EXPECT_FALSE(QFile::exists(image));
+}
+
+// An older, larger image in the file must not show through after the new one: a finished
+// burn and a cancelled one both leave just what they wrote.
+TEST_F(FoxBurnerTest, BurningOverAnImageFileTruncatesIt) {
+    const QString image = dir.filePath(QStringLiteral("old.iso"));
+    const QByteArray oldTail("the old disc's last bytes");
+    const auto makeOldImage = [&] {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(3 * GiB));
+        ASSERT_TRUE(file.seek(3 * GiB - oldTail.size()));
+        ASSERT_EQ(file.write(oldTail), oldTail.size());
+    };
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(Fixtures::MakeClip(clip, 1.0));
+    const QString big = dir.filePath(QStringLiteral("big.ts"));
+    QFile bigFile(big);
+    ASSERT_TRUE(bigFile.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(bigFile.resize(GiB));
+    bigFile.close();
+
+    makeOldImage();
+    Open(QStringLiteral("stdio:") + image);
+    NewProject(QStringLiteral("New"));
+    EXPECT_EQ(Add(clip, QStringLiteral("clip.mp4")), QString());
+    burner->Prepare();
+    ASSERT_EQ(burner->LastError(), 0) << burner->LastErrorText().toStdString();
+    EXPECT_EQ(BurnAndWait(), QString());
+    EXPECT_LT(QFileInfo(image).size(), 4 * 1048576);
+    const ToolResult listing = DiscImageTools::Run(QStringLiteral("7z"), {QStringLiteral("l"), image});
+    EXPECT_EQ(listing.exitCode, 0);
+    EXPECT_FALSE(listing.output.contains("WARNING")) << listing.output.toStdString();
+    EXPECT_FALSE(listing.errors.contains("data after the end")) << listing.errors.toStdString();
+
+    makeOldImage();
+    NewProject(QStringLiteral("Cancelled"));
+    EXPECT_EQ(Add(big, QStringLiteral("big.ts")), QString());
+    burner->Prepare();
+    ASSERT_EQ(burner->LastError(), 0) << burner->LastErrorText().toStdString();
+    QObject::connect(burner.get(), &DiscBurner::OnProcess,
+                     [this](float percent, float, float, double, double) {
+                         if (percent >= 1)
+                             burner->Abort();
+                     });
+    EXPECT_EQ(BurnAndWait(), QStringLiteral("Burn cancelled by user."));
+    EXPECT_LT(QFileInfo(image).size(), GiB);
+    EXPECT_FALSE(ReadAll(image).endsWith(oldTail));
 }
 
 // Writes an image of a little over 4 GiB to disk, which takes about half a minute: the test
