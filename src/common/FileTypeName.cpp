@@ -16,8 +16,10 @@ QString GetFileTypeName(const QString& path) {
     // One extension can name unrelated types (".ts" is both a video stream and a translation
     // catalogue): the content decides where the name alone is ambiguous. A missing file
     // falls back to its name.
-    return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchDefault).comment().left(
-        MaxTypeNameLength);
+    return QMimeDatabase()
+        .mimeTypeForFile(path, QMimeDatabase::MatchDefault)
+        .comment()
+        .left(MaxTypeNameLength);
 }
 
 QIcon GetFileIcon(const QString& path) {

@@ -381,6 +381,7 @@ void Tfrm_Preview::ResetView() {
 
 void Tfrm_Preview::SetupTrackBar() {
     const bool wasEnabled = TrackBar1->isEnabled();
+    const bool hadFocus = TrackBar1->hasFocus() || focusWidget() == TrackBar1;
     TrackBar1->setEnabled(false); // the change handler ignores what happens here
     const SliderSetup setup = SetupSlider(TrackBar1->value(), TrackBar1->maximum(), FFrames);
     TrackBar1->setMaximum(setup.max);
@@ -389,6 +390,8 @@ void Tfrm_Preview::SetupTrackBar() {
     TrackBar1->setValue(setup.position);
     FLastPosition = TrackBar1->value();
     TrackBar1->setEnabled(wasEnabled);
+    if (wasEnabled && hadFocus) // disabling passed the keys on to the next control
+        TrackBar1->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrm_Preview::NextFrame(bool fromSlider) {

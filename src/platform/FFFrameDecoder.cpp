@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 #include <libavutil/mathematics.h>
@@ -50,6 +51,8 @@ constexpr std::size_t MaxCachedFrames = 1000;
 // Decoding forward keeps only the last second or so: every picture kept is fresh memory,
 // and touching it for each picture of a long jump would cost more than the jump itself.
 constexpr std::size_t ForwardTail = 25;
+// Key packets found out to be no key frames, at most, in one step back by key frame.
+constexpr int MaxFalseKeys = 8;
 // Containers that seek only roughly get this many tries at landing early enough.
 constexpr int MaxSeekTries = 24;
 // Decoding errors tolerated while the codec gives out its last pictures.
@@ -62,12 +65,17 @@ bool IsRealVideo(const AVStream* stream) {
            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0;
 }
 
-int64_t PacketTime(const AVPacket* packet) {
-    return packet->pts != NoTime ? packet->pts : packet->dts;
-}
-
-bool IsKey(const AVPacket* packet) {
-    return (packet->flags & AV_PKT_FLAG_KEY) != 0;
+// MPEG-4 Part 2 in AVI stores placeholder packets ("not coded" pictures of a packed
+// bitstream) that the index marks as key frames; the picture's own coding type decides.
+bool IsIntraVop(const AVPacket* packet) {
+    constexpr uint8_t VopStartCode = 0xB6;
+    constexpr int IntraCodingType = 0;
+    for (int i = 0; i + 4 < packet->size; ++i) {
+        const uint8_t* at = packet->data + i;
+        if (at[0] == 0 && at[1] == 0 && at[2] == 1 && at[3] == VopStartCode)
+            return (at[4] >> 6) == IntraCodingType;
+    }
+    return true; // no picture header to go by: the container's flag stands
 }
 
 qint64 PictureBytes(const AVFrame* frame) {
@@ -141,6 +149,18 @@ bool FFFrameDecoder::LoadFile(const QString& path, const QString& formatName) {
             m_codec->thread_count = 0; // as many as the machine has
             if (avcodec_open2(m_codec, codec, nullptr) < 0)
                 avcodec_free_context(&m_codec);
+            // MPEG-4 Part 2 in AVI often packs a B-frame into the packet before it and leaves
+            // an empty placeholder in its place; the codec can lose pictures of such a
+            // stream, and the placeholders pass for key frames. Players unpack them first.
+            const AVBitStreamFilter* unpack = m_video->codecpar->codec_id == AV_CODEC_ID_MPEG4
+                                                  ? av_bsf_get_by_name("mpeg4_unpack_bframes")
+                                                  : nullptr;
+            if (m_codec && unpack && av_bsf_alloc(unpack, &m_unpack) >= 0) {
+                avcodec_parameters_copy(m_unpack->par_in, m_video->codecpar);
+                m_unpack->time_base_in = m_video->time_base;
+                if (av_bsf_init(m_unpack) < 0)
+                    av_bsf_free(&m_unpack);
+            }
         } else {
             avcodec_free_context(&m_codec);
         }
@@ -152,6 +172,8 @@ bool FFFrameDecoder::LoadFile(const QString& path, const QString& formatName) {
 
 void FFFrameDecoder::CloseFile() {
     ClearPending();
+    av_bsf_free(&m_unpack);
+    m_unpackEnded = false;
     ClearCache();
     sws_freeContext(m_sws);
     m_sws = nullptr;
@@ -167,6 +189,10 @@ void FFFrameDecoder::CloseFile() {
     m_currentTime = NoTime;
     m_afterSeek = m_atCurrent = m_waitForKey = m_inputEnded = m_drained = false;
     m_runKeyTime = m_lastDecodedTime = NoTime;
+    m_runKeys.clear();
+    m_keyPictureTimes.clear();
+    m_falseKeys.clear();
+    m_keyDelay = 0;
     m_decodedPictures = 0;
 }
 
@@ -219,6 +245,33 @@ TFrameInfo FFFrameDecoder::FrameInfo() const {
 }
 
 // --- navigation ----------------------------------------------------------------------
+
+bool FFFrameDecoder::IsKey(const AVPacket* packet) const {
+    if ((packet->flags & AV_PKT_FLAG_KEY) == 0 ||
+        (packet->pos >= 0 && m_falseKeys.count(packet->pos) != 0))
+        return false;
+    return m_video->codecpar->codec_id != AV_CODEC_ID_MPEG4 || IsIntraVop(packet);
+}
+
+int64_t FFFrameDecoder::KeyTime(const AVPacket* packet) const {
+    if (packet->pts != NoTime)
+        return packet->pts;
+    if (packet->dts == NoTime)
+        return NoTime;
+    const auto learned = m_keyPictureTimes.find(packet->dts);
+    return learned != m_keyPictureTimes.end() ? learned->second : packet->dts + m_keyDelay;
+}
+
+int64_t FFFrameDecoder::PictureDuration() const {
+    if (m_decoded->pkt_duration > 0)
+        return m_decoded->pkt_duration;
+    AVRational rate = m_video->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = m_video->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        return 1;
+    return std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), m_video->time_base));
+}
 
 bool FFFrameDecoder::Usable(int stream) const {
     return stream == -1 && m_codec && m_video;
@@ -318,6 +371,28 @@ bool FFFrameDecoder::DecodePreviousKeyFrame(int stream) {
     if (!Usable(stream) || !m_hasCurrent || m_currentTime == NoTime)
         return false;
     const int64_t target = m_currentTime;
+    // A key packet whose time was only guessed may turn out to be no key frame at all; it is
+    // then known as such, and the search runs again.
+    AVFrame* shown = av_frame_clone(m_current);
+    if (!shown)
+        return false;
+    for (int tries = 0; tries < MaxFalseKeys; ++tries) {
+        const std::size_t falseKeys = m_falseKeys.size();
+        if (!PreviousKeyFrameBefore(target))
+            break;
+        if (m_currentTime < target) {
+            av_frame_free(&shown);
+            return true;
+        }
+        if (m_falseKeys.size() == falseKeys)
+            break;
+    }
+    SetCurrent(shown, target);
+    av_frame_free(&shown);
+    return false;
+}
+
+bool FFFrameDecoder::PreviousKeyFrameBefore(int64_t target) {
     int64_t key = NoTime;
     if (!StartRunBefore(target, key))
         return false;
@@ -326,8 +401,8 @@ bool FFFrameDecoder::DecodePreviousKeyFrame(int stream) {
     std::deque<AVPacket*> kept;
     kept.swap(m_pending);
     while (ReadVideoPacket() >= 0) {
-        const int64_t time = PacketTime(m_packet);
         const bool isKey = IsKey(m_packet);
+        const int64_t time = isKey ? KeyTime(m_packet) : NoTime;
         const bool pastTarget = (isKey && time != NoTime && time >= target) ||
                                 (m_packet->dts != NoTime && m_packet->dts >= target);
         if (isKey && time != NoTime && time < target) {
@@ -350,11 +425,7 @@ bool FFFrameDecoder::DecodePreviousKeyFrame(int stream) {
     }
     FreePackets(m_pending);
     m_pending.swap(kept);
-    if (IsCached(key)) {
-        SetCurrentFromCache(key);
-        return true;
-    }
-    return DecodeUntil(key, false);
+    return ShowRunKeyFrame(key);
 }
 
 bool FFFrameDecoder::DecodeNextKeyFrame(int stream) {
@@ -371,8 +442,8 @@ bool FFFrameDecoder::DecodeNextKeyFrame(int stream) {
     ClearPending(); // the group on display is not wanted
     int64_t next = NoTime;
     while (ReadVideoPacket() >= 0) {
-        const int64_t time = PacketTime(m_packet);
-        if (IsKey(m_packet) && time != NoTime && time > target) {
+        const int64_t time = IsKey(m_packet) ? KeyTime(m_packet) : NoTime;
+        if (time != NoTime && time > target) {
             AVPacket* copy = av_packet_clone(m_packet);
             av_packet_unref(m_packet);
             if (!copy)
@@ -387,11 +458,7 @@ bool FFFrameDecoder::DecodeNextKeyFrame(int stream) {
     }
     if (next == NoTime)
         return false;
-    if (IsCached(next)) {
-        SetCurrentFromCache(next);
-        return true;
-    }
-    return DecodeUntil(next, false);
+    return ShowRunKeyFrame(next);
 }
 
 bool FFFrameDecoder::Seek(qint64 time, TSeekFlags flags) {
@@ -424,6 +491,9 @@ bool FFFrameDecoder::Seek(qint64 time, TSeekFlags flags) {
 void FFFrameDecoder::ResetRun() {
     if (m_codec)
         avcodec_flush_buffers(m_codec);
+    if (m_unpack)
+        av_bsf_flush(m_unpack);
+    m_unpackEnded = false;
     ClearPending();
     m_afterSeek = false;
     m_atCurrent = false;
@@ -432,6 +502,9 @@ void FFFrameDecoder::ResetRun() {
     m_drained = false;
     m_runKeyTime = NoTime;
     m_lastDecodedTime = NoTime;
+    m_runKeys.clear();
+    m_runStartDts = NoTime;
+    m_runShowedKey = false;
 }
 
 void FFFrameDecoder::ClearPending() {
@@ -478,7 +551,7 @@ bool FFFrameDecoder::StartRunBefore(int64_t bound, int64_t& keyTime) {
         int64_t key = NoTime;
         while (ReadVideoPacket() >= 0) {
             if (IsKey(m_packet)) {
-                key = PacketTime(m_packet);
+                key = KeyTime(m_packet);
                 break;
             }
             av_packet_unref(m_packet);
@@ -518,12 +591,27 @@ int FFFrameDecoder::ReadVideoPacket() {
         return 0;
     }
     for (;;) {
+        if (m_unpack) {
+            const int filtered = av_bsf_receive_packet(m_unpack, m_packet);
+            if (filtered == 0 || filtered != AVERROR(EAGAIN))
+                return filtered;
+        }
         const int rc = av_read_frame(m_format, m_packet);
-        if (rc < 0)
-            return rc;
-        if (m_packet->stream_index == m_videoIndex)
+        if (rc < 0) {
+            if (!m_unpack || m_unpackEnded)
+                return rc;
+            m_unpackEnded = true;
+            av_bsf_send_packet(m_unpack, nullptr); // the picture it still holds
+            continue;
+        }
+        if (m_packet->stream_index != m_videoIndex) {
+            av_packet_unref(m_packet);
+            continue;
+        }
+        if (!m_unpack)
             return 0;
-        av_packet_unref(m_packet);
+        if (av_bsf_send_packet(m_unpack, m_packet) < 0)
+            av_packet_unref(m_packet);
     }
 }
 
@@ -535,11 +623,21 @@ bool FFFrameDecoder::DecodePicture() {
             return false;
         const int rc = avcodec_receive_frame(m_codec, m_decoded);
         if (rc == 0) {
-            const int64_t time = m_decoded->best_effort_timestamp;
+            // A picture's time: its presentation time, else its decoding time (all a file
+            // without presentation times has), else counted on from the picture before
+            // (the last pictures such a file gives out when the codec is drained).
+            int64_t time = m_decoded->best_effort_timestamp;
+            const bool ownTime = time != NoTime;
+            if (time == NoTime && m_lastDecodedTime != NoTime)
+                time = m_lastDecodedTime + PictureDuration();
+            else if (time == NoTime && m_decoded->key_frame)
+                time = m_runKeyTime; // a run near the end: only its key packet has a time
+            m_decoded->best_effort_timestamp = time;
             if (m_runKeyTime != NoTime && time != NoTime && time < m_runKeyTime) {
                 av_frame_unref(m_decoded); // a leading picture without its references
                 continue;
             }
+            LearnKeyDelay(time, ownTime);
             ++m_decodedPictures;
             return true;
         }
@@ -563,17 +661,48 @@ bool FFFrameDecoder::DecodePicture() {
             if (!IsKey(m_packet))
                 continue;
             m_waitForKey = false;
-            m_runKeyTime = PacketTime(m_packet);
+            m_runKeyTime = KeyTime(m_packet);
+            m_runStartDts = m_packet->pts == NoTime ? m_packet->dts : NoTime;
         }
-        if (avcodec_send_packet(m_codec, m_packet) == AVERROR(EAGAIN)) {
+        const int sent = avcodec_send_packet(m_codec, m_packet);
+        if (sent == AVERROR(EAGAIN)) {
             // Pictures are still waiting to be taken out; the packet goes in after them.
             if (AVPacket* again = av_packet_clone(m_packet))
                 m_pending.push_front(again);
+        } else if (sent >= 0 && IsKey(m_packet) && m_packet->pts == NoTime &&
+                   m_packet->dts != NoTime && m_packet->pos >= 0) {
+            m_runKeys[m_packet->pos] = m_packet->dts;
         }
         // Any other refusal is a damaged packet: it is passed over, and the codec picks up
         // again at the following ones.
         av_packet_unref(m_packet);
     }
+}
+
+// Files without presentation times (AVI) give a picture the decoding time of the packet that
+// let the codec give it out, which comes some packets after the picture's own when pictures
+// are reordered: a key frame's packet and its picture differ by a delay that depends on the
+// pictures around it. Every key frame decoded pairs its packet with its picture's time; key
+// frames not decoded yet are guessed with the delay seen last, and a step to one of them
+// decodes up to the key frame picture itself rather than trusting the guess.
+void FFFrameDecoder::LearnKeyDelay(int64_t pictureTime, bool ownTime) {
+    if (!m_decoded->key_frame)
+        return;
+    // Where packets carry no file position, the run's own key frame stands for the delay.
+    const bool runKey = !m_runShowedKey;
+    m_runShowedKey = true;
+    if (runKey && ownTime && m_runStartDts != NoTime)
+        m_keyDelay = std::max<int64_t>(0, pictureTime - m_runStartDts);
+    // A picture keeps the file position of its own packet, whatever time the codec gave it.
+    const auto key = m_runKeys.find(m_decoded->pkt_pos);
+    if (key == m_runKeys.end())
+        return;
+    const int64_t dts = key->second;
+    m_runKeys.erase(key);
+    if (pictureTime == NoTime)
+        return;
+    m_keyPictureTimes[dts] = pictureTime;
+    m_keyDelay = std::max<int64_t>(0, pictureTime - dts);
 }
 
 // Files the picture just decoded in the cache, linked to the run's picture before it. The
@@ -588,6 +717,31 @@ int64_t FFFrameDecoder::TakePicture(int64_t anchor, std::size_t keep) {
     }
     m_lastDecodedTime = time;
     return time;
+}
+
+// Puts the key frame the run starts at on display; keyTime is the time its packet gave.
+bool FFFrameDecoder::ShowRunKeyFrame(int64_t keyTime) {
+    const AVPacket* key = m_pending.empty() ? nullptr : m_pending.front();
+    const bool exact = key && (key->pts != NoTime || m_keyPictureTimes.count(key->dts) != 0);
+    if (exact && IsCached(keyTime)) {
+        SetCurrentFromCache(keyTime);
+        return true;
+    }
+    if (exact)
+        return DecodeUntil(keyTime, false);
+    // Only a guess: the run's first key frame picture is the one.
+    const int64_t position = key ? key->pos : -1;
+    while (DecodePicture()) {
+        TakePicture(keyTime, ForwardTail);
+        if (m_decoded->key_frame && m_decoded->best_effort_timestamp != NoTime) {
+            if (position >= 0 && m_decoded->pkt_pos != position)
+                m_falseKeys.insert(position);
+            SetCurrentFromDecoded();
+            return true;
+        }
+        av_frame_unref(m_decoded);
+    }
+    return false;
 }
 
 // Decodes on in the current run to the first picture timed after `time` (at or after it when

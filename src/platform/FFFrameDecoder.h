@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 
+struct AVBSFContext;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -59,6 +61,10 @@ private:
     };
 
     bool Usable(int stream) const;
+    bool IsKey(const AVPacket* packet) const;
+    int64_t KeyTime(const AVPacket* packet) const;
+    int64_t PictureDuration() const;
+    void LearnKeyDelay(int64_t pictureTime, bool ownTime);
     bool Cancelled() const;
     int64_t ToStreamTime(qint64 microseconds) const;
     qint64 ToMicroseconds(int64_t streamTime) const;
@@ -72,6 +78,8 @@ private:
     bool DecodePicture();
     int64_t TakePicture(int64_t anchor, std::size_t keep);
     bool DecodeUntil(int64_t time, bool after);
+    bool ShowRunKeyFrame(int64_t keyTime);
+    bool PreviousKeyFrameBefore(int64_t target);
 
     void SetCurrent(AVFrame* picture, int64_t time);
     void SetCurrentFromDecoded();
@@ -88,6 +96,8 @@ private:
     AVStream* m_video = nullptr;
     int m_videoIndex = -1;
     AVPacket* m_packet = nullptr;
+    AVBSFContext* m_unpack = nullptr; // MPEG-4 Part 2 with packed B-frames
+    bool m_unpackEnded = false;
     AVFrame* m_decoded = nullptr;
     SwsContext* m_sws = nullptr;
     qint64 m_startUs = 0;
@@ -100,13 +110,23 @@ private:
     int64_t m_currentTime;
 
     // The decoding run: everything decoded since the last reposition, in presentation order.
-    bool m_afterSeek = false;        // a public Seek: the next Decode starts the new run
-    bool m_atCurrent = false;        // the run's next picture is the one after the frame on display
-    bool m_waitForKey = false;       // packets before the run's first key frame are skipped
-    bool m_inputEnded = false;       // the demuxer is exhausted; the codec is being drained
-    bool m_drained = false;          // the codec has given its last picture
-    int64_t m_runKeyTime;            // time of the key frame the run started at
-    int64_t m_lastDecodedTime;       // time of the run's last picture
+    bool m_afterSeek = false;  // a public Seek: the next Decode starts the new run
+    bool m_atCurrent = false;  // the run's next picture is the one after the frame on display
+    bool m_waitForKey = false; // packets before the run's first key frame are skipped
+    bool m_inputEnded = false; // the demuxer is exhausted; the codec is being drained
+    bool m_drained = false;    // the codec has given its last picture
+    int64_t m_runKeyTime;      // time of the key frame the run started at
+    int64_t m_lastDecodedTime; // time of the run's last picture
+    // Key frames of a file without presentation times: see LearnKeyDelay.
+    // The run's untimed key packets whose pictures have not come out yet: file position ->
+    // decoding time.
+    std::map<int64_t, int64_t> m_runKeys;
+    std::map<int64_t, int64_t> m_keyPictureTimes; // key packet's decoding time -> picture time
+    int64_t m_keyDelay = 0;
+    int64_t m_runStartDts =
+        static_cast<int64_t>(UINT64_C(0x8000000000000000)); // the run's key packet, when untimed
+    bool m_runShowedKey = false;
+    std::set<int64_t> m_falseKeys;   // positions of packets marked key that start no key frame
     std::deque<AVPacket*> m_pending; // packets read ahead by a key-frame search
 
     std::map<int64_t, CachedFrame> m_cache;

@@ -377,6 +377,27 @@ TEST_F(BurnWindow, EraseOnAFileDescriptorDriveAndRefusedWhenBlank) {
     EXPECT_EQ(boxes.errorBeeps, 1);
 }
 
+// Esc does what Close does, and nothing while a flow runs.
+TEST_F(BurnWindow, EscClosesOnlyTheIdleWindow) {
+    AddRow(QStringLiteral("a.mp4"), MakeClip(QStringLiteral("a.mp4")));
+    UseDrives({QStringLiteral("stdio:") + dir.filePath(QStringLiteral("disc.iso"))});
+    bool openDuringBurn = false;
+    bool openAfterBurn = false;
+    WhenReady([] { return frm_BurnProcess && frm_BurnProcess->isVisible(); },
+              [&openDuringBurn] {
+                  frm_Burn->reject();
+                  openDuringBurn = frm_Burn->isVisible();
+              });
+    RunBurnWindow([&](Tfrm_Burn& burn) {
+        burn.btn_Burn->click();
+        openAfterBurn = burn.isVisible();
+        QTest::keyClick(&burn, Qt::Key_Escape);
+        EXPECT_FALSE(burn.isVisible());
+    });
+    EXPECT_TRUE(openDuringBurn);
+    EXPECT_TRUE(openAfterBurn);
+}
+
 TEST_F(BurnWindow, NoDriveClosesTheWindowWithAnError) {
     AddRow(QStringLiteral("a.mp4"), MakeClip(QStringLiteral("a.mp4")));
     bool stepsRan = false;

@@ -216,7 +216,8 @@ TEST_F(FoxBurnerTest, BurningOverAnImageFileTruncatesIt) {
     ASSERT_EQ(burner->LastError(), 0) << burner->LastErrorText().toStdString();
     EXPECT_EQ(BurnAndWait(), QString());
     EXPECT_LT(QFileInfo(image).size(), 4 * 1048576);
-    const ToolResult listing = DiscImageTools::Run(QStringLiteral("7z"), {QStringLiteral("l"), image});
+    const ToolResult listing =
+        DiscImageTools::Run(QStringLiteral("7z"), {QStringLiteral("l"), image});
     EXPECT_EQ(listing.exitCode, 0);
     EXPECT_FALSE(listing.output.contains("WARNING")) << listing.output.toStdString();
     EXPECT_FALSE(listing.errors.contains("data after the end")) << listing.errors.toStdString();

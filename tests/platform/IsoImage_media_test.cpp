@@ -36,15 +36,16 @@ TEST(IsoImage, NamesCollideRegardlessOfLetterCase) {
         const char* second;
         bool collide;
     } cases[] = {
-        {"Case.mp4", "case.mp4", true},   {"CLIP.MP4", "clip.mp4", true},
+        {"Case.mp4", "case.mp4", true},
+        {"CLIP.MP4", "clip.mp4", true},
         {"\xC3\x84.mp4", "\xC3\xA4.mp4", true}, // Ä and ä
         {"a*b.mp4", "a?b.mp4", true},           // both become a_b.mp4
-        {"a.mp4", "b.mp4", false},        {"clip.mp4", "clip.mkv", false},
+        {"a.mp4", "b.mp4", false},
+        {"clip.mp4", "clip.mkv", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " / " + c.second);
-        EXPECT_EQ(NamesCollide(QString::fromUtf8(c.first), QString::fromUtf8(c.second)),
-                  c.collide);
+        EXPECT_EQ(NamesCollide(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.collide);
     }
 }
 } // namespace
