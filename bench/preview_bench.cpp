@@ -169,6 +169,7 @@ public:
         Say(caption + QStringLiteral(": ") + text);
     }
     bool AskYesNo(QWidget*, const QString&, const QString&, Icon) override { return false; }
+    Answer Ask(QWidget*, const Question&) override { return Answer::No; }
     void Beep() override {}
     void ErrorBeep() override {}
 };

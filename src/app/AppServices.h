@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class DesktopNotifications;
+class FileManager;
 class MessageBoxes;
 class QUrl;
 class QWidget;
@@ -26,6 +28,10 @@ struct AppServices {
     std::function<QString(QWidget* owner, bool save)> pickListDocument;
     // The desktop's "open" action (help file, web site, Play); true when something was launched.
     std::function<bool(const QUrl&)> ShellOpen;
+    // Desktop notifications at the end of long work; none: nothing is announced.
+    DesktopNotifications* notifications = nullptr;
+    // "Open output folder"; none: the run window does not offer it.
+    FileManager* fileManager = nullptr;
     QString programFolder; // the folder of the executable, with its resource files
     QStringList arguments; // the program's own argument vector, as the system passed it
 };

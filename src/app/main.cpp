@@ -6,6 +6,8 @@
 #include "common/StderrMessageBoxes.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
+#include "platform/FreedesktopFileManager.h"
+#include "platform/FreedesktopNotifications.h"
 #include "platform/LauncherEntryProgress.h"
 
 #include <QApplication>
@@ -71,6 +73,11 @@ int main(int argc, char* argv[]) {
     };
     services.pickListDocument = &PickListDocument;
     services.ShellOpen = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    FreedesktopNotifications notifications{QLatin1String(DesktopEntryId)};
+    services.notifications = &notifications;
+    FreedesktopFileManager fileManager{
+        [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }};
+    services.fileManager = &fileManager;
     services.programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
     services.arguments = arguments;
 

@@ -520,6 +520,7 @@ void Tfrm_Main::AddFiles() {
     QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
     frm_Adding = new Tfrm_Adding(std::move(context), owner);
     frm_Adding->exec();
+    LastDropped = frm_Adding->Dropped();
     delete frm_Adding;
     frm_Adding = nullptr;
     UpdateSize();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppServices.h"
+#include "filelist/DroppedFile.h"
 #include "filelist/FileSort.h"
 
 #include <QMainWindow>
@@ -28,6 +29,8 @@ public:
 
     // Shared operations
     void AddFiles();
+    // The paths the last AddFiles did not add, with the reasons.
+    QList<DroppedFile> LastDropped;
     void UpdateSize();
     void SetSortArrow(int column, bool descending);
     void SortList();
@@ -152,6 +155,8 @@ public:
     // False when the launch ends here.
     bool SettleOutputFolder(bool commandLineFolder, QString& folder);
     void StartRun(bool extractAudio, const QString& folder);
+    // Files the command line named that were not added; the run it starts counts them.
+    QList<DroppedFile> CommandLineDropped;
     // --- end of output page ---
 
     QTimer tmr_Param;

@@ -5,16 +5,23 @@
 #include <QFileInfo>
 
 namespace {
-// Existing files from position first on, up to the first empty parameter.
-QStringList ExistingFiles(const QStringList& arguments, int first) {
+// Existing files from position first on, up to the first empty parameter; the others go
+// to dropped when it is given.
+QStringList ExistingFiles(const QStringList& arguments, int first,
+                          QList<DroppedFile>* dropped = nullptr) {
     QStringList files;
     const int last = first + MaxCommandLineFiles - 1;
+    const int marker = IsUnattended(arguments) ? static_cast<int>(arguments.size()) - 1 : -1;
     for (int i = first; i <= last; ++i) {
         const QString parameter = ParamStr(arguments, i);
         if (parameter.isEmpty())
             break;
-        if (QFileInfo(parameter).isFile())
+        const QFileInfo info(parameter);
+        if (info.isFile())
             files.append(parameter);
+        else if (dropped && i != marker)
+            dropped->append(
+                {parameter, info.exists() ? DropReason::NotAFile : DropReason::NotFound});
     }
     return files;
 }
@@ -45,6 +52,6 @@ CommandLineJob ParseCommandLine(const QStringList& arguments) {
         result.listDocument = third;
         return result;
     }
-    result.files = ExistingFiles(arguments, 3);
+    result.files = ExistingFiles(arguments, 3, &result.dropped);
     return result;
 }

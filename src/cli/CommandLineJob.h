@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filelist/DroppedFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,9 +13,10 @@ struct CommandLineJob {
     bool process = false; // parameter 2 was given
     Job job = Job::None;
     QString outputFolder;
-    QString listDocument;    // parameter 3 when it names a ".fls" document
-    QStringList files;       // existing files from parameter 3 on, up to the first empty one
-    bool unattended = false; // the last parameter is "x"
+    QString listDocument;       // parameter 3 when it names a ".fls" document
+    QStringList files;          // existing files from parameter 3 on, up to the first empty one
+    QList<DroppedFile> dropped; // the other parameters there (not the final "x")
+    bool unattended = false;    // the last parameter is "x"
 };
 
 // At most this many source files are taken from the command line (positions 3 to 999).

@@ -3,13 +3,19 @@
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
 #include "jobs/RunLog.h"
+#include "jobs/RunOutcome.h"
 #include "settings/SettingsLocation.h"
 
 #include <QCoreApplication>
+#include <cstdio>
 
 namespace {
-// Exit status of an unattended start that could not run at all.
-constexpr int NothingRunExitCode = 2;
+// Whoever started the program learns of every named file that will not be converted.
+void ReportDropped(const QList<DroppedFile>& dropped) {
+    for (const DroppedFile& file : dropped)
+        std::fprintf(stderr, "%s\n", DroppedFileLine(file).toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 } // namespace
 
 void Tfrm_Main::tmr_ParamTimer() {
@@ -22,7 +28,7 @@ void Tfrm_Main::tmr_ParamTimer() {
         if (!command.unattended)
             return false;
         SaveRunLog(m_services.programFolder, SettingsFolder(), {reason});
-        QCoreApplication::exit(NothingRunExitCode);
+        QCoreApplication::exit(RunExit::NothingRan);
         return true;
     };
 
@@ -38,15 +44,22 @@ void Tfrm_Main::tmr_ParamTimer() {
         drop_List->DroppedFiles = command.files;
     }
     AddFiles();
+    CommandLineDropped = command.dropped + LastDropped;
+    ReportDropped(CommandLineDropped);
 
     if (command.job == CommandLineJob::Job::None) {
+        CommandLineDropped.clear();
         endUnattended(QStringLiteral("No job: the first parameter must be -v or -a."));
         return;
     }
-    if (m_files->rowCount() == 0 && endUnattended(QStringLiteral("No files to convert.")))
+    if (m_files->rowCount() == 0 && endUnattended(QStringLiteral("No files to convert."))) {
+        CommandLineDropped.clear();
         return;
+    }
     if (command.job == CommandLineJob::Job::Extract)
         btn_ExtractClick();
     else
         btn_ConvertClick();
+    // Only the run the command line started counts them, even when none was started.
+    CommandLineDropped.clear();
 }

@@ -21,3 +21,8 @@ bool StderrMessageBoxes::AskYesNo(QWidget*, const QString& text, const QString& 
     Print(caption, text + QStringLiteral(" No"));
     return false;
 }
+
+MessageBoxes::Answer StderrMessageBoxes::Ask(QWidget* owner, const Question& question) {
+    return AskYesNo(owner, question.text, question.caption, question.icon) ? Answer::Yes
+                                                                           : Answer::No;
+}

@@ -1,6 +1,7 @@
 #include "filelist/AddingJob.h"
 
 #include "filelist/AcceptedFiles.h"
+#include "filelist/DroppedFile.h"
 #include "filelist/RowBuilder.h"
 #include "platform/FolderFinder.h"
 
@@ -73,7 +74,11 @@ QStringList AddingJob::CollectCandidates() {
             finder.Search(path, [&](const QString& folder, const QString& fileName) {
                 candidates.append(folder + fileName);
             });
-        } else if (info.exists() && PassesExtensionTest(path)) {
+        } else if (!info.exists()) {
+            Q_EMIT Dropped(path, DropReason::NotFound);
+        } else if (!PassesExtensionTest(path)) {
+            Q_EMIT Dropped(path, DropReason::NotAccepted);
+        } else {
             candidates.append(path);
         }
     }
@@ -99,6 +104,7 @@ void AddingJob::ProbeCandidates(const QStringList& candidates) {
     struct Slot {
         bool done = false;
         std::optional<ProbedFile> probed;
+        QString dropReason; // why a file that was looked at is not added
     };
     std::vector<Slot> slots(static_cast<std::size_t>(count));
     std::mutex mutex;
@@ -113,12 +119,25 @@ void AddingJob::ProbeCandidates(const QStringList& candidates) {
                 return;
             const auto slot = static_cast<std::size_t>(i);
             std::optional<ProbedFile> probed;
+            QString dropReason;
             const bool cancelled = m_cancelRequested;
-            if (!cancelled && !alreadyListed[slot]) {
+            if (!cancelled && alreadyListed[slot]) {
+                dropReason = DropReason::AlreadyListed;
+            } else if (!cancelled) {
                 const QString& path = candidates[i];
                 const QFileInfo info(path);
-                if (info.exists() && !info.isDir() && PassesExtensionTest(path) &&
-                    decoder->LoadFile(path)) {
+                if (!info.exists()) {
+                    dropReason = DropReason::NotFound;
+                } else if (info.isDir()) {
+                    dropReason = DropReason::NotAFile;
+                } else if (!PassesExtensionTest(path)) {
+                    dropReason = DropReason::NotAccepted;
+                } else if (!decoder->LoadFile(path)) {
+                    const QString why = decoder->LastErrMsg();
+                    dropReason = why.isEmpty() ? DropReason::NotMedia
+                                               : DropReason::NotMedia + QStringLiteral(" (") + why +
+                                                     QLatin1Char(')');
+                } else {
                     probed = ReadProbedFile(*decoder, path, FileSizeOf(path));
                     decoder->CloseFile();
                 }
@@ -126,6 +145,7 @@ void AddingJob::ProbeCandidates(const QStringList& candidates) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 slots[slot].probed = std::move(probed);
+                slots[slot].dropReason = std::move(dropReason);
                 slots[slot].done = true;
             }
             ready.notify_all();
@@ -159,11 +179,15 @@ void AddingJob::ProbeCandidates(const QStringList& candidates) {
             sinceReport.restart();
         }
         std::optional<ProbedFile> probed;
+        QString dropReason;
         {
             std::unique_lock<std::mutex> lock(mutex);
             ready.wait(lock, [&] { return slots[static_cast<std::size_t>(i)].done; });
             probed = std::move(slots[static_cast<std::size_t>(i)].probed);
+            dropReason = std::move(slots[static_cast<std::size_t>(i)].dropReason);
         }
+        if (!dropReason.isEmpty())
+            Q_EMIT Dropped(candidates[i], dropReason);
         if (!probed)
             continue;
         batch.append(BuildFileRow(*probed, mimeTypes.ForName(QFileInfo(probed->path).fileName())));

@@ -40,6 +40,8 @@ Q_SIGNALS:
     void RowsAdded(const QVector<FileRow>& rows);
     // The media libraries could not be loaded; nothing was added.
     void LoadFailed(const QString& message);
+    // A path given or found that is not added, with the reason (DropReason).
+    void Dropped(const QString& path, const QString& reason);
     void Finished();
 
 private:

@@ -76,6 +76,9 @@ void Tfrm_Adding::ProbeFiles() {
             [this](const QString& text) { lbl_Path->setText(CrToLineBreaks(text)); });
     connect(m_job, &AddingJob::RowsAdded, this, &Tfrm_Adding::JobRowsAdded);
     connect(m_job, &AddingJob::LoadFailed, this, &Tfrm_Adding::JobLoadFailed);
+    connect(m_job, &AddingJob::Dropped, this, [this](const QString& path, const QString& reason) {
+        m_dropped.append({path, reason});
+    });
     connect(m_job, &AddingJob::Finished, this, &Tfrm_Adding::JobFinished);
     if (m_cancelRequested)
         m_job->Cancel();

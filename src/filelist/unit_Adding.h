@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filelist/AddingJob.h"
+#include "filelist/DroppedFile.h"
 #include "filelist/FileSort.h"
 
 #include <QDialog>
@@ -36,6 +37,8 @@ public:
     QTimer Timer1;
 
     bool CancelRequested() const { return m_cancelRequested; }
+    // The paths that were not added, in the order they were met.
+    const QList<DroppedFile>& Dropped() const { return m_dropped; }
 
 public Q_SLOTS:
     void btn_CancelClick();
@@ -56,6 +59,7 @@ private:
     Context m_context;
     bool m_cancelRequested = false;
     bool m_finished = false;
+    QList<DroppedFile> m_dropped;
     AddingJob* m_job = nullptr;
     QThread* m_thread = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <utility>
 
 namespace {
 QString WithDelimiter(const QString& folder) {
@@ -70,6 +71,7 @@ void Tfrm_Main::StartRun(bool extractAudio, const QString& folder) {
         window = frm_Video;
     }
     window->str_OutputPath = folder;
+    window->DroppedBeforeRun = std::exchange(CommandLineDropped, {});
     window->exec();
     delete window;
     frm_Audio = nullptr;

@@ -37,7 +37,10 @@ TThreadPriority ToEncoderPriority(Catalogue::EncoderPriority priority) {
 RunMachine::RunMachine(MediaEncoder& encoder, MediaDecoder& decoder, RunView& view,
                        std::vector<RunFile> files, RunSettings settings, QObject* parent)
     : QObject(parent), m_encoder(encoder), m_decoder(decoder), m_view(view),
-      m_files(std::move(files)), m_settings(std::move(settings)) {
+      m_settings(std::move(settings)) {
+    m_records.reserve(files.size());
+    for (RunFile& file : files)
+        m_records.push_back({std::move(file), FileOutcome::Pending, QString(), {}});
     tmr_Start.setInterval(StartDelayMs);
     tmr_Elapsed.setInterval(ElapsedIntervalMs);
     tmr_Process.setInterval(ProcessDelayMs);
@@ -48,16 +51,36 @@ RunMachine::RunMachine(MediaEncoder& encoder, MediaDecoder& decoder, RunView& vi
     connect(&m_encoder, &MediaEncoder::OnTerminate, this, &RunMachine::FFEncoderTerminate);
 }
 
+RunTally RunMachine::Tally() const {
+    return TallyOf(m_records, static_cast<int>(m_settings.dropped.size()));
+}
+
+QStringList RunMachine::ConvertedOutputs() const {
+    QStringList outputs;
+    for (const FileRecord& record : m_records)
+        if (record.outcome == FileOutcome::Converted)
+            outputs.append(record.output);
+    return outputs;
+}
+
 void RunMachine::AddLog(const QString& text, LogColor color, bool bold) {
     // A converter message of several lines becomes several log lines, in the pane and in
     // the saved log alike.
     const QStringList lines = QString(text)
                                   .replace(QStringLiteral("\r\n"), QStringLiteral("\r"))
                                   .split(QLatin1Char('\r'));
-    for (const QString& line : lines) {
-        m_logLines.append(line);
-        m_view.AddLog(line, color, bold);
+    for (const QString& part : lines) {
+        const LogLine line{part, color, bold};
+        if (m_current)
+            m_current->block.push_back(line);
+        // One file at a time: its lines can be shown as they come.
+        Release(line);
     }
+}
+
+void RunMachine::Release(const LogLine& line) {
+    m_logLines.append(line.text);
+    m_view.AddLog(line.text, line.color, line.bold);
 }
 
 void RunMachine::SetTaskbar(int position, int maximum) {
@@ -83,6 +106,8 @@ void RunMachine::tmr_StartTimer() {
     m_view.SetTaskbarVisible(true);
     if (FileCount() == 1)
         SetTaskbar(0, 100);
+    for (const DroppedFile& dropped : m_settings.dropped)
+        AddLog(DroppedFileLine(dropped), LogColor::Red);
     AddLog(QStringLiteral("Loading AV components..."), LogColor::Black);
     if (!m_encoder.AVLibLoaded()) {
         if (!m_encoder.LoadAVLib(m_settings.programFolder)) {
@@ -98,8 +123,22 @@ void RunMachine::tmr_StartTimer() {
         }
         AddLog(QStringLiteral("Success!"), LogColor::Green);
     }
+    m_started = true;
     m_view.EnableClose(false);
     ProcessItem(RowIndex);
+}
+
+QString RunMachine::OutputPathFor(int index) const {
+    const RunFile& file = m_records[static_cast<std::size_t>(index)].file;
+    const QString folder = m_settings.outputPath.isEmpty()
+                               ? QFileInfo(file.path).absolutePath() + QLatin1Char('/')
+                               : m_settings.outputPath;
+    return folder + OutputFileName(file.caption, m_settings.extension);
+}
+
+bool RunMachine::IsSameFile(const QString& a, const QString& b) {
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
 void RunMachine::ProcessItem(int index) {
@@ -111,36 +150,77 @@ void RunMachine::ProcessItem(int index) {
     m_view.SetRemainingText(Calculation);
     m_view.SetCaption(QStringLiteral("Saving... [%1/%2]").arg(RowIndex + 1).arg(FileCount()));
 
-    const RunFile& file = m_files[static_cast<std::size_t>(index)];
-    const QFileInfo source(file.path);
-    if (!source.exists()) {
-        ArmProcess(); // gone since it was listed: passed over without a word
-        return;
-    }
+    FileRecord& record = m_records[static_cast<std::size_t>(index)];
+    m_current = &record;
+    const RunFile& file = record.file;
     AddLog(QString(), LogColor::Black);
     m_view.SetFileLabel(file.caption);
     AddLog(QStringLiteral("File #%1").arg(index + 1), LogColor::Black, true);
     AddLog(file.path, LogColor::Black);
+    if (!QFileInfo::exists(file.path)) {
+        // Gone since it was listed.
+        AddLog(QStringLiteral("Source file not found."), LogColor::Red);
+        AddLog(QStringLiteral("Skipped!"), LogColor::Red);
+        record.outcome = FileOutcome::Skipped;
+        ArmProcess();
+        return;
+    }
 
-    const QString folder = m_settings.outputPath.isEmpty()
-                               ? source.absolutePath() + QLatin1Char('/')
-                               : m_settings.outputPath;
-    const QString output = folder + OutputFileName(file.caption, m_settings.extension);
+    const QString output = OutputPathFor(index);
     if (!QFileInfo::exists(output)) {
         StartTask(file.path, output, false);
         return;
     }
-    tmr_Elapsed.stop();
-    // In unattended mode nobody can answer: the answer that loses nothing is No.
-    const bool overwrite = !m_settings.unattended &&
-                           m_view.AskOverwrite(OverwriteQuestion(QFileInfo(output).fileName()));
-    tmr_Elapsed.start();
-    if (overwrite) {
+    if (MayOverwrite(index, output, IsSameFile(output, file.path))) {
         StartTask(file.path, output, true);
     } else {
         AddLog(QStringLiteral("Skipped!"), LogColor::Red);
+        record.outcome = FileOutcome::Skipped;
         ArmProcess();
     }
+}
+
+bool RunMachine::MayOverwrite(int index, const QString& output, bool isSource) {
+    // In unattended mode nobody can answer: the answer that loses nothing is No.
+    if (m_settings.unattended)
+        return false;
+    std::optional<bool>& toAll = isSource ? m_replaceSourceAll : m_overwriteAll;
+    if (toAll)
+        return *toAll;
+
+    // "Yes to all" and "No to all" only when the same question is about to come again.
+    int alike = 0;
+    for (int i = index; i < FileCount() && alike < 2; ++i) {
+        const QString later = OutputPathFor(i);
+        if (QFileInfo::exists(later) &&
+            IsSameFile(later, m_records[static_cast<std::size_t>(i)].file.path) == isSource)
+            ++alike;
+    }
+    MessageBoxes::Question question;
+    const QString name = QFileInfo(output).fileName();
+    question.text = isSource ? ReplaceSourceQuestion(name) : OverwriteQuestion(name);
+    question.caption = QStringLiteral("Warning");
+    question.icon = MessageBoxes::Icon::Warning;
+    question.offerToAll = alike > 1;
+    // Enter must never cost the user their original.
+    question.defaultAnswer = isSource ? MessageBoxes::Answer::No : MessageBoxes::Answer::Yes;
+
+    tmr_Elapsed.stop();
+    const MessageBoxes::Answer answer = m_view.AskOverwrite(question);
+    tmr_Elapsed.start();
+    switch (answer) {
+    case MessageBoxes::Answer::YesToAll:
+        toAll = true;
+        return true;
+    case MessageBoxes::Answer::NoToAll:
+        toAll = false;
+        return false;
+    case MessageBoxes::Answer::Yes:
+        return true;
+    case MessageBoxes::Answer::No:
+        break;
+    }
+    return false;
 }
 
 QString RunMachine::TemporaryOutputPath(const QString& output) const {
@@ -160,6 +240,13 @@ QString RunMachine::TemporaryOutputPath(const QString& output) const {
     }
 }
 
+void RunMachine::FailFile() {
+    if (m_current)
+        m_current->outcome = FileOutcome::Failed;
+    m_view.ErrorBeep();
+    ArmProcess();
+}
+
 void RunMachine::StartTask(const QString& source, const QString& output, bool replacing) {
     m_view.SetBarPosition(0);
     LastTotal = 0;
@@ -170,8 +257,7 @@ void RunMachine::StartTask(const QString& source, const QString& output, bool re
 
     if (!m_decoder.LoadFile(source)) {
         AddLog(QStringLiteral("Loading file... Error! ") + m_decoder.LastErrMsg(), LogColor::Red);
-        m_view.ErrorBeep();
-        ArmProcess();
+        FailFile();
         return;
     }
     if (m_settings.kind == RunKind::Audio) {
@@ -188,8 +274,7 @@ void RunMachine::StartTask(const QString& source, const QString& output, bool re
     const int task = m_encoder.AddTask(source, input);
     if (task < 0) {
         AddLog(QStringLiteral("Adding task... Error! ") + m_encoder.LastErrMsg(), LogColor::Red);
-        m_view.ErrorBeep();
-        ArmProcess();
+        FailFile();
         return;
     }
     AddLog(QStringLiteral("Adding task... OK"), LogColor::Green);
@@ -201,8 +286,7 @@ void RunMachine::StartTask(const QString& source, const QString& output, bool re
         m_encoder.RemoveTask(task);
         AddLog(QStringLiteral("Applying parameters... Error! ") + m_encoder.LastErrMsg(),
                LogColor::Red);
-        m_view.ErrorBeep();
-        ArmProcess();
+        FailFile();
         return;
     }
     m_finalOutput = output;
@@ -235,33 +319,55 @@ void RunMachine::FFEncoderProgress(const TProgressInfo& info) {
 }
 
 void RunMachine::FFEncoderTerminate(const TTerminateInfo& info) {
-    m_view.SetBarPosition(100);
-    m_view.SetPercentText(QStringLiteral("100%"));
-    m_view.SetRemainingText(ZeroTime);
-    SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
-    if (info.TaskIndex >= 0)
-        FinishOutput(info.Exception);
+    // A stopped file did not get to its end: the bar stays where it stopped.
     if (!m_cancelled) {
-        if (info.TaskIndex < 0)
-            AddLog(QStringLiteral("Success!"), LogColor::Green);
-        if (info.Exception)
-            AddLog(info.ExceptionMsg, LogColor::Red);
+        m_view.SetBarPosition(100);
+        m_view.SetPercentText(QStringLiteral("100%"));
+        SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
+    }
+    m_view.SetRemainingText(ZeroTime);
+    // The task's own report decides the file; the job's final report only moves on.
+    if (info.TaskIndex >= 0 && m_current && m_current->outcome == FileOutcome::Pending) {
+        if (m_cancelled) {
+            FinishOutput(true);
+            m_current->outcome = FileOutcome::Skipped;
+        } else {
+            if (info.Exception)
+                AddLog(info.ExceptionMsg, LogColor::Red);
+            const QString output = m_finalOutput;
+            if (FinishOutput(info.Exception)) {
+                m_current->outcome = FileOutcome::Converted;
+                m_current->output = output;
+                AddLog(QStringLiteral("Success!"), LogColor::Green);
+            } else {
+                m_current->outcome = FileOutcome::Failed;
+            }
+        }
     }
     ArmProcess();
 }
 
-void RunMachine::FinishOutput(bool failed) {
+bool RunMachine::FinishOutput(bool failed) {
     if (m_writtenOutput.isEmpty())
-        return;
+        return false;
     const QString written = m_writtenOutput;
     const QString finalOutput = m_finalOutput;
     m_writtenOutput.clear();
     m_finalOutput.clear();
+    if (failed) {
+        if (m_outputExisted || !m_cancelled)
+            QFile::remove(written); // a temporary, or a broken file of our own making
+        // A stopped fresh output stays as far as it got.
+        return false;
+    }
+    const QFileInfo result(written);
+    if (!result.exists() || result.size() <= 0) {
+        QFile::remove(written);
+        AddLog(QStringLiteral("Output file is missing or empty: ") + finalOutput, LogColor::Red);
+        m_view.ErrorBeep();
+        return false;
+    }
     if (m_outputExisted) {
-        if (failed || m_cancelled) {
-            QFile::remove(written); // the old file stays as it was
-            return;
-        }
         // rename() replaces the old file in one step: there is no moment without either.
         if (std::rename(QFile::encodeName(written).constData(),
                         QFile::encodeName(finalOutput).constData()) != 0) {
@@ -269,18 +375,11 @@ void RunMachine::FinishOutput(bool failed) {
             QFile::remove(written);
             AddLog(QStringLiteral("Cannot replace ") + finalOutput + QStringLiteral(": ") + reason,
                    LogColor::Red);
-            return;
+            m_view.ErrorBeep();
+            return false;
         }
-        ++m_succeeded;
-        return;
     }
-    if (failed) {
-        if (!m_cancelled)
-            QFile::remove(written); // a broken or empty file of our own making
-        return;
-    }
-    if (!m_cancelled)
-        ++m_succeeded;
+    return true;
 }
 
 void RunMachine::ArmProcess() {
@@ -288,12 +387,19 @@ void RunMachine::ArmProcess() {
         tmr_Process.start();
 }
 
+void RunMachine::LogSummary() {
+    const RunTally tally = Tally();
+    AddLog(SummaryText(tally), SummaryColor(tally));
+    m_view.SetCaption(SummaryText(tally));
+}
+
 void RunMachine::tmr_ProcessTimer() {
     tmr_Process.stop();
+    m_current = nullptr;
     if (m_cancelled) {
-        SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
         if (m_settings.kind == RunKind::Audio)
             AddLog(QString(), LogColor::Black);
+        LogSummary();
         AddLog(QStringLiteral("Done."), LogColor::Blue);
         if (m_settings.kind == RunKind::Video)
             m_view.SetSizeText(QString());
@@ -307,6 +413,7 @@ void RunMachine::tmr_ProcessTimer() {
         m_view.EnableClose(true);
         m_view.Beep();
         m_ended = true;
+        m_view.RunOver(Tally());
         return;
     }
     ++RowIndex;
@@ -319,8 +426,10 @@ void RunMachine::tmr_ProcessTimer() {
 }
 
 void RunMachine::EndRun() {
+    m_current = nullptr;
     AddLog(QString(), LogColor::Black);
     SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
+    LogSummary();
     AddLog(QStringLiteral("Done."), LogColor::Blue);
     m_view.SetFileLabel(QStringLiteral("Done."));
     tmr_Elapsed.stop();
@@ -329,6 +438,7 @@ void RunMachine::EndRun() {
     m_view.EnableClose(true);
     m_view.Beep();
     m_ended = true;
+    m_view.RunOver(Tally());
     if (m_settings.unattended)
         m_view.EndUnattended();
 }

@@ -29,6 +29,13 @@ QString OverwriteQuestion(const QString& outputFileName) {
            QStringLiteral("\" already exists!\r\rOverwrite existing file?");
 }
 
+QString ReplaceSourceQuestion(const QString& sourceFileName) {
+    return QStringLiteral("File \"") + sourceFileName +
+           QStringLiteral(
+               "\" is the original file itself!\r\rThe original file will be replaced by "
+               "the converted copy and will be lost.\r\rReplace the original file?");
+}
+
 QString OutputFileName(const QString& sourceFileName, const QString& extension) {
     const int dot = sourceFileName.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot < 0 ? sourceFileName : sourceFileName.left(dot);

@@ -14,6 +14,9 @@ QString ClockText(qint64 seconds);
 // The overwrite question for an output file name.
 QString OverwriteQuestion(const QString& outputFileName);
 
+// The question when the output would take the place of its own source.
+QString ReplaceSourceQuestion(const QString& sourceFileName);
+
 // Output file name: the source name with the part after its last dot replaced by
 // extension (".mp4"); a name without a dot gets it appended. An empty extension removes
 // the source's extension and adds none.

@@ -2,10 +2,12 @@
 
 #include "app/unit_Main.h"
 #include "cli/CommandLine.h"
+#include "common/EndAnnouncement.h"
 #include "common/LogPane.h"
 #include "common/MessageBoxes.h"
 #include "filelist/FileListModel.h"
 #include "jobs/RunLog.h"
+#include "platform/DesktopServices.h"
 #include "profiles/Catalogue.h"
 #include "settings/SettingsLocation.h"
 
@@ -102,12 +104,17 @@ RunWindow::RunWindow(Tfrm_Main* main, RunKind kind, const RunWindowLayout& layou
         MakeButton(Panel2, "btn_Close", QStringLiteral("Close"), layout.pauseX + 2 * ButtonSpacing);
     btn_Pause->setEnabled(false);
     btn_Stop->setEnabled(false);
+    btn_Open = new QPushButton(QStringLiteral("Open output folder"), Panel2);
+    btn_Open->setObjectName(QStringLiteral("btn_Open"));
+    btn_Open->setGeometry(8, 16, btn_Open->sizeHint().width(), ButtonHeight);
+    btn_Open->hide();
     column->addWidget(Panel2);
 
     const AppServices& services = main->Services();
     m_encoder = services.encoderFactory();
     m_decoder = services.decoderFactory();
     connect(btn_Close, &QPushButton::clicked, this, &QDialog::close);
+    connect(btn_Open, &QPushButton::clicked, this, &RunWindow::btn_OpenClick);
 }
 
 RunWindow::~RunWindow() = default;
@@ -125,6 +132,7 @@ RunSettings RunWindow::TakeSettings() const {
     settings.threads = Catalogue::ThreadCount(m_main->cb_Threads->currentText());
     settings.priorityPosition = m_main->cb_CPUUsage->currentIndex();
     settings.unattended = IsUnattended(m_main->Services().arguments);
+    settings.dropped = DroppedBeforeRun;
     return settings;
 }
 
@@ -152,11 +160,19 @@ void RunWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    QDialog::closeEvent(event);
+}
+
+void RunWindow::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void RunWindow::FormClose() {
     if (m_main->prg_Win7) {
         m_main->prg_Win7->SetProgress(0, 100);
         m_main->prg_Win7->SetVisible(false);
     }
-    QDialog::closeEvent(event);
 }
 
 void RunWindow::reject() {
@@ -207,9 +223,8 @@ void RunWindow::EnableClose(bool enabled) {
     btn_Close->setEnabled(enabled);
 }
 
-bool RunWindow::AskOverwrite(const QString& question) {
-    return m_main->Services().messageBoxes->AskYesNo(this, question, QStringLiteral("Warning"),
-                                                     MessageBoxes::Icon::Warning);
+MessageBoxes::Answer RunWindow::AskOverwrite(const MessageBoxes::Question& question) {
+    return m_main->Services().messageBoxes->Ask(this, question);
 }
 
 void RunWindow::Beep() {
@@ -229,9 +244,22 @@ void RunWindow::SetTaskbarProgress(int position, int maximum) {
         m_main->prg_Win7->SetProgress(position, maximum);
 }
 
+void RunWindow::RunOver(const RunTally& tally) {
+    const AppServices& services = m_main->Services();
+    if (tally.converted > 0 && services.fileManager)
+        btn_Open->show();
+    // Unattended, the exit status and the log tell the one who started it.
+    if (!IsUnattended(services.arguments))
+        AnnounceEnd(this, services.notifications, SummaryText(tally));
+}
+
+void RunWindow::btn_OpenClick() {
+    if (m_main->Services().fileManager && m_run)
+        m_main->Services().fileManager->ShowItems(m_run->ConvertedOutputs());
+}
+
 void RunWindow::EndUnattended() {
     SaveRunLog(m_main->Services().programFolder, SettingsFolder(), m_run->LogLines());
-    const bool allConverted = m_run->SucceededCount() == m_run->FileCount();
     // The exit status tells the calling script whether every file was converted.
-    QCoreApplication::exit(allConverted ? 0 : 1);
+    QCoreApplication::exit(m_run->ExitStatus());
 }

@@ -31,6 +31,8 @@ public:
 
     // Set by the launch before the window is shown: empty, or a folder ending with '/'.
     QString str_OutputPath;
+    // Set by a command-line launch: named files that were not added, counted as skipped.
+    QList<DroppedFile> DroppedBeforeRun;
 
     QWidget* pnl_Main;
     QLabel* lbl_File;
@@ -46,6 +48,8 @@ public:
     QPushButton* btn_Pause;
     QPushButton* btn_Stop;
     QPushButton* btn_Close;
+    // Offered once a run has converted at least one file.
+    QPushButton* btn_Open;
 
     RunMachine* Run() const { return m_run.get(); }
 
@@ -62,20 +66,28 @@ public:
     void EnableStopAndPause(bool enabled) override;
     void HideStopAndPause() override;
     void EnableClose(bool enabled) override;
-    bool AskOverwrite(const QString& question) override;
+    MessageBoxes::Answer AskOverwrite(const MessageBoxes::Question& question) override;
     void Beep() override;
     void ErrorBeep() override;
     void SetTaskbarVisible(bool visible) override;
     void SetTaskbarProgress(int position, int maximum) override;
+    void RunOver(const RunTally& tally) override;
     void EndUnattended() override;
+
+    void btn_OpenClick();
+
+public Q_SLOTS:
+    // Every way of closing (Close, the title bar, Esc) ends here.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override; // FormCloseQuery and FormClose
+    void closeEvent(QCloseEvent* event) override; // FormCloseQuery
     void reject() override;
 
 private:
     RunSettings TakeSettings() const;
+    void FormClose();
 
     Tfrm_Main* m_main;
     RunKind m_kind;

@@ -32,6 +32,7 @@ TEST_F(CommandLineParsing, PositionalParameters) {
         QStringList files;
         QString document;
         bool unattended;
+        QStringList dropped = {}; // "path: reason"
     } cases[] = {
         {"-V, folder, file",
          {"reelsmith", "-V", out, P("a.mp4")},
@@ -75,7 +76,8 @@ TEST_F(CommandLineParsing, PositionalParameters) {
          Job::Convert,
          {P("b.avi")},
          {},
-         false},
+         false,
+         {P("folder") + ": not a file"}},
         {"x last",
          {"reelsmith", "-v", out, P("a.mp4"), P("c.mkv"), "X"},
          true,
@@ -89,7 +91,16 @@ TEST_F(CommandLineParsing, PositionalParameters) {
          Job::Convert,
          {P("b.avi")},
          {},
-         false},
+         false,
+         {P("gone.mp4") + ": not found"}},
+        {"x is not a file only when it is not last",
+         {"reelsmith", "-v", out, "x", P("a.mp4"), "x"},
+         true,
+         Job::Convert,
+         {P("a.mp4")},
+         {},
+         true,
+         {"x: not found"}},
         // The desktop's "Open with": every file from position 2 on, never a job or a log.
         {"--add files",
          {"reelsmith", "--add", P("a.mp4"), P("folder"), P("jobs.fls"), P("b.avi"), "x"},
@@ -107,6 +118,10 @@ TEST_F(CommandLineParsing, PositionalParameters) {
         EXPECT_EQ(job.files, c.files) << c.name;
         EXPECT_EQ(job.listDocument, c.document) << c.name;
         EXPECT_EQ(job.unattended, c.unattended) << c.name;
+        QStringList dropped;
+        for (const DroppedFile& file : job.dropped)
+            dropped << file.path + QStringLiteral(": ") + file.reason;
+        EXPECT_EQ(dropped, c.dropped) << c.name;
         if (c.process) {
             EXPECT_EQ(job.outputFolder, IsAddOnly(c.arguments) ? QString() : out) << c.name;
         }

@@ -28,6 +28,7 @@ class QuietMessageBoxes : public MessageBoxes {
 public:
     void Show(QWidget*, const QString& text, const QString&, Icon) override { shown.append(text); }
     bool AskYesNo(QWidget*, const QString&, const QString&, Icon) override { return false; }
+    Answer Ask(QWidget*, const Question&) override { return Answer::No; }
     void Beep() override {}
     void ErrorBeep() override {}
     QStringList shown;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -46,8 +47,11 @@ public:
     void Resume() override { calls << QStringLiteral("Resume"); }
     void Stop(bool) override { calls << QStringLiteral("Stop"); }
 
-    // The two end reports of a job, as the real encoder sends them.
+    // The two end reports of a job, as the real encoder sends them. A job without an
+    // error has written `writes` (when set) to its output, as ffmpeg does.
     void Finish(bool exception = false, const QString& message = QString()) {
+        if (!exception && writes && !lastOutput.isEmpty())
+            WriteFile(lastOutput, *writes);
         TTerminateInfo task;
         task.TaskIndex = 0;
         task.Finished = true;
@@ -77,6 +81,7 @@ public:
     QString lastOutput;
     QString lastOptions;
     std::function<void()> onStart;
+    std::optional<QByteArray> writes = QByteArray("converted");
 };
 
 class FakeDecoder : public MediaDecoder {
@@ -123,9 +128,12 @@ public:
     void EnableStopAndPause(bool enabled) override { stopEnabled = enabled; }
     void HideStopAndPause() override { stopHidden = true; }
     void EnableClose(bool enabled) override { closeEnabled = enabled; }
-    bool AskOverwrite(const QString& question) override {
-        questions << question;
-        return answerYes;
+    MessageBoxes::Answer AskOverwrite(const MessageBoxes::Question& question) override {
+        questions << question.text;
+        asked << question;
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return answerYes ? MessageBoxes::Answer::Yes : MessageBoxes::Answer::No;
     }
     void Beep() override { ++beeps; }
     void ErrorBeep() override { ++errorBeeps; }
@@ -133,6 +141,7 @@ public:
     void SetTaskbarProgress(int position, int maximum) override {
         taskbar << QStringLiteral("%1/%2").arg(position).arg(maximum);
     }
+    void RunOver(const RunTally& tally) override { over = tally; }
     void EndUnattended() override { ++unattendedEnds; }
 
     QStringList log;
@@ -143,6 +152,9 @@ public:
     bool stopEnabled = false, stopHidden = false, closeEnabled = true, answerYes = false;
     bool taskbarVisible = false;
     QStringList questions, taskbar;
+    QList<MessageBoxes::Question> asked;
+    QList<MessageBoxes::Answer> answers; // before answerYes
+    std::optional<RunTally> over;
     int beeps = 0, errorBeeps = 0, unattendedEnds = 0;
     std::function<void(const QString&)> onLog;
 };
@@ -182,13 +194,19 @@ protected:
                          QString(),
                          2,
                          2,
-                         false};
+                         false,
+                         {}};
 };
+
+QString Summary(const RunMachine& run) {
+    return SummaryText(run.Tally());
+}
 
 TEST_F(RunMachineTest, EmptyListEndsAtOnce) {
     auto run = Make({});
     Begin(*run);
-    EXPECT_EQ(view.log, QStringList({"Loading AV components...", "", "Done."}));
+    EXPECT_EQ(view.log, QStringList({"Loading AV components...", "",
+                                     "0 converted, 0 failed, 0 skipped", "Done."}));
     EXPECT_TRUE(run->Ended());
     EXPECT_TRUE(view.closeEnabled);
     EXPECT_EQ(view.beeps, 1);
@@ -236,16 +254,28 @@ TEST_F(RunMachineTest, TwoFilesInOrderWithLogAndTaskbar) {
     const QStringList head = view.log.mid(0, 3);
     EXPECT_EQ(head, QStringList({"Loading AV components...", "Success!", ""}));
     EXPECT_EQ(view.log.mid(2, expectedFirstFile.size()), expectedFirstFile);
-    EXPECT_EQ(view.log.mid(view.log.size() - 3), QStringList({"Success!", "", "Done."}));
+    EXPECT_EQ(view.log.mid(view.log.size() - 4),
+              QStringList({"Success!", "", "2 converted, 0 failed, 0 skipped", "Done."}));
+    EXPECT_EQ(view.colors.at(view.colors.size() - 2), LogColor::Green);
     EXPECT_EQ(view.boldLines, QStringList({"File #1", "File #2"}));
     EXPECT_EQ(view.colors.last(), LogColor::Blue);
-    EXPECT_EQ(run->SucceededCount(), 2);
+    EXPECT_EQ(view.caption, QStringLiteral("2 converted, 0 failed, 0 skipped"));
+    ASSERT_TRUE(view.over);
+    EXPECT_EQ(view.over->converted, 2);
+    EXPECT_EQ(run->ConvertedOutputs(), QStringList({dir.path() + QStringLiteral("/a.mp4"),
+                                                    dir.path() + QStringLiteral("/b.mp4")}));
+    // Each file's block of the log stays with its outcome.
+    const FileRecord& first = run->Records().front();
+    QStringList block;
+    for (const LogLine& line : first.block)
+        block << line.text;
+    EXPECT_EQ(block, expectedFirstFile);
     // Several files: files done against the file count between files.
     EXPECT_TRUE(view.taskbar.contains(QStringLiteral("1/2")));
     EXPECT_EQ(view.taskbar.last(), QStringLiteral("2/2"));
 }
 
-TEST_F(RunMachineTest, ErrorLinesAndMissingSourcesGoOnWithTheNextFile) {
+TEST_F(RunMachineTest, EveryFailureEndsItsBlockWithoutSuccess) {
     MakeSource(QStringLiteral("bad.mp4"));
     MakeSource(QStringLiteral("refused.mp4"));
     MakeSource(QStringLiteral("rejected.mp4"));
@@ -256,7 +286,12 @@ TEST_F(RunMachineTest, ErrorLinesAndMissingSourcesGoOnWithTheNextFile) {
         Make({QStringLiteral("gone.mp4"), QStringLiteral("bad.mp4"), QStringLiteral("refused.mp4"),
               QStringLiteral("rejected.mp4"), QStringLiteral("fails.mp4")});
     Begin(*run);
-    run->tmr_ProcessTimer(); // gone.mp4: passed over without a line
+    // A source gone since it was listed has a block of its own.
+    EXPECT_EQ(view.log.mid(view.log.size() - 5),
+              QStringList({"", "File #1", dir.path() + QStringLiteral("/gone.mp4"),
+                           "Source file not found.", "Skipped!"}));
+    EXPECT_EQ(view.colors.last(), LogColor::Red);
+    run->tmr_ProcessTimer();
     EXPECT_TRUE(view.log.contains(QStringLiteral("Loading file... Error! Invalid data found")));
     encoder.addTaskResult = -1;
     encoder.error = QStringLiteral("no task");
@@ -270,18 +305,104 @@ TEST_F(RunMachineTest, ErrorLinesAndMissingSourcesGoOnWithTheNextFile) {
     EXPECT_TRUE(encoder.calls.contains(QStringLiteral("RemoveTask")));
     encoder.setOutputResult = 0;
     run->tmr_ProcessTimer();
-    // The job failed while running: its error, then the final report's "Success!".
+    // The job failed while running: its error ends the block.
     WriteFile(dir.path() + QStringLiteral("/fails.mkv"), QByteArray()); // ffmpeg leaves 0 bytes
     encoder.Finish(true, QStringLiteral("Unknown encoder 'x'\rConversion failed!"));
     EXPECT_EQ(view.log.mid(view.log.size() - 3),
-              QStringList({"Unknown encoder 'x'", "Conversion failed!", "Success!"}));
+              QStringList({dir.path() + QStringLiteral("/fails.mkv"), "Unknown encoder 'x'",
+                           "Conversion failed!"}));
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/fails.mkv")))
         << "a failed job leaves no output of its own";
     run->tmr_ProcessTimer();
     EXPECT_TRUE(run->Ended());
     EXPECT_EQ(view.errorBeeps, 3);
-    EXPECT_FALSE(view.log.join(QLatin1Char('\n')).contains(QStringLiteral("gone.mp4")));
-    EXPECT_EQ(run->SucceededCount(), 0);
+    EXPECT_FALSE(view.log.mid(1).contains(QStringLiteral("Success!")));
+    EXPECT_EQ(Summary(*run), QStringLiteral("0 converted, 4 failed, 1 skipped"));
+    EXPECT_EQ(view.log.at(view.log.size() - 2), Summary(*run));
+    EXPECT_EQ(view.colors.at(view.colors.size() - 2), LogColor::Red);
+    EXPECT_EQ(run->ExitStatus(), RunExit::SomeNotConverted);
+}
+
+// A converter that reports success without leaving an output has not converted the file.
+TEST_F(RunMachineTest, AnOutputThatIsMissingOrEmptyIsAFailure) {
+    const struct {
+        const char* name;
+        std::optional<QByteArray> writes;
+        bool replacing;
+    } cases[] = {
+        {"nothing written", std::nullopt, false},
+        {"0 bytes written", QByteArray(""), false},
+        {"nothing written in place of an old output", std::nullopt, true},
+        {"0 bytes written in place of an old output", QByteArray(""), true},
+    };
+    settings.extension = QStringLiteral(".mkv");
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        settings.outputPath = folder.path() + QLatin1Char('/');
+        const QString output = folder.path() + QStringLiteral("/clip.mkv");
+        if (c.replacing)
+            WriteFile(output, "old output");
+        MakeSource(QStringLiteral("clip.mp4"));
+        RecordingView caseView;
+        caseView.answerYes = true;
+        RunMachine run(encoder, decoder, caseView,
+                       {{QStringLiteral("clip.mp4"), dir.path() + QStringLiteral("/clip.mp4")}},
+                       settings);
+        run.FormShow();
+        run.tmr_StartTimer();
+        encoder.writes = c.writes;
+        encoder.Finish();
+        run.tmr_ProcessTimer();
+        EXPECT_FALSE(caseView.log.contains(QStringLiteral("Success!"))) << c.name;
+        EXPECT_TRUE(
+            caseView.log.contains(QStringLiteral("Output file is missing or empty: ") + output))
+            << c.name;
+        EXPECT_EQ(SummaryText(run.Tally()), QStringLiteral("0 converted, 1 failed, 0 skipped"))
+            << c.name;
+        // Nothing of the empty job is left, and an old output is as it was.
+        QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, c.replacing ? QStringList({"clip.mkv"}) : QStringList()) << c.name;
+        if (c.replacing) {
+            QFile old(output);
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), QByteArray("old output")) << c.name;
+        }
+    }
+}
+
+// Three files, the second source vanishes while the first converts.
+TEST_F(RunMachineTest, ASourceThatVanishesIsSkippedAndCounted) {
+    MakeSource(QStringLiteral("one.mp4"));
+    const QString second = MakeSource(QStringLiteral("two.mp4"));
+    MakeSource(QStringLiteral("three.mp4"));
+    settings.extension = QStringLiteral(".mkv");
+    settings.unattended = true;
+    auto run =
+        Make({QStringLiteral("one.mp4"), QStringLiteral("two.mp4"), QStringLiteral("three.mp4")});
+    Begin(*run);
+    QFile::remove(second);
+    encoder.Finish();
+    run->tmr_ProcessTimer();
+    run->tmr_ProcessTimer();
+    encoder.Finish();
+    run->tmr_ProcessTimer();
+    ASSERT_TRUE(run->Ended());
+
+    QList<QStringList> blocks;
+    for (const FileRecord& record : run->Records()) {
+        QStringList lines;
+        for (const LogLine& line : record.block)
+            lines << line.text;
+        blocks << lines;
+    }
+    EXPECT_EQ(blocks[0].last(), QStringLiteral("Success!"));
+    EXPECT_EQ(blocks[1].mid(3), QStringList({"Source file not found.", "Skipped!"}));
+    EXPECT_EQ(blocks[2].last(), QStringLiteral("Success!"));
+    EXPECT_EQ(Summary(*run), QStringLiteral("2 converted, 0 failed, 1 skipped"));
+    EXPECT_EQ(view.log.mid(view.log.size() - 2),
+              QStringList({"2 converted, 0 failed, 1 skipped", "Done."}));
+    EXPECT_EQ(view.unattendedEnds, 1);
+    EXPECT_EQ(run->ExitStatus(), RunExit::SomeNotConverted);
 }
 
 TEST_F(RunMachineTest, OverwriteQuestionYesReplacesOnlyOnSuccessAndNoSkips) {
@@ -290,9 +411,13 @@ TEST_F(RunMachineTest, OverwriteQuestionYesReplacesOnlyOnSuccessAndNoSkips) {
     auto run = Make({QStringLiteral("clip.avi")});
     view.answerYes = true;
     Begin(*run);
-    ASSERT_EQ(view.questions.size(), 1);
-    EXPECT_EQ(view.questions.first(),
-              QStringLiteral("File \"clip.avi\" already exists!\r\rOverwrite existing file?"));
+    ASSERT_EQ(view.asked.size(), 1);
+    // The question says the original goes, and Enter keeps it.
+    EXPECT_EQ(view.asked.first().text, ReplaceSourceQuestion(QStringLiteral("clip.avi")));
+    EXPECT_TRUE(view.asked.first().text.contains(QStringLiteral("original file will be replaced")));
+    EXPECT_EQ(view.asked.first().defaultAnswer, MessageBoxes::Answer::No);
+    EXPECT_EQ(view.asked.first().caption, QStringLiteral("Warning"));
+    EXPECT_FALSE(view.asked.first().offerToAll);
     // Written beside it under another name, never over the file being read.
     const QString temporary = encoder.lastOutput;
     EXPECT_NE(temporary, source);
@@ -312,21 +437,69 @@ TEST_F(RunMachineTest, OverwriteQuestionYesReplacesOnlyOnSuccessAndNoSkips) {
     auto again = Make({QStringLiteral("clip.avi")});
     Begin(*again);
     const QString second = encoder.lastOutput;
-    WriteFile(second, "converted");
     encoder.Finish();
     EXPECT_FALSE(QFile::exists(second));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("converted"));
     old.close();
-    EXPECT_EQ(again->SucceededCount(), 1);
+    EXPECT_EQ(again->Tally().converted, 1);
+    EXPECT_EQ(view.log.last(), QStringLiteral("Success!"));
 
-    // No: "Skipped!", nothing started.
+    // An output that is another file: the usual question, Yes by default. No skips.
+    settings.extension = QStringLiteral(".mkv");
+    WriteFile(dir.path() + QStringLiteral("/clip.mkv"), "older output");
     view.answerYes = false;
+    view.asked.clear();
     encoder.calls.clear();
     auto refused = Make({QStringLiteral("clip.avi")});
     Begin(*refused);
+    ASSERT_EQ(view.asked.size(), 1);
+    EXPECT_EQ(view.asked.first().text,
+              QStringLiteral("File \"clip.mkv\" already exists!\r\rOverwrite existing file?"));
+    EXPECT_EQ(view.asked.first().defaultAnswer, MessageBoxes::Answer::Yes);
     EXPECT_EQ(view.log.last(), QStringLiteral("Skipped!"));
     EXPECT_FALSE(encoder.calls.contains(QStringLiteral("Start 2")));
+}
+
+// "Yes to all" and "No to all" answer the questions of their kind that follow; a source
+// that would be replaced is asked about apart from ordinary outputs.
+TEST_F(RunMachineTest, ToAllAnswersCoverTheirOwnKindOfQuestion) {
+    using A = MessageBoxes::Answer;
+    settings.extension = QStringLiteral(".mkv");
+    for (const char* name : {"a", "b", "c", "d"}) {
+        MakeSource(QLatin1String(name) + QStringLiteral(".mp4"));
+        WriteFile(dir.path() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".mkv"),
+                  "old");
+    }
+    MakeSource(QStringLiteral("e.mkv")); // its output is itself
+    const struct {
+        const char* name;
+        A first;
+        int questions; // asked in all
+        int converted; // of five
+    } cases[] = {
+        {"Yes to all", A::YesToAll, 2, 5},
+        {"No to all", A::NoToAll, 2, 1},
+    };
+    for (const auto& c : cases) {
+        view.asked.clear();
+        view.answers = {c.first, A::Yes};
+        auto run = Make({"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mkv"});
+        Begin(*run);
+        for (int i = 0; i < 5 && !run->Ended(); ++i) {
+            if (encoder.calls.endsWith(QStringLiteral("Start 2"))) {
+                encoder.calls.clear();
+                encoder.Finish();
+            }
+            run->tmr_ProcessTimer();
+        }
+        ASSERT_TRUE(run->Ended()) << c.name;
+        ASSERT_EQ(view.asked.size(), c.questions) << c.name;
+        EXPECT_TRUE(view.asked.first().offerToAll) << c.name;
+        EXPECT_EQ(view.asked.last().text, ReplaceSourceQuestion(QStringLiteral("e.mkv"))) << c.name;
+        EXPECT_FALSE(view.asked.last().offerToAll) << c.name << ": only one source to replace";
+        EXPECT_EQ(run->Tally().converted, c.converted) << c.name;
+    }
 }
 
 TEST_F(RunMachineTest, UnattendedRunsNeverAskAndEndTheProgram) {
@@ -338,18 +511,52 @@ TEST_F(RunMachineTest, UnattendedRunsNeverAskAndEndTheProgram) {
     EXPECT_TRUE(view.log.contains(QStringLiteral("Skipped!")));
     run->tmr_ProcessTimer();
     EXPECT_EQ(view.unattendedEnds, 1);
-    EXPECT_EQ(run->SucceededCount(), 0);
+    EXPECT_EQ(run->ExitStatus(), RunExit::SomeNotConverted);
 
     // Libraries that do not load: the run cannot begin, yet the program still ends.
     RecordingView second;
     encoder.loaded = false;
     encoder.loadSucceeds = false;
     encoder.error = QStringLiteral("Load library ffmpeg error(#2): No such file or directory");
-    RunMachine failing(encoder, decoder, second, {}, settings);
+    RunMachine failing(encoder, decoder, second, {{"clip.mp4", dir.path() + "/clip.mp4"}},
+                       settings);
     failing.FormShow();
     failing.tmr_StartTimer();
     EXPECT_EQ(second.log, QStringList({"Loading AV components...", encoder.error}));
     EXPECT_EQ(second.unattendedEnds, 1);
+    EXPECT_EQ(failing.ExitStatus(), RunExit::NothingRan);
+}
+
+TEST_F(RunMachineTest, FilesDroppedBeforeTheRunAreNamedAndCountedAsSkipped) {
+    MakeSource(QStringLiteral("good.mp4"));
+    settings.extension = QStringLiteral(".mkv");
+    settings.dropped = {{QStringLiteral("/in/not here.mp4"), DropReason::NotFound},
+                        {QStringLiteral("/in/junk.mp4"), DropReason::NotMedia}};
+    auto run = Make({QStringLiteral("good.mp4")});
+    Begin(*run);
+    encoder.Finish();
+    run->tmr_ProcessTimer();
+    EXPECT_EQ(view.log.mid(0, 2), QStringList({"Skipped \"/in/not here.mp4\": not found",
+                                               "Skipped \"/in/junk.mp4\": not readable as media"}));
+    EXPECT_EQ(Summary(*run), QStringLiteral("1 converted, 0 failed, 2 skipped"));
+    EXPECT_EQ(run->ExitStatus(), RunExit::SomeNotConverted);
+}
+
+TEST(RunExitStatus, OnlyAFullyConvertedRunIsZero) {
+    const struct {
+        RunTally tally;
+        bool started;
+        int status;
+    } cases[] = {
+        {{3, 0, 0}, true, RunExit::AllConverted},
+        {{2, 1, 0}, true, RunExit::SomeNotConverted},
+        {{2, 0, 1}, true, RunExit::SomeNotConverted},
+        {{0, 3, 0}, true, RunExit::SomeNotConverted},
+        {{0, 0, 0}, true, RunExit::NothingRan},
+        {{0, 0, 2}, false, RunExit::NothingRan}, // the converter could not be loaded
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExitStatusOf(c.tally, c.started), c.status) << SummaryText(c.tally).toStdString();
 }
 
 TEST_F(RunMachineTest, StopBetweenLoadingAndStartStillConvertsThenEnds) {
@@ -369,7 +576,10 @@ TEST_F(RunMachineTest, StopBetweenLoadingAndStartStillConvertsThenEnds) {
     // Stopped: no "Success!" for the file, then "Done." alone.
     EXPECT_FALSE(view.log.contains(QStringLiteral("Success!")));
     run->tmr_ProcessTimer();
-    EXPECT_EQ(view.log.last(), QStringLiteral("Done."));
+    EXPECT_EQ(view.log.mid(view.log.size() - 2),
+              QStringList({"0 converted, 0 failed, 2 skipped", "Done."}));
+    EXPECT_NE(view.bar, 100) << "a stopped file did not get to its end";
+    EXPECT_FALSE(view.taskbar.contains(QStringLiteral("2/2")));
     EXPECT_TRUE(view.stopHidden);
     EXPECT_TRUE(view.closeEnabled);
     EXPECT_EQ(view.fileLabel, QStringLiteral("Done."));
@@ -431,7 +641,9 @@ TEST_F(RunMachineTest, AudioRunsMeasureAgainstTheSourceAndKeepTheSizeAfterStop) 
     run->btn_StopClick();
     encoder.Finish();
     run->tmr_ProcessTimer();
-    EXPECT_EQ(view.log.mid(view.log.size() - 2), QStringList({"", "Done."}));
+    EXPECT_EQ(view.log.mid(view.log.size() - 3),
+              QStringList({"", "0 converted, 0 failed, 1 skipped", "Done."}));
+    EXPECT_EQ(view.bar, 25);
     EXPECT_EQ(view.sizeText, QStringLiteral("2 KB"));
     EXPECT_FALSE(view.stopHidden);
     EXPECT_FALSE(view.stopEnabled);

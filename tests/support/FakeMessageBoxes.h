@@ -11,6 +11,8 @@ public:
         QString text;
         QString caption;
         Icon icon;
+        bool offerToAll = false;
+        Answer defaultAnswer = Answer::Yes;
     };
 
     void Show(QWidget*, const QString& text, const QString& caption, Icon icon) override {
@@ -22,12 +24,23 @@ public:
             return false;
         return answers.takeFirst();
     }
+    // Answered from choices, else from answers (true = Yes), else No.
+    Answer Ask(QWidget*, const Question& question) override {
+        asked.push_back({question.text, question.caption, question.icon, question.offerToAll,
+                         question.defaultAnswer});
+        if (!choices.isEmpty())
+            return choices.takeFirst();
+        if (!answers.isEmpty())
+            return answers.takeFirst() ? Answer::Yes : Answer::No;
+        return Answer::No;
+    }
     void Beep() override { ++beeps; }
     void ErrorBeep() override { ++errorBeeps; }
 
     QList<Shown> shown;
     QList<Shown> asked;
-    QList<bool> answers; // next answers to AskYesNo, true = Yes
+    QList<bool> answers;   // next answers to AskYesNo, true = Yes
+    QList<Answer> choices; // next answers to Ask
     int beeps = 0;
     int errorBeeps = 0;
 };

@@ -1,0 +1,14 @@
+#include "common/EndAnnouncement.h"
+
+#include "platform/DesktopServices.h"
+
+#include <QApplication>
+#include <QWidget>
+
+void AnnounceEnd(QWidget* window, DesktopNotifications* notifications, const QString& body) {
+    if (!window || window->isActiveWindow())
+        return;
+    if (notifications)
+        notifications->Notify(QApplication::applicationName(), body);
+    QApplication::alert(window);
+}

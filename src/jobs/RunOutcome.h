@@ -1,0 +1,63 @@
+#pragma once
+
+#include "common/LogColor.h"
+#include "filelist/DroppedFile.h"
+
+#include <QString>
+#include <vector>
+
+struct RunFile {
+    QString caption; // file name
+    QString path;    // full source path
+};
+
+enum class FileOutcome {
+    Pending,   // not taken up (yet); a run that ends leaves it counted as skipped
+    Converted, // its output was written, is not empty and stands under its final name
+    Failed,
+    Skipped, // missing source, refused overwrite, stopped by the user
+};
+
+struct LogLine {
+    QString text;
+    LogColor color = LogColor::Black;
+    bool bold = false;
+};
+
+// One listed file's part of a run: how it ended and its block of the log, kept together so
+// a file's block can be released whole, in list order, whichever file finishes first.
+struct FileRecord {
+    RunFile file;
+    FileOutcome outcome = FileOutcome::Pending;
+    QString output; // the output under its final name, once converted
+    std::vector<LogLine> block;
+};
+
+struct RunTally {
+    int converted = 0;
+    int failed = 0;
+    int skipped = 0;
+
+    bool Clean() const { return failed == 0 && skipped == 0; }
+    int Total() const { return converted + failed + skipped; }
+};
+
+// Every listed file counted by its outcome; files never taken up and the files dropped
+// before the run count as skipped.
+RunTally TallyOf(const std::vector<FileRecord>& records, int droppedCount);
+
+// "N converted, N failed, N skipped"
+QString SummaryText(const RunTally& tally);
+
+// Green for a clean run, red otherwise.
+LogColor SummaryColor(const RunTally& tally);
+
+// Exit statuses of an unattended run, for the script that started it.
+namespace RunExit {
+constexpr int AllConverted = 0;
+constexpr int SomeNotConverted = 1;
+constexpr int NothingRan = 2; // no file to convert, or the converter could not be loaded
+} // namespace RunExit
+
+// started: the converter was loaded and the files were taken up.
+int ExitStatusOf(const RunTally& tally, bool started);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/DesktopServices.h"
+
+#include <QDBusConnection>
+#include <functional>
+
+// Shows files through the org.freedesktop.FileManager1 service of the desktop's file
+// manager; where none offers it, each folder is opened with openFolder instead.
+class FreedesktopFileManager : public FileManager {
+public:
+    explicit FreedesktopFileManager(std::function<void(const QString& folder)> openFolder,
+                                    QDBusConnection connection = QDBusConnection::sessionBus());
+
+    void ShowItems(const QStringList& paths) override;
+
+private:
+    std::function<void(const QString&)> m_openFolder;
+    QDBusConnection m_connection;
+};
