@@ -25,6 +25,11 @@ inline const QString ErasingDisc = QStringLiteral("Erasing disc...");
 inline const QString ClosingTrack = QStringLiteral("Closing track...");
 inline const QString Success = QStringLiteral("Success!");
 inline const QString Failure = QStringLiteral("Error!");
+// The desktop notification at the end of a burn or an erase; a failure's reason follows.
+inline const QString Burned = QStringLiteral("The disc was burned.");
+inline const QString BurnFailed = QStringLiteral("The disc was not burned: ");
+inline const QString Erased = QStringLiteral("The disc was erased.");
+inline const QString EraseFailed = QStringLiteral("The disc was not erased: ");
 // Labels of the burning and erasing windows; the trailing blank is part of them.
 inline const QString BurningLabel = QStringLiteral("Burning disc... ");
 inline const QString ClosingLabel = QStringLiteral("Closing track... ");

@@ -7,6 +7,7 @@
 #include "burn/unit_BurnProcess.h"
 #include "burn/unit_Erase.h"
 #include "burn/unit_Read.h"
+#include "common/EndAnnouncement.h"
 #include "common/LogPane.h"
 #include "common/LogTheme.h"
 #include "common/MessageBoxes.h"
@@ -317,11 +318,15 @@ void Tfrm_Burn::btn_Erase_BurnClick() {
 
     if (!str_EraseError.isEmpty()) {
         AddLog(TimeStamp(QTime::currentTime()) + BurnText::Failure, LogColor::Red);
+        AddLog(TimeStamp(QTime::currentTime()) + str_EraseError, LogColor::Red);
         boxes->ErrorBeep();
     } else {
         AddLog(TimeStamp(QTime::currentTime()) + BurnText::Success, LogColor::Green);
         boxes->Beep();
     }
+    AnnounceEnd(this, m_main->Services().notifications,
+                str_EraseError.isEmpty() ? BurnText::Erased
+                                         : BurnText::EraseFailed + str_EraseError);
     bool_Erasing = false;
     AddLog(QString());
 }
@@ -370,6 +375,10 @@ void Tfrm_Burn::BurnerBurnDone(const QString& errorText) {
         AddLog(TimeStamp(QTime::currentTime()) + BurnText::Success, LogColor::Green);
         boxes->Beep();
     }
+    // The burning window is the one being watched while it shows.
+    AnnounceEnd(frm_BurnProcess ? static_cast<QWidget*>(frm_BurnProcess) : this,
+                m_main->Services().notifications,
+                errorText.isEmpty() ? BurnText::Burned : BurnText::BurnFailed + errorText);
     AddLog(QString());
 }
 

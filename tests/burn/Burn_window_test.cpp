@@ -367,10 +367,20 @@ TEST_F(BurnWindow, EraseOnAFileDescriptorDriveAndRefusedWhenBlank) {
               QStringLiteral("Are you sure you want to erase the disc?\rErasing "
                              "will remove all information from the disc."));
     const QStringList texts = Texts(log);
-    const QStringList erases{
-        QStringLiteral("[t] Erasing disc..."), QStringLiteral("[t] Success!"), QString(),
-        QStringLiteral("[t] Erasing disc..."), QStringLiteral("[t] Error!"),   QString()};
-    EXPECT_EQ(texts.mid(texts.size() - 6), erases);
+    // A failed erase names the burner's reason after "Error!".
+    ASSERT_GE(texts.size(), 7);
+    const QString reason = texts.at(texts.size() - 2);
+    const QStringList erases{QStringLiteral("[t] Erasing disc..."),
+                             QStringLiteral("[t] Success!"),
+                             QString(),
+                             QStringLiteral("[t] Erasing disc..."),
+                             QStringLiteral("[t] Error!"),
+                             reason,
+                             QString()};
+    EXPECT_EQ(texts.mid(texts.size() - 7), erases);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("[t] ")) && reason.size() > 4)
+        << reason.toStdString();
+    EXPECT_EQ(ColorOf(log, reason), red);
     EXPECT_EQ(ColorOf(log, QStringLiteral("[t] Error!")), red);
     EXPECT_EQ(ColorOf(log, QStringLiteral("[t] Success!")), green);
     EXPECT_EQ(boxes.beeps, 1);

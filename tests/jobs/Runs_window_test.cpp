@@ -6,6 +6,7 @@
 #include "jobs/unit_Video.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
+#include "support/FakeDesktopServices.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
 #include "support/QtPrint.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -52,6 +54,20 @@ QStringList* CloseRunWhenEnded() {
     });
     return log;
 }
+
+class TaskbarSpy : public TaskbarProgress {
+public:
+    struct State {
+        bool visible = false;
+        int position = 0;
+    };
+    explicit TaskbarSpy(State* state) : m_state(state) {}
+    void SetVisible(bool visible) override { m_state->visible = visible; }
+    void SetProgress(int position, int) override { m_state->position = position; }
+
+private:
+    State* m_state;
+};
 
 QString FormatOf(const QString& path) {
     FFDecoder decoder;
@@ -93,6 +109,9 @@ protected:
         }
         AppServices services = TestServices(boxes);
         services.encoderFactory = [] { return std::make_unique<FFEncoder>(); };
+        services.taskbarFactory = [this] { return std::make_unique<TaskbarSpy>(&taskbar); };
+        services.notifications = &notifications;
+        services.fileManager = &fileManager;
         window = std::make_unique<Tfrm_Main>(services);
         window->Checkforupdate1->setChecked(false);
         window->show();
@@ -106,6 +125,9 @@ protected:
     QString W(const char* relative) const { return work->path() + QLatin1Char('/') + relative; }
 
     FakeMessageBoxes boxes;
+    FakeNotifications notifications;
+    FakeFileManager fileManager;
+    TaskbarSpy::State taskbar;
     std::unique_ptr<QTemporaryDir> work;
     std::unique_ptr<Tfrm_Main> window;
     static QTemporaryDir* media;
@@ -118,15 +140,61 @@ TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
     window->cb_VideoFormat->setCurrentIndex(
         window->cb_VideoFormat->findText(QStringLiteral("MKV")));
     window->cb_VideoFormatChange();
-    QStringList* log = CloseRunWhenEnded();
+    QStringList log;
+    QString caption;
+    bool offered = false;
+    bool closed = false;
+    WhileModal([&] {
+        if (!frm_Video || !frm_Video->Run() || !frm_Video->Run()->Ended())
+            return false;
+        log = frm_Video->Run()->LogLines();
+        caption = frm_Video->windowTitle();
+        offered = frm_Video->btn_Open->isVisible();
+        frm_Video->btn_Open->click();
+        // Esc closes a finished run like its Close button, taskbar and all.
+        QTest::keyClick(frm_Video, Qt::Key_Escape);
+        closed = true;
+        return true;
+    });
     window->btn_ConvertClick();
+    ASSERT_TRUE(closed);
     EXPECT_TRUE(QFile::exists(W("one/first clip.mkv")));
     EXPECT_TRUE(QFile::exists(W("two/Zweite \"Datei\".mkv")));
     EXPECT_EQ(FormatOf(W("one/first clip.mkv")), QStringLiteral("matroska,webm"));
     // One "Success!" per file after the loader's lines.
-    EXPECT_EQ(log->mid(2).count(QStringLiteral("Success!")), 2)
-        << log->join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(log->last(), QStringLiteral("Done."));
+    EXPECT_EQ(log.mid(2).count(QStringLiteral("Success!")), 2)
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.mid(log.size() - 2), QStringList({"2 converted, 0 failed, 0 skipped", "Done."}));
+    EXPECT_EQ(caption, QStringLiteral("2 converted, 0 failed, 0 skipped"));
+    EXPECT_TRUE(offered);
+    ASSERT_EQ(fileManager.shown.size(), 1);
+    QStringList shown = fileManager.shown.first();
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({W("one/first clip.mkv"), W("two/Zweite \"Datei\".mkv")}));
+    EXPECT_FALSE(taskbar.visible);
+    EXPECT_EQ(taskbar.position, 0);
+    EXPECT_TRUE(notifications.sent.isEmpty()) << "the window was in front: nothing to announce";
+}
+
+// Somebody who looks at another window learns of the end from the desktop.
+TEST_F(Runs, TheEndIsAnnouncedWhenTheRunWindowIsNotActive) {
+    window->cb_VideoFormat->setCurrentIndex(
+        window->cb_VideoFormat->findText(QStringLiteral("MKV")));
+    window->cb_VideoFormatChange();
+    QStringList* log = CloseRunWhenEnded();
+    WhileModal([] {
+        if (!frm_Video || !frm_Video->isVisible())
+            return false;
+        // A window the modal run does not block, made the active one; it goes with the run.
+        auto* elsewhere = new QWidget(frm_Video, Qt::Window);
+        elsewhere->show();
+        elsewhere->activateWindow();
+        return true;
+    });
+    window->btn_ConvertClick();
+    ASSERT_EQ(notifications.sent.size(), 1) << log->join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(notifications.sent.first(),
+              QStringList({QApplication::applicationName(), "2 converted, 0 failed, 0 skipped"}));
     delete log;
 }
 
@@ -169,6 +237,10 @@ TEST_F(Runs, OverwriteQuestionAndAFailedJobNeverCostTheOldFile) {
     EXPECT_EQ(boxes.asked.first().caption, QStringLiteral("Warning"));
     EXPECT_EQ(Bytes(existing), QByteArray("the user's old file"));
     EXPECT_FALSE(QFile::exists(W("two/Zweite \"Datei\".mkv"))) << "a failed job leaves nothing";
+    // Each block ends with ffmpeg's error, never with "Success!".
+    EXPECT_FALSE(log->mid(2).contains(QStringLiteral("Success!")))
+        << log->join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log->at(log->size() - 2), QStringLiteral("0 converted, 2 failed, 0 skipped"));
     EXPECT_EQ(QDir(W("one")).entryList(QDir::Files | QDir::Hidden).size(), 2)
         << "no temporary file left: "
         << QDir(W("one")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
