@@ -15,6 +15,7 @@ struct Outcome {
     int exitCode = -1;
     QStringList log;
     QByteArray rawLog;
+    QString errors; // standard error
 };
 
 class UnattendedRun : public ::testing::Test {
@@ -30,8 +31,11 @@ protected:
         ASSERT_TRUE(Fixtures::MakeClip(dir.filePath(QStringLiteral("in/clip one.mp4")), 0.5));
     }
 
-    void Start(QProcess& process, const QStringList& arguments) {
+    void Start(QProcess& process, const QStringList& arguments,
+               const QProcessEnvironment& extra = QProcessEnvironment()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& key : extra.keys())
+            environment.insert(key, extra.value(key));
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -42,14 +46,16 @@ protected:
         process.start();
     }
 
-    Outcome Run(const QStringList& arguments) {
+    Outcome Run(const QStringList& arguments,
+                const QProcessEnvironment& extra = QProcessEnvironment()) {
         QProcess process;
-        Start(process, arguments);
+        Start(process, arguments, extra);
         Outcome outcome;
         outcome.ended = process.waitForFinished(120000);
         if (!outcome.ended)
             process.kill();
         outcome.exitCode = process.exitCode();
+        outcome.errors = QString::fromLocal8Bit(process.readAllStandardError());
         QFile log(dir.filePath(QStringLiteral("bin/log.txt")));
         if (log.open(QIODevice::ReadOnly)) {
             outcome.rawLog = log.readAll();
@@ -104,7 +110,7 @@ TEST_F(UnattendedRun, AnExistingOutputIsSkippedAndExtractionWorks) {
         Run({QStringLiteral("-a"), dir.filePath(QStringLiteral("out")),
              dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
     ASSERT_TRUE(skipped.ended);
-    EXPECT_NE(skipped.exitCode, 0);
+    EXPECT_EQ(skipped.exitCode, 1);
     EXPECT_TRUE(skipped.log.contains(QStringLiteral("Skipped!")));
     QFile old(existing);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -169,7 +175,43 @@ TEST_F(UnattendedRun, AListThatCannotBeOpenedEndsTheProgramToo) {
     const Outcome outcome = Run({QStringLiteral("-v"), dir.filePath(QStringLiteral("out")),
                                  dir.filePath(QStringLiteral("missing.fls")), QStringLiteral("x")});
     ASSERT_TRUE(outcome.ended);
-    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_FALSE(outcome.log.isEmpty());
+}
+
+// Every named file that is not converted is named, with its reason, and counted.
+TEST_F(UnattendedRun, NamedFilesThatCannotBeAddedAreReportedAndCounted) {
+    const QString junk = dir.filePath(QStringLiteral("in/junk.mp4"));
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    ASSERT_TRUE(Fixtures::WriteBytes(junk, noise));
+    const QString missing = dir.filePath(QStringLiteral("in/not here.mp4"));
+    const Outcome outcome =
+        Run({QStringLiteral("-a"), dir.filePath(QStringLiteral("out")),
+             dir.filePath(QStringLiteral("in/clip one.mp4")), missing, junk, QStringLiteral("x")});
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("Skipped \"") + missing +
+                                        QStringLiteral("\": not found")))
+        << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("Skipped \"") + junk +
+                                        QStringLiteral("\": not readable as media")))
+        << outcome.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out/clip one.mp3"))));
+    EXPECT_EQ(outcome.log.mid(outcome.log.size() - 3),
+              QStringList({"1 converted, 0 failed, 2 skipped", "Done.", ""}));
+}
+
+TEST_F(UnattendedRun, AConverterThatCannotBeLoadedMeansNothingRan) {
+    QProcessEnvironment noConverter;
+    QDir().mkpath(dir.filePath(QStringLiteral("empty")));
+    noConverter.insert(QStringLiteral("PATH"), dir.filePath(QStringLiteral("empty")));
+    const Outcome outcome =
+        Run({QStringLiteral("-v"), dir.filePath(QStringLiteral("out")),
+             dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")},
+            noConverter);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.exitCode, 2) << outcome.log.join(QLatin1Char('\n')).toStdString();
 }
 } // namespace
