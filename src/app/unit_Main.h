@@ -127,6 +127,9 @@ public:
 
     // The converter option text of the next run
     QString str_Options;
+    // The text for one file of the next run: str_Options fitted to that source when the
+    // text was built from the settings, str_Options itself when it was typed.
+    QString OptionsFor(const struct SourceFacts& source) const;
 
     void CreateSettingsPages();
     void cb_VideoFormatChange();
@@ -138,6 +141,9 @@ public:
     void BuildAudioOptions();
     // The boxes' positions and texts and the effect fields, as the option builders read them.
     struct ConversionSnapshot TakeSnapshot() const;
+    // What BuildVideoOptions or BuildAudioOptions last read; cleared for a typed command.
+    enum class BuiltOptions { Typed, Video, Audio } m_builtOptions = BuiltOptions::Typed;
+    std::shared_ptr<const struct ConversionSnapshot> m_builtSnapshot;
     // --- end of settings pages ---
 
     // --- " Output " page and the launch of runs (defined under src/jobs/) ---

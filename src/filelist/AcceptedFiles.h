@@ -3,12 +3,11 @@
 #include <QString>
 
 // The video extensions the program takes, as one text: the masks of the folder search
-// and the text in which a file's extension is looked up.
+// and the list a file's extension must be one of.
 extern const QString AcceptedMaskText;
 
-// The file's extension with its dot, upper-cased, found anywhere in AcceptedMaskText.
-// A plain substring test: ".MPE" or ".M" pass too and are left to the decoder to judge.
-// A file without an extension fails.
+// The file's extension equals one of AcceptedMaskText's, ignoring case. A file without
+// an extension fails.
 bool PassesExtensionTest(const QString& path);
 
 // The size of the file as its folder lists it; 0 when it cannot be found.

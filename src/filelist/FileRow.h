@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filelist/SourceFacts.h"
+
 #include <QString>
 #include <array>
 
@@ -22,6 +24,7 @@ struct FileRow {
     QString caption;  // file name with extension, no folder
     QString mimeType; // the file type by its name alone; the view shows its desktop icon
     std::array<QString, SubItemCount> subItems;
+    SourceFacts source; // what the conversions of this file are fitted to
 
     const QString& sub(SubItem item) const { return subItems[static_cast<int>(item)]; }
     QString& sub(SubItem item) { return subItems[static_cast<int>(item)]; }

@@ -8,6 +8,7 @@ FileRow BuildFileRow(const ProbedFile& probed, const QString& mimeType) {
     FileRow row;
     row.caption = QFileInfo(probed.path).fileName();
     row.mimeType = mimeType;
+    row.source = probed.source;
     const qint64 duration =
         probed.fileInfo.Duration == NoTimeValue ? 0 : qMax<qint64>(0, probed.fileInfo.Duration);
     row.sub(SubItem::DurationText) = DurationToText(duration);
@@ -29,6 +30,35 @@ FileRow BuildFileRow(const ProbedFile& probed, const QString& mimeType) {
     return row;
 }
 
+namespace {
+SourceFacts ReadSourceFacts(const MediaDecoder& decoder) {
+    SourceFacts facts;
+    facts.known = true;
+    facts.containerBitRate = qMax<qint64>(0, decoder.FileStreamInfo().BitRate);
+    for (int i = 0; i < decoder.StreamCount(); ++i) {
+        TVideoStreamInfo video;
+        if (!facts.hasVideo && decoder.GetVideoStreamInfos(video, i)) {
+            facts.hasVideo = true;
+            facts.videoBitRate = qMax<qint64>(0, video.BitRate);
+            facts.frameRateNum = video.FrameRate.num;
+            facts.frameRateDen = video.FrameRate.den;
+            facts.width = video.Width;
+            facts.height = video.Height;
+        }
+        TAudioStreamInfo audio;
+        if (decoder.GetAudioStreamInfos(audio, i)) {
+            facts.audioBitRates += qMax<qint64>(0, audio.BitRate);
+            if (!facts.hasAudio || audio.Channels > facts.audioChannels) {
+                facts.hasAudio = true;
+                facts.audioChannels = audio.Channels;
+                facts.audioSampleRate = audio.SampleRate;
+            }
+        }
+    }
+    return facts;
+}
+} // namespace
+
 ProbedFile ReadProbedFile(const MediaDecoder& decoder, const QString& path, qint64 size) {
     ProbedFile probed;
     probed.path = path;
@@ -39,5 +69,6 @@ ProbedFile ReadProbedFile(const MediaDecoder& decoder, const QString& path, qint
         if (decoder.GetVideoStreamInfos(video, 0))
             probed.video = video;
     }
+    probed.source = ReadSourceFacts(decoder);
     return probed;
 }

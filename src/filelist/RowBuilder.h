@@ -12,6 +12,7 @@ struct ProbedFile {
     TFileStreamInfo fileInfo;
     // Present only when stream 0 is a real video stream.
     std::optional<TVideoStreamInfo> video;
+    SourceFacts source;
 };
 
 // The list row for a probed file. mimeType is the desktop's icon for the file's type.

@@ -1,6 +1,7 @@
 #include "inspect/unit_Preview.h"
 
 #include "common/MessageBoxes.h"
+#include "inspect/PictureFormat.h"
 #include "inspect/PreviewMath.h"
 
 #include <QAction>
@@ -276,15 +277,19 @@ void Tfrm_Preview::FormCreate() {
     SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
     SavePictureDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SavePictureDialog1->setFileMode(QFileDialog::AnyFile);
-    SavePictureDialog1->setNameFilters(
-        {QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("JPEG Image File (*.jpg *.jpeg)")});
-    SavePictureDialog1->setDefaultSuffix(QStringLiteral("bmp"));
+    QStringList filters;
+    for (const PictureType& type : FramePictureTypes())
+        filters << QLatin1String(type.filter);
+    SavePictureDialog1->setNameFilters(filters);
+    SavePictureDialog1->setDefaultSuffix(QLatin1String(FramePictureTypes().constFirst().suffix));
     // A name typed without an extension takes the one of the chosen type.
     connect(SavePictureDialog1, &QFileDialog::filterSelected, SavePictureDialog1,
             [this](const QString& filter) {
-                const bool bitmap = filter == SavePictureDialog1->nameFilters().constFirst();
-                SavePictureDialog1->setDefaultSuffix(bitmap ? QStringLiteral("bmp")
-                                                            : QStringLiteral("jpg"));
+                const int index =
+                    static_cast<int>(SavePictureDialog1->nameFilters().indexOf(filter));
+                if (index >= 0 && index < FramePictureTypes().size())
+                    SavePictureDialog1->setDefaultSuffix(
+                        QLatin1String(FramePictureTypes().at(index).suffix));
             });
 
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -538,11 +543,15 @@ void Tfrm_Preview::SaveImageAs1Click() {
     if (chosen.isEmpty())
         return;
     const QString name = chosen.constFirst();
-    const bool bitmap =
-        QFileInfo(name).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0;
-    // The type is given, never guessed from the name: the file keeps exactly that name.
-    QImageWriter writer(name, bitmap ? QByteArrayLiteral("bmp") : QByteArrayLiteral("jpeg"));
-    if (!bitmap) {
+    const int type = static_cast<int>(
+        SavePictureDialog1->nameFilters().indexOf(SavePictureDialog1->selectedNameFilter()));
+    const QByteArray chosenFormat = QByteArray(
+        FramePictureTypes().value(qMax(0, type), FramePictureTypes().constFirst()).format);
+    // The file keeps exactly the chosen name, and its content is what the name says.
+    const QByteArray format =
+        FramePictureFormat(name, QImageWriter::supportedImageFormats(), chosenFormat);
+    QImageWriter writer(name, format);
+    if (format == "jpeg" || format == "jpg") {
         writer.setQuality(JpegQuality);
         writer.setProgressiveScanWrite(false);
     }

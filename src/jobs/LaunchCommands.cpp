@@ -3,10 +3,12 @@
 #include "common/FolderWritable.h"
 #include "common/MessageBoxes.h"
 #include "filelist/FileListModel.h"
+#include "jobs/OutputFolder.h"
 #include "jobs/unit_Audio.h"
 #include "jobs/unit_Command.h"
 #include "jobs/unit_Video.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -50,14 +52,16 @@ bool Tfrm_Main::SettleOutputFolder(bool commandLineFolder, QString& folder) {
         folder.clear();
         return true;
     }
-    if (txt_Path->text().isEmpty()) {
+    // A relative folder would land wherever the program was started: refused like none.
+    const QString typed = TypedOutputFolder(txt_Path->text(), QDir::homePath());
+    if (typed.isEmpty()) {
         m_services.messageBoxes->Show(this, QStringLiteral("Output path is not specified."),
                                       QStringLiteral("Error"), MessageBoxes::Icon::Error);
         PageControl1->setCurrentWidget(tab_Location);
         return false;
     }
     // Neither tested nor created here: the run window creates a missing folder.
-    folder = WithDelimiter(txt_Path->text());
+    folder = typed;
     return true;
 }
 
@@ -98,6 +102,7 @@ void Tfrm_Main::btn_CommandClick() {
     if (!EnsureFiles())
         return;
     str_Options.clear();
+    m_builtOptions = BuiltOptions::Typed;
     frm_Command = new Tfrm_Command(this);
     frm_Command->exec();
     delete frm_Command;

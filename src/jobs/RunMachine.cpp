@@ -278,9 +278,11 @@ void RunMachine::StartTask(const QString& source, const QString& output, bool re
         return;
     }
     AddLog(QStringLiteral("Adding task... OK"), LogColor::Green);
-    AddLog(QStringLiteral("Parameters ") + m_settings.options, LogColor::Grey);
+    const QString fileOptions = m_current ? m_current->file.options : QString();
+    const QString& options = fileOptions.isEmpty() ? m_settings.options : fileOptions;
+    AddLog(QStringLiteral("Parameters ") + options, LogColor::Grey);
     TOutputOptions outputOptions;
-    outputOptions.Options = m_settings.options;
+    outputOptions.Options = options;
     const QString written = replacing ? TemporaryOutputPath(output) : output;
     if (m_encoder.SetOutput(task, written, outputOptions) < 0) {
         m_encoder.RemoveTask(task);

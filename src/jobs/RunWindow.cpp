@@ -146,7 +146,7 @@ void RunWindow::showEvent(QShowEvent* event) {
     const FileListModel* list = m_main->Files();
     files.reserve(static_cast<std::size_t>(list->rowCount()));
     for (const FileRow& row : list->rows())
-        files.push_back({row.caption, row.path()});
+        files.push_back({row.caption, row.path(), m_main->OptionsFor(row.source)});
     m_run = std::make_unique<RunMachine>(*m_encoder, *m_decoder, *this, std::move(files),
                                          TakeSettings());
     connect(btn_Pause, &QPushButton::clicked, m_run.get(), &RunMachine::btn_PauseClick);

@@ -128,6 +128,22 @@ bool FFDecoder::GetVideoStreamInfos(TVideoStreamInfo& info, int streamIndex) con
     return true;
 }
 
+int FFDecoder::StreamCount() const {
+    return m_format ? static_cast<int>(m_format->nb_streams) : 0;
+}
+
+bool FFDecoder::GetAudioStreamInfos(TAudioStreamInfo& info, int streamIndex) const {
+    if (!m_format || streamIndex < 0 || static_cast<unsigned>(streamIndex) >= m_format->nb_streams)
+        return false;
+    const AVCodecParameters* codec = m_format->streams[streamIndex]->codecpar;
+    if (codec->codec_type != AVMEDIA_TYPE_AUDIO)
+        return false;
+    info.Channels = codec->ch_layout.nb_channels;
+    info.SampleRate = codec->sample_rate;
+    info.BitRate = codec->bit_rate;
+    return true;
+}
+
 QString FFDecoder::FormatName() const {
     return m_format && m_format->iformat ? QString::fromUtf8(m_format->iformat->name) : QString();
 }

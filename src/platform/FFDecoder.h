@@ -23,6 +23,8 @@ public:
     bool IsVideoStream(int streamIndex) const override;
     bool GetVideoStreamInfos(TVideoStreamInfo& info, int streamIndex) const override;
     QString FormatName() const override;
+    int StreamCount() const override;
+    bool GetAudioStreamInfos(TAudioStreamInfo& info, int streamIndex) const override;
 
     QString LastErrMsg() const override { return m_lastError; }
 

@@ -29,6 +29,12 @@ struct TVideoStreamInfo {
     qint64 Duration = NoTimeValue; // microseconds
 };
 
+struct TAudioStreamInfo {
+    int Channels = 0;
+    int SampleRate = 0; // hertz
+    qint64 BitRate = 0; // bits per second, 0 when unknown
+};
+
 // The media decoder as the file list, the run windows and the preview use it.
 // One instance opens one file at a time; instances are independent and may live on
 // different threads.
@@ -51,6 +57,14 @@ public:
     virtual bool IsVideoStream(int streamIndex) const = 0;
     virtual bool GetVideoStreamInfos(TVideoStreamInfo& info, int streamIndex) const = 0;
     virtual QString FormatName() const = 0;
+    // All streams of the file, of every kind; a stream index runs from 0 to StreamCount() - 1.
+    virtual int StreamCount() const { return 0; }
+    // False for a stream that is not audio.
+    virtual bool GetAudioStreamInfos(TAudioStreamInfo& info, int streamIndex) const {
+        Q_UNUSED(info)
+        Q_UNUSED(streamIndex)
+        return false;
+    }
 
     virtual QString LastErrMsg() const = 0;
 };

@@ -26,7 +26,8 @@ const QStringList& Threads();
 const QStringList& Priorities();
 
 // Initial positions; every other list starts at its first entry.
-constexpr int InitialPriority = 2; // "Normal"
+constexpr int InitialPriority = 2;     // "Normal"
+constexpr int InitialAudioBitrate = 7; // "128": the first entries sound poor
 
 // The frame size list never grows or shrinks: a custom size always replaces the text
 // of its last entry.
@@ -74,5 +75,5 @@ struct SettingPositions {
     int audioEncoder = 0;
     int sampleRate = 0;
     int channel = 0;
-    int audioBitrate = 0;
+    int audioBitrate = Catalogue::InitialAudioBitrate;
 };

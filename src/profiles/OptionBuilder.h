@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filelist/SourceFacts.h"
 #include "profiles/Catalogue.h"
 
 #include <QString>
@@ -44,9 +45,11 @@ ConversionSnapshot
 SnapshotFromPositions(const SettingPositions& positions, const EffectSettings& effects = {},
                       const QString& customFrameSize = Catalogue::DefaultCustomFrameSize());
 
-// The output options of a video conversion, in ffmpeg's command-line syntax, without
-// file names.
-QString BuildVideoOptions(const ConversionSnapshot& settings);
+// The output options of a video conversion of one source, in ffmpeg's command-line syntax,
+// without file names. "Original" keeps what the source has, and a choice the encoder
+// cannot take becomes the nearest one it can; an unknown source (the default) is taken as
+// an ordinary one.
+QString BuildVideoOptions(const ConversionSnapshot& settings, const SourceFacts& source = {});
 
-// The output options of an audio extraction.
-QString BuildAudioOptions(const ConversionSnapshot& settings);
+// The output options of an audio extraction of one source.
+QString BuildAudioOptions(const ConversionSnapshot& settings, const SourceFacts& source = {});

@@ -131,7 +131,8 @@ void Tfrm_Main::CreateSettingsPages() {
     cb_AudioEncoder->setCurrentIndex(-1);
     cb_AudioChannel = MakeBox(TabSheet2, "cb_AudioChannel", Catalogue::AudioChannels());
     cb_AudioSampleRate = MakeBox(TabSheet2, "cb_AudioSampleRate", Catalogue::AudioSampleRates());
-    cb_AudioBitrate = MakeBox(TabSheet2, "cb_AudioBitrate", Catalogue::AudioBitrates());
+    cb_AudioBitrate = MakeBox(TabSheet2, "cb_AudioBitrate", Catalogue::AudioBitrates(),
+                              Catalogue::InitialAudioBitrate);
     Label4 = MakeLabel(TabSheet2, "Label4", QStringLiteral("Format:"), cb_AudioFormat);
     Label4->setFont(bold);
     QGridLayout* audio = MakeGrid(TabSheet2);
@@ -258,9 +259,20 @@ ConversionSnapshot Tfrm_Main::TakeSnapshot() const {
 }
 
 void Tfrm_Main::BuildVideoOptions() {
-    str_Options = ::BuildVideoOptions(TakeSnapshot());
+    m_builtSnapshot = std::make_shared<const ConversionSnapshot>(TakeSnapshot());
+    m_builtOptions = BuiltOptions::Video;
+    str_Options = ::BuildVideoOptions(*m_builtSnapshot);
 }
 
 void Tfrm_Main::BuildAudioOptions() {
-    str_Options = ::BuildAudioOptions(TakeSnapshot());
+    m_builtSnapshot = std::make_shared<const ConversionSnapshot>(TakeSnapshot());
+    m_builtOptions = BuiltOptions::Audio;
+    str_Options = ::BuildAudioOptions(*m_builtSnapshot);
+}
+
+QString Tfrm_Main::OptionsFor(const SourceFacts& source) const {
+    if (!m_builtSnapshot || m_builtOptions == BuiltOptions::Typed)
+        return str_Options;
+    return m_builtOptions == BuiltOptions::Video ? ::BuildVideoOptions(*m_builtSnapshot, source)
+                                                 : ::BuildAudioOptions(*m_builtSnapshot, source);
 }

@@ -88,15 +88,21 @@ void Tfrm_Main::LoadSettings() {
     const struct {
         QComboBox* box;
         const char* key;
+        int initial;
     } positions[] = {
-        {cb_VideoEncoder, "VideoEncoder2"},       {cb_VideoAspect, "VideoAspect2"},
-        {cb_VideoFrameSize, "VideoFrameSize2"},   {cb_VideoFrameRate, "VideoFrameRate2"},
-        {cb_VideoBitrate, "VideoBitRate2"},       {cb_AudioFormat, "AudioFormat2"},
-        {cb_AudioEncoder, "AudioEncoder2"},       {cb_AudioChannel, "AudioChannel2"},
-        {cb_AudioSampleRate, "AudioSampleRate2"}, {cb_AudioBitrate, "AudioBitRate2"},
+        {cb_VideoEncoder, "VideoEncoder2", 0},
+        {cb_VideoAspect, "VideoAspect2", 0},
+        {cb_VideoFrameSize, "VideoFrameSize2", 0},
+        {cb_VideoFrameRate, "VideoFrameRate2", 0},
+        {cb_VideoBitrate, "VideoBitRate2", 0},
+        {cb_AudioFormat, "AudioFormat2", 0},
+        {cb_AudioEncoder, "AudioEncoder2", 0},
+        {cb_AudioChannel, "AudioChannel2", 0},
+        {cb_AudioSampleRate, "AudioSampleRate2", 0},
+        {cb_AudioBitrate, "AudioBitRate2", Catalogue::InitialAudioBitrate},
     };
     for (const auto& p : positions)
-        SetPosition(p.box, ini.ReadInteger(Conversion, QLatin1String(p.key), 0));
+        SetPosition(p.box, ini.ReadInteger(Conversion, QLatin1String(p.key), p.initial));
 }
 
 void Tfrm_Main::SaveSettings() {

@@ -24,10 +24,10 @@ protected:
                                   "testsrc=size=160x120:rate=25:duration=1", "-map", "0:a", "-map",
                                   "1:v", "-pix_fmt", "yuv420p",
                                   "file:" + root + "/audio first.mkv"}) &&
-             // A raw H.264 stream knows no duration; ".m" passes the extension test.
+             // A raw H.264 stream knows no duration; the decoder goes by the content.
              Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
                                   "-pix_fmt", "yuv420p", "-c:v", "libx264", "-f", "h264",
-                                  "file:" + root + "/raw.m"}) &&
+                                  "file:" + root + "/raw.mts"}) &&
              Fixtures::WriteBytes(root + QStringLiteral("/tree/notes.txt"), "just text") &&
              Fixtures::WriteBytes(root + QStringLiteral("/not media.mp4"), QByteArray(4096, 'x')) &&
              Fixtures::WriteBytes(root + QStringLiteral("/empty.mp4"), QByteArray());
@@ -85,7 +85,7 @@ bool AddingWithRealMedia::ok = false;
 TEST_F(AddingWithRealMedia, FolderTreeAndFilesBecomeRows) {
     ASSERT_TRUE(ok);
     const Outcome outcome =
-        Run({P("tree"), P("zero rate.mkv"), P("audio first.mkv"), P("raw.m"), P("tree/notes.txt"),
+        Run({P("tree"), P("zero rate.mkv"), P("audio first.mkv"), P("raw.mts"), P("tree/notes.txt"),
              P("not media.mp4"), P("empty.mp4"), P("missing.mp4")});
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.labels.first(), AddingJob::SearchingText(P("tree")));
@@ -103,6 +103,17 @@ TEST_F(AddingWithRealMedia, FolderTreeAndFilesBecomeRows) {
     EXPECT_TRUE(a->sub(SubItem::VideoBitRate).endsWith(QStringLiteral(" kb")));
     EXPECT_EQ(a->sub(SubItem::FrameSize), QStringLiteral("160x120"));
     EXPECT_EQ(a->mimeType, QStringLiteral("video/mp4"));
+    // What the conversions of the file are fitted to.
+    EXPECT_TRUE(a->source.known);
+    EXPECT_TRUE(a->source.hasVideo);
+    EXPECT_GT(a->source.videoBitRate, 0);
+    EXPECT_EQ(a->source.frameRateNum / qMax(1, a->source.frameRateDen), 25);
+    EXPECT_EQ(a->source.width, 160);
+    EXPECT_EQ(a->source.height, 120);
+    EXPECT_TRUE(a->source.hasAudio);
+    EXPECT_EQ(a->source.audioChannels, 1);
+    EXPECT_EQ(a->source.audioSampleRate, 44100);
+    EXPECT_GT(a->source.containerBitRate, a->source.videoBitRate);
     EXPECT_NE(Find(outcome, P("tree/sub/b.avi")), nullptr);
 
     const FileRow* zero = Find(outcome, P("zero rate.mkv"));
@@ -114,11 +125,33 @@ TEST_F(AddingWithRealMedia, FolderTreeAndFilesBecomeRows) {
     ASSERT_NE(audioFirst, nullptr);
     for (SubItem item : {SubItem::FrameRate, SubItem::VideoBitRate, SubItem::FrameSize})
         EXPECT_EQ(audioFirst->sub(item), QStringLiteral("-"));
+    // A conversion still takes its video, wherever it stands.
+    EXPECT_TRUE(audioFirst->source.hasVideo);
+    EXPECT_EQ(audioFirst->source.width, 160);
 
-    const FileRow* raw = Find(outcome, P("raw.m"));
+    const FileRow* raw = Find(outcome, P("raw.mts"));
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->sub(SubItem::DurationText), QStringLiteral("00:00:00"));
     EXPECT_EQ(raw->sub(SubItem::DurationUs), QStringLiteral("0"));
+}
+
+// Names are taken by their whole extension, in any letter case; a part of one is not.
+TEST_F(AddingWithRealMedia, AFolderListsTheAcceptedExtensionsOnly) {
+    ASSERT_TRUE(ok);
+    const QString folder = P("extensions");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"a.webm", "b.m4v", "c.mts", "d.m2ts", "e.MP4"})
+        ASSERT_TRUE(Fixtures::MakeClip(folder + QLatin1Char('/') + QLatin1String(name), 0.2));
+    // Playable files whose names are no extension of ours.
+    for (const char* name : {"f.mp", "g."})
+        ASSERT_TRUE(QFile::copy(P("tree/a.MP4"), folder + QLatin1Char('/') + QLatin1String(name)));
+    const Outcome outcome =
+        Run({folder, folder + QStringLiteral("/f.mp"), folder + QStringLiteral("/g.")});
+    QStringList listed;
+    for (const FileRow& row : outcome.rows)
+        listed << row.caption;
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"a.webm", "b.m4v", "c.mts", "d.m2ts", "e.MP4"}));
 }
 
 TEST_F(AddingWithRealMedia, ListedPathsAndDuplicatesAreProbedOnce) {

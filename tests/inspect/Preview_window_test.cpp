@@ -179,23 +179,27 @@ TEST_F(Preview, ActualSizeAndSavedPictures) {
     EXPECT_EQ(caption, QStringLiteral("160x120 @ 00:00:01.000"));
     EXPECT_EQ(size, QSize(160, 120));
 
-    // ".bmp" in any case writes a bitmap; any other name gets JPEG data under exactly that
-    // name.
+    // The suffix, in any case, decides what is written; a name with an unknown suffix gets
+    // the chosen type (PNG, the first) under exactly that name, and one without a suffix
+    // gets the type's suffix as well.
     const struct {
         const char* name;
+        const char* written;
         const char* header;
         const char* format;
-    } saved[] = {{"frame.BMP", "BM", "bmp"},
-                 {"frame.jpeg", "\xFF\xD8\xFF", "jpeg"},
-                 {"frame.png", "\xFF\xD8\xFF", "jpeg"}};
+    } saved[] = {{"frame.BMP", "frame.BMP", "BM", "bmp"},
+                 {"frame.jpeg", "frame.jpeg", "\xFF\xD8\xFF", "jpeg"},
+                 {"frame.Png", "frame.Png", "\x89PNG", "png"},
+                 {"frame.xyz", "frame.xyz", "\x89PNG", "png"},
+                 {"frame", "frame.png", "\x89PNG", "png"}};
     for (const auto& file : saved) {
         const QString name = QString::fromLatin1(file.name);
         // The dialog proposes the file's own name.
         EXPECT_TRUE(SaveAs(w, name).contains(QStringLiteral("/clip"))) << file.name;
-        const QString path = dir->path() + QLatin1Char('/') + name;
+        const QString path = dir->path() + QLatin1Char('/') + QLatin1String(file.written);
         QFile written(path);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.name;
-        EXPECT_TRUE(written.read(3).startsWith(file.header)) << file.name;
+        EXPECT_TRUE(written.read(4).startsWith(file.header)) << file.name;
         QImageReader reader(path, file.format);
         const QImage back = reader.read();
         EXPECT_EQ(back.size(), QSize(160, 120)) << file.name;

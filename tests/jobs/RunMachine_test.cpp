@@ -172,7 +172,7 @@ protected:
     std::unique_ptr<RunMachine> Make(const QStringList& names, RunKind kind = RunKind::Video) {
         std::vector<RunFile> files;
         for (const QString& name : names)
-            files.push_back({name, dir.path() + QLatin1Char('/') + name});
+            files.push_back({name, dir.path() + QLatin1Char('/') + name, QString()});
         settings.kind = kind;
         return std::make_unique<RunMachine>(encoder, decoder, view, files, settings);
     }
@@ -649,3 +649,20 @@ TEST_F(RunMachineTest, AudioRunsMeasureAgainstTheSourceAndKeepTheSizeAfterStop) 
     EXPECT_FALSE(view.stopEnabled);
 }
 } // namespace
+
+// A text fitted to one source reaches the encoder and the log for that file only.
+TEST_F(RunMachineTest, AFilesOwnOptionsGoToItsJobAndLog) {
+    MakeSource(QStringLiteral("a.avi"));
+    MakeSource(QStringLiteral("b.avi"));
+    const std::vector<RunFile> files = {
+        {QStringLiteral("a.avi"), dir.path() + QStringLiteral("/a.avi"),
+         QStringLiteral("-b:v 1880k -c:v mpeg4")},
+        {QStringLiteral("b.avi"), dir.path() + QStringLiteral("/b.avi"), QString()}};
+    auto run = std::make_unique<RunMachine>(encoder, decoder, view, files, settings);
+    Begin(*run);
+    EXPECT_EQ(encoder.lastOptions, QStringLiteral("-b:v 1880k -c:v mpeg4"));
+    EXPECT_TRUE(view.log.contains(QStringLiteral("Parameters -b:v 1880k -c:v mpeg4")));
+    encoder.Finish();
+    run->tmr_ProcessTimer();
+    EXPECT_EQ(encoder.lastOptions, settings.options);
+}

@@ -9,7 +9,7 @@ int At(const QStringList& list, const char* entry) {
 }
 
 // Box choices by their entry texts, starting from the first start's positions (container
-// "AVI", encoders "MPEG4" and "MP3", audio bit rate "32", everything else "Original").
+// "AVI", encoders "MPEG4" and "MP3", audio bit rate "128", everything else "Original").
 class Settings {
 public:
     Settings& Container(const char* name) {
@@ -75,11 +75,11 @@ public:
         m_effects = effects;
         return *this;
     }
-    QString Video() const {
-        return BuildVideoOptions(SnapshotFromPositions(m_boxes, m_effects, m_custom));
+    QString Video(const SourceFacts& source = {}) const {
+        return BuildVideoOptions(SnapshotFromPositions(m_boxes, m_effects, m_custom), source);
     }
-    QString Audio() const {
-        return BuildAudioOptions(SnapshotFromPositions(m_boxes, m_effects, m_custom));
+    QString Audio(const SourceFacts& source = {}) const {
+        return BuildAudioOptions(SnapshotFromPositions(m_boxes, m_effects, m_custom), source);
     }
 
 private:
@@ -87,6 +87,25 @@ private:
     EffectSettings m_effects;
     QString m_custom = Catalogue::DefaultCustomFrameSize();
 };
+
+// A probed source: 720p at 25 fps with a video rate and sound of the given kind.
+SourceFacts Source(qint64 videoBitRate, int channels = 2, int hz = 48000, int width = 1280,
+                   int height = 720) {
+    SourceFacts source;
+    source.known = true;
+    source.hasVideo = true;
+    source.videoBitRate = videoBitRate;
+    source.frameRateNum = 25;
+    source.frameRateDen = 1;
+    source.width = width;
+    source.height = height;
+    source.hasAudio = channels > 0;
+    source.audioChannels = channels;
+    source.audioSampleRate = hz;
+    source.audioBitRates = 128000;
+    source.containerBitRate = videoBitRate + source.audioBitRates;
+    return source;
+}
 
 EffectSettings Rotation(int degrees) {
     EffectSettings effects;
@@ -109,12 +128,14 @@ Settings HdAvi() {
 } // namespace
 
 TEST(VideoOptions, WorkedExamples) {
-    EXPECT_EQ(Settings().Video(), "-b:a 32k -c:a libmp3lame -c:v mpeg4 -sn ");
-    EXPECT_EQ(Settings().Container("WebM").AudioBitrate("128").Video(),
-              "-b:a 128k -f webm  -c:a libvorbis -c:v libvpx -sn ");
-    EXPECT_EQ(Settings().VideoEncoder("DivX").AudioBitrate("128").Video(),
-              "-b:a 128k -c:a libmp3lame -c:v mpeg4 -tag:v DIVX -vstrict unofficial "
-              "-r 15000/1001 -sn ");
+    // Of a source nothing is known about, "Original" keeps the look with a quality setting
+    // where the encoder's own rate would be low.
+    EXPECT_EQ(Settings().Video(), "-b:a 128k -q:v 3 -c:a libmp3lame -c:v mpeg4 -sn ");
+    EXPECT_EQ(Settings().Container("WebM").Video(),
+              "-b:a 128k -crf 10 -b:v 20000k -f webm  -c:a libvorbis -c:v libvpx -sn ");
+    // DivX keeps the source's frame rate.
+    EXPECT_EQ(Settings().VideoEncoder("DivX").Video(),
+              "-b:a 128k -q:v 3 -c:a libmp3lame -c:v mpeg4 -tag:v DIVX -vstrict unofficial -sn ");
     EXPECT_EQ(HdAvi().Video(), "-b:a 192k -b:v 10000k -ac 2 -ar 48000 -c:a ac3 -c:v libx264 "
                                "-threads 8 -pix_fmt yuv420p -vf \"scale=1920:1080\"  -sn ");
     // ffmpeg honours only the last -vf of a stream: the rotation leads the one chain.
@@ -133,7 +154,7 @@ TEST(VideoOptions, FragmentsOfEachBox) {
     EXPECT_FALSE(divx25.contains("15000/1001"));
     EXPECT_TRUE(Settings().Aspect("37:20").Video().contains(" -aspect 37:20 "));
     EXPECT_EQ(Settings().Channel("Mono").SampleRate("8000").FrameRate("10").Video(),
-              "-b:a 32k -ac 1 -ar 8000 -r 10 -c:a libmp3lame -c:v mpeg4 -sn ");
+              "-b:a 128k -q:v 3 -ac 1 -ar 8000 -r 10 -c:a libmp3lame -c:v mpeg4 -sn ");
     // H.264 carries its own thread count whatever the CPU page says.
     EXPECT_TRUE(
         Settings().VideoEncoder("H.264").Video().contains(" -c:v libx264 -threads 8 -pix_fmt"));
@@ -151,7 +172,7 @@ TEST(VideoOptions, CodecFragmentForEveryContainerAndEncoder) {
     const Case cases[] = {
         {"AVI", "MPEG4", " -c:v mpeg4"},
         {"AVI", "H.264", " -c:v libx264 -threads 8 -pix_fmt yuv420p"},
-        {"AVI", "DivX", " -c:v mpeg4 -tag:v DIVX -vstrict unofficial -r 15000/1001"},
+        {"AVI", "DivX", " -c:v mpeg4 -tag:v DIVX -vstrict unofficial"},
         {"AVI", "xVid", " -c:v libxvid"},
         {"M4V", "MPEG4", " -c:v mpeg4"},
         {"M4V", "H.264", " -c:v libx264 -threads 8 -pix_fmt yuv420p"},
@@ -187,9 +208,9 @@ TEST(VideoOptions, CodecFragmentForEveryContainerAndEncoder) {
 
     // A disc container's target leads the text, so the explicit choices after it win.
     EXPECT_EQ(Settings().Container("MPG").Video(),
-              "-target ntsc-vcd -b:a 32k -c:a mp2 -c:v mpeg2video -sn ");
+              "-target ntsc-vcd -b:a 128k -c:a mp2 -c:v mpeg2video -sn ");
     EXPECT_EQ(Settings().Container("VOB").Video(),
-              "-target ntsc-dvd -b:a 32k -c:a mp2 -c:v mpeg2video -sn ");
+              "-target ntsc-dvd -b:a 128k -c:a mp2 -c:v mpeg2video -sn ");
 }
 
 TEST(VideoOptions, EncoderBoxWithoutSelection) {
@@ -201,8 +222,8 @@ TEST(VideoOptions, EncoderBoxWithoutSelection) {
         {"MKV", " -c:a libmp3lame -c:v libx264 -sn "},
         {"WMV", " -c:a wmav2 -c:v wmv2 -sn "},
         {"WebM", " -c:a libvorbis -c:v libvpx -sn "},
-        {"AVI", "-b:a 32k -c:a libmp3lame -sn "},
-        {"MP4", "-b:a 32k -c:a aac -astrict experimental -sn "},
+        {"AVI", "-b:a 128k -c:a libmp3lame -sn "},
+        {"MP4", "-b:a 128k -c:a aac -astrict experimental -sn "},
     };
     for (const Case& c : cases) {
         // A stored position that the refilled list lacks selects nothing.
@@ -210,7 +231,7 @@ TEST(VideoOptions, EncoderBoxWithoutSelection) {
         EXPECT_TRUE(text.endsWith(QLatin1String(c.ending))) << qPrintable(text);
     }
     EXPECT_EQ(Settings().Container("MPG").VideoEncoderPosition(-1).AudioEncoderPosition(4).Video(),
-              "-target ntsc-vcd -b:a 32k -sn ");
+              "-target ntsc-vcd -b:a 128k -sn ");
 }
 
 TEST(VideoOptions, AudioCodecByEncoderText) {
@@ -245,7 +266,8 @@ TEST(VideoOptions, EffectChainOrderAndRotation) {
     EXPECT_TRUE(
         Settings().Effects(all).Video().endsWith(" -vf \"vflip,hflip,yadif,negate\"  -sn "));
 
-    const char* rotations[] = {"transpose=1", "transpose=1,transpose=1", "transpose=0"};
+    // Clockwise by 90, 180 and 270 degrees.
+    const char* rotations[] = {"transpose=1", "transpose=1,transpose=1", "transpose=2"};
     for (int degrees = 0; degrees < 3; ++degrees) {
         const QString filter = QLatin1String(rotations[degrees]);
         // Alone, the rotation is the one -vf option.
@@ -319,7 +341,7 @@ TEST(VideoOptions, DiscTargetsLetChosenSizeAndBitRateWin) {
 }
 
 TEST(AudioOptions, Examples) {
-    EXPECT_EQ(Settings().Audio(), "-b:a 32k -c:a libmp3lame -vn");
+    EXPECT_EQ(Settings().Audio(), "-b:a 128k -c:a libmp3lame -vn");
     EXPECT_EQ(Settings()
                   .AudioFormat("FLAC")
                   .Channel("Stereo")
@@ -330,15 +352,145 @@ TEST(AudioOptions, Examples) {
     EXPECT_EQ(Settings().AudioFormat("WAV").Channel("Mono").AudioBitrate("64").Audio(),
               "-b:a 64k -ac 1 -vn");
     // Vorbis cannot encode stereo at 44.1 kHz and above below 48k: the rate is raised there.
-    EXPECT_EQ(Settings().AudioFormat("OGG").Audio(), "-b:a 48k -c:a libvorbis -vn");
-    EXPECT_EQ(Settings().AudioFormat("OGG").Channel("Mono").Audio(),
+    EXPECT_EQ(Settings().AudioFormat("OGG").AudioBitrate("32").Audio(),
+              "-b:a 48k -c:a libvorbis -vn");
+    EXPECT_EQ(Settings().AudioFormat("OGG").Channel("Mono").AudioBitrate("32").Audio(),
               "-b:a 32k -ac 1 -c:a libvorbis -vn");
-    EXPECT_EQ(Settings().AudioFormat("OGG").SampleRate("22050").Audio(),
+    EXPECT_EQ(Settings().AudioFormat("OGG").SampleRate("22050").AudioBitrate("32").Audio(),
               "-b:a 32k -ar 22050 -c:a libvorbis -vn");
     EXPECT_EQ(Settings().AudioFormat("OGG").AudioBitrate("64").Audio(),
               "-b:a 64k -c:a libvorbis -vn");
-    EXPECT_EQ(Settings().AudioFormat("WMA").Audio(), "-b:a 32k -c:a wmav2 -vn");
+    EXPECT_EQ(Settings().AudioFormat("WMA").AudioBitrate("32").Audio(), "-b:a 32k -c:a wmav2 -vn");
     // The video settings and the video's audio encoder play no part.
     EXPECT_EQ(HdAvi().Effects(Rotation(0)).AudioFormat("MP3").Audio(),
               "-b:a 192k -ac 2 -ar 48000 -c:a libmp3lame -vn");
+}
+
+// "Original" video bit rate keeps the source's rate where the encoder's own default would
+// be low; H.264, H.265 and the disc standards keep their own.
+TEST(SourceFittedOptions, OriginalVideoBitRate) {
+    SourceFacts streamless = Source(0);
+    streamless.containerBitRate = 2000000; // the container's rate less the sound's
+    struct Case {
+        const char* container;
+        const char* encoder;
+        SourceFacts source;
+        const char* rate; // the video rate option, empty: none
+    };
+    const Case cases[] = {
+        {"AVI", "MPEG4", Source(1880000), "-b:v 1880k"},
+        {"AVI", "DivX", Source(1880000), "-b:v 1880k"},
+        {"AVI", "xVid", Source(3000400), "-b:v 3000k"},
+        {"WebM", "VP8", Source(6600000), "-b:v 6600k"},
+        {"WMV", "WMV", Source(999), "-b:v 1k"},
+        {"MKV", "MPEG4", streamless, "-b:v 1872k"},
+        {"MP4", "MPEG4", Source(0, 0), "-q:v 3"},
+        {"AVI", "H.264", Source(1880000), ""},
+        {"MKV", "H.265", Source(1880000), ""},
+        {"VOB", "MPEG2", Source(1880000), ""},
+        {"MPG", "MPEG2", Source(1880000), ""},
+    };
+    for (const Case& c : cases) {
+        const QString text =
+            Settings().Container(c.container).VideoEncoder(c.encoder).Video(c.source);
+        SCOPED_TRACE(std::string(c.container) + " " + c.encoder + ": " + qPrintable(text));
+        EXPECT_EQ(text.count("-b:v"), QByteArray(c.rate).startsWith("-b:v") ? 1 : 0);
+        EXPECT_EQ(text.contains(" -q:v "), QByteArray(c.rate).startsWith("-q:v"));
+        if (*c.rate) {
+            EXPECT_TRUE(text.contains(QLatin1Char(' ') + QLatin1String(c.rate) + QLatin1Char(' ')));
+        }
+    }
+    // A chosen rate wins over the source's.
+    EXPECT_TRUE(Settings()
+                    .VideoBitrate("2000")
+                    .Video(Source(1880000))
+                    .startsWith("-b:a 128k -b:v 2000k -c:a"));
+}
+
+// The sound as the encoder can take it: a downmix where it takes fewer channels, the
+// nearest sample rate and bit rate it accepts, and the values used in the text.
+TEST(SourceFittedOptions, SoundTheEncoderCanTake) {
+    struct Case {
+        const char* container; // empty: an extraction to `format`
+        const char* audio;
+        const char* format;
+        int channels;
+        int hz;
+        const char* channel;
+        const char* sampleRate;
+        const char* bitrate;
+        const char* expected; // the audio fragments, in order
+    };
+    const Case cases[] = {
+        // 5.1 sources with "Original" channels.
+        {"WMV", "WMA", "", 6, 48000, "Original", "Original", "128", "-b:a 128k -ac 2"},
+        {"AVI", "MP3", "", 6, 48000, "Original", "Original", "320", "-b:a 320k -ac 2"},
+        {"MPG", "MP2", "", 6, 48000, "Original", "Original", "32", "-b:a 32k -ac 2"},
+        {"WebM", "OGG", "", 6, 48000, "Original", "Original", "32", "-b:a 96k"},
+        {"VOB", "AC3", "", 6, 48000, "Original", "Original", "32", "-b:a 56k"},
+        {"MP4", "AAC", "", 6, 48000, "Original", "Original", "32", "-b:a 32k"},
+        {"", "", "WMA", 6, 48000, "Original", "Original", "32", "-b:a 32k -ac 2"},
+        {"", "", "OGG", 6, 48000, "Original", "Original", "32", "-b:a 96k"},
+        {"", "", "FLAC", 6, 48000, "Original", "Original", "32", "-b:a 32k"},
+        // A chosen channel count is what the encoder gets.
+        {"WebM", "OGG", "", 6, 48000, "Stereo", "Original", "32", "-b:a 48k -ac 2"},
+        {"", "", "OGG", 1, 44100, "Original", "Original", "32", "-b:a 32k"},
+        {"", "", "OGG", 2, 22050, "Mono", "Original", "384", "-b:a 80k -ac 1"},
+        // Sample rates the encoder does not take are raised to the nearest it does.
+        {"AVI", "AC3", "", 2, 48000, "Original", "8000", "128", "-b:a 128k -ar 32000"},
+        {"AVI", "AC3", "", 2, 48000, "Original", "22050", "128", "-b:a 128k -ar 32000"},
+        {"AVI", "AC3", "", 2, 22050, "Original", "Original", "128", "-b:a 128k -ar 32000"},
+        {"MPG", "MP2", "", 2, 48000, "Original", "11025", "384", "-b:a 160k -ar 16000"},
+        {"MPG", "MP2", "", 2, 48000, "Original", "44100", "40", "-b:a 48k -ar 44100"},
+        {"", "", "MP3", 2, 8000, "Original", "Original", "384", "-b:a 384k"},
+        {"", "", "WAV", 8, 96000, "Original", "Original", "384", "-b:a 384k"},
+    };
+    for (const Case& c : cases) {
+        SourceFacts source = Source(1000000, c.channels, c.hz);
+        Settings settings;
+        if (*c.container)
+            settings.Container(c.container).AudioEncoder(c.audio);
+        else
+            settings.AudioFormat(c.format);
+        settings.Channel(c.channel).SampleRate(c.sampleRate).AudioBitrate(c.bitrate);
+        const QString text = *c.container ? settings.Video(source) : settings.Audio(source);
+        SCOPED_TRACE(std::string(c.container) + c.audio + c.format + " " +
+                     std::to_string(c.channels) + "ch " + std::to_string(c.hz) + ": " +
+                     qPrintable(text));
+        // Everything of the sound before the codec, without the video's fragments.
+        QStringList sound;
+        const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int i = 0; i + 1 < words.size(); ++i)
+            if (words[i] == "-b:a" || words[i] == "-ac" || words[i] == "-ar")
+                sound << words[i] << words[i + 1];
+        EXPECT_EQ(sound.join(QLatin1Char(' ')), QLatin1String(c.expected));
+    }
+}
+
+// Encoders that take only even sides get them, from an odd source or an odd custom size.
+TEST(SourceFittedOptions, OddSizesForEvenOnlyEncoders) {
+    const SourceFacts odd = Source(1000000, 2, 48000, 161, 121);
+    const QString even = QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2");
+    struct Case {
+        const char* container;
+        const char* encoder;
+        bool evenOnly;
+    };
+    const Case cases[] = {
+        {"MP4", "H.264", true}, {"MKV", "H.265", true},  {"WMV", "WMV", true},
+        {"AVI", "xVid", true},  {"AVI", "MPEG4", false}, {"AVI", "DivX", false},
+        {"WebM", "VP8", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.container) + " " + c.encoder);
+        Settings settings = Settings().Container(c.container).VideoEncoder(c.encoder);
+        EXPECT_EQ(settings.Video(odd).contains(even), c.evenOnly);
+        EXPECT_FALSE(settings.Video(Source(1000000)).contains(even));
+        // After the effects, so the rounding sees the picture as it is then.
+        EXPECT_EQ(settings.Effects(Rotation(0)).Video(odd).contains("transpose=1," + even),
+                  c.evenOnly);
+        EXPECT_TRUE(settings.CustomFrameSize("1001x501")
+                        .Video(odd)
+                        .contains(c.evenOnly ? "scale=1000:500\"" : "scale=1001:501\""));
+    }
 }

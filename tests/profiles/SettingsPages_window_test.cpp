@@ -77,10 +77,20 @@ TEST_F(SettingsPages, BoxesOfferTheCatalogue) {
     EXPECT_TRUE(window->Label4->font().bold());
     EXPECT_EQ(window->btn_Custom->toolTip(), "Set custom frame size");
 
+    // Fresh settings: 128 kbit/s sound; each file's text is fitted to it.
+    EXPECT_EQ(window->cb_AudioBitrate->currentText(), "128");
     window->BuildVideoOptions();
-    EXPECT_EQ(window->str_Options, "-b:a 32k -c:a libmp3lame -c:v mpeg4 -sn ");
+    EXPECT_EQ(window->str_Options, "-b:a 128k -q:v 3 -c:a libmp3lame -c:v mpeg4 -sn ");
+    SourceFacts source;
+    source.known = source.hasVideo = source.hasAudio = true;
+    source.videoBitRate = 3000000;
+    source.audioChannels = 6;
+    source.audioSampleRate = 48000;
+    EXPECT_EQ(window->OptionsFor(source),
+              "-b:a 128k -b:v 3000k -ac 2 -c:a libmp3lame -c:v mpeg4 -sn ");
     window->BuildAudioOptions();
-    EXPECT_EQ(window->str_Options, "-b:a 32k -c:a libmp3lame -vn");
+    EXPECT_EQ(window->str_Options, "-b:a 128k -c:a libmp3lame -vn");
+    EXPECT_EQ(window->OptionsFor(source), "-b:a 128k -ac 2 -c:a libmp3lame -vn");
 }
 
 TEST_F(SettingsPages, ContainerPickRefillsAndForgetsTheEncoders) {
@@ -112,7 +122,7 @@ TEST_F(SettingsPages, EncoderPositionTheListLacks) {
     EXPECT_EQ(snapshot.videoEncoder.position, -1);
     EXPECT_TRUE(snapshot.videoEncoder.text.isEmpty());
     window->BuildVideoOptions();
-    EXPECT_EQ(window->str_Options, "-b:a 32k -c:a libmp3lame -sn ");
+    EXPECT_EQ(window->str_Options, "-b:a 128k -c:a libmp3lame -sn ");
 }
 
 TEST_F(SettingsPages, ApplyWithAndWithoutOriginalParameters) {

@@ -127,6 +127,11 @@ TEST_F(SettingsStore, DamagedValuesGiveDefaultsOrNoSelection) {
     WriteFile(QByteArray("\x00\x01\xFF\xFE garbage [[[ =", 18));
     auto second = Open();
     EXPECT_EQ(second->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
+    // Without its key the audio bit rate starts at 128; a stored position is read as it is.
+    EXPECT_EQ(second->cb_AudioBitrate->currentText(), QStringLiteral("128"));
+    second.reset();
+    WriteFile("[Settings]\nAudioBitRate2=0\n");
+    EXPECT_EQ(Open()->cb_AudioBitrate->currentText(), QStringLiteral("32"));
 }
 
 TEST_F(SettingsStore, MaximizedKeepsTheLastNormalSizeAndRestoreDefaults) {

@@ -1,0 +1,12 @@
+#include "jobs/OutputFolder.h"
+
+#include <QDir>
+
+QString TypedOutputFolder(const QString& typed, const QString& home) {
+    QString folder = typed;
+    if (folder == QLatin1String("~") || folder.startsWith(QLatin1String("~/")))
+        folder = home + folder.mid(1);
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        return {};
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The output folder a path typed on the " Output " page names, ending with '/': "~" and
+// "~/..." stand for the home folder, as in a shell. Empty when it names none: an empty
+// text, or a relative path, which would land wherever the program happened to start.
+QString TypedOutputFolder(const QString& typed, const QString& home);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "filelist/SourceFacts.h"
+
+#include <QString>
+
+// What the encoders behind the catalogue's entries can take, so that every choice the
+// lists offer either converts or is moved to the nearest value that does. Encoders are
+// named as ffmpeg names them ("libmp3lame", "ac3", ...); an empty name is plain PCM.
+namespace EncoderLimits {
+
+// The most channels the audio encoder takes; 0 when it takes any count.
+int MaxChannels(const QString& audioCodec);
+
+// The sample rate the encoder takes that is nearest at or above hz (the highest it takes
+// when hz is above them all); hz itself when the encoder takes any rate.
+int SupportedSampleRate(const QString& audioCodec, int hz);
+
+// The entry of the audio bit rate list nearest to kbps that the encoder accepts for this
+// channel count and sample rate; a higher one wins a tie. kbps itself when it is accepted
+// or nothing is known about the combination.
+int AcceptedAudioKbps(const QString& audioCodec, int channels, int hz, int kbps);
+
+// Video encoders that refuse a frame whose width or height is odd.
+bool NeedsEvenFrameSize(const QString& videoCodec);
+
+// Video encoders that, given no rate, fall back to a low fixed one of their own.
+bool NeedsVideoRate(const QString& videoCodec);
+
+// The options that keep the source's video rate for such an encoder: its probed rate, or
+// where that is unknown a quality setting of the encoder that looks as good.
+QString KeepSourceRateOption(const QString& videoCodec, const SourceFacts& source);
+
+} // namespace EncoderLimits

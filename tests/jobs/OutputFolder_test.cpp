@@ -1,0 +1,30 @@
+#include "jobs/OutputFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+TEST(TypedOutputFolder, HomeTildeAbsoluteAndRefusedPaths) {
+    const QString home = QStringLiteral("/home/ann");
+    const struct {
+        const char* typed;
+        const char* folder; // empty: refused
+    } cases[] = {
+        {"/srv/out", "/srv/out/"},
+        {"/srv/out/", "/srv/out/"},
+        {"~", "/home/ann/"},
+        {"~/", "/home/ann/"},
+        {"~/out", "/home/ann/out/"},
+        {"~/my films/", "/home/ann/my films/"},
+        {"/srv/~/out", "/srv/~/out/"}, // only a leading tilde means home
+        {"", ""},
+        {"out", ""},
+        {"./out", ""},
+        {"../out", ""},
+        {"~ann/out", ""}, // another user's home is not looked up
+        {"~out", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TypedOutputFolder(QString::fromUtf8(c.typed), home), QString::fromUtf8(c.folder))
+            << c.typed;
+}
+} // namespace
