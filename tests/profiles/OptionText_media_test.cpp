@@ -1,7 +1,10 @@
 // Every option text the builders give for the catalogue and the profiles, converted with the
 // installed ffmpeg and read back with ffprobe: the output must open and carry what was chosen.
 
+#include "filelist/RowBuilder.h"
+#include "platform/FFDecoder.h"
 #include "profiles/Catalogue.h"
+#include "profiles/EncoderLimits.h"
 #include "profiles/OptionBuilder.h"
 #include "profiles/OptionText.h"
 #include "profiles/Profiles.h"
@@ -57,10 +60,13 @@ struct Expected {
     double frameRate = 0; // 0: not chosen
     int sampleRate = 0;
     int channels = 0;
+    double minVideoKbps = 0; // 0: not checked
+    int maxChannels = 0;     // 0: not checked
 };
 
 struct Job {
     QString name;
+    QString source; // empty: the suite's clip
     QString options;
     QString extension;
     Expected expected;
@@ -87,8 +93,6 @@ Expected ExpectedFor(const ConversionSnapshot& s) {
     }
     if (s.frameRate.position > 0)
         e.frameRate = s.frameRate.text.toDouble();
-    else if (s.videoEncoder.text == QLatin1String("DivX"))
-        e.frameRate = 15000.0 / 1001.0;
     if (s.sampleRate.position > 0)
         e.sampleRate = s.sampleRate.text.toInt();
     if (s.channel.position > 0)
@@ -96,10 +100,23 @@ Expected ExpectedFor(const ConversionSnapshot& s) {
     return e;
 }
 
-Job VideoJob(const QString& name, const ConversionSnapshot& snapshot) {
+// What the program's probe finds out about a file.
+SourceFacts ProbeSource(const QString& path) {
+    FFDecoder decoder;
+    if (!decoder.AVLibLoaded())
+        decoder.LoadAVLib(QString());
+    if (!decoder.LoadFile(path))
+        return {};
+    return ReadProbedFile(decoder, path, 0).source;
+}
+
+Job VideoJob(const QString& name, const ConversionSnapshot& snapshot,
+             const QString& source = QString()) {
     Job job;
     job.name = name;
-    job.options = BuildVideoOptions(snapshot);
+    job.source = source;
+    job.options =
+        BuildVideoOptions(snapshot, source.isEmpty() ? SourceFacts() : ProbeSource(source));
     job.extension = Catalogue::ContainerExtension(snapshot.videoFormat.position);
     job.expected = ExpectedFor(snapshot);
     return job;
@@ -151,7 +168,8 @@ private:
                     QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
                                 QStringLiteral("-loglevel"), QStringLiteral("error"),
                                 QStringLiteral("-y"), QStringLiteral("-i"),
-                                QStringLiteral("file:") + s_source} +
+                                QStringLiteral("file:") +
+                                    (job.source.isEmpty() ? s_source : job.source)} +
                     SplitOptionText(job.options) +
                     QStringList{QStringLiteral("file:") + job.output});
                 process->setStandardOutputFile(QProcess::nullDevice());
@@ -187,6 +205,30 @@ private:
             .toArray();
     }
 
+    // The video stream's bit rate: its packets' bytes over its duration.
+    static double VideoKbps(const QString& path) {
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"),
+                    {QStringLiteral("-v"), QStringLiteral("error"),
+                     QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                     QStringLiteral("-show_entries"), QStringLiteral("packet=size,duration_time"),
+                     QStringLiteral("-of"), QStringLiteral("compact=p=0"),
+                     QStringLiteral("file:") + path});
+        if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+            return 0;
+        double bytes = 0;
+        double seconds = 0;
+        for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+            for (const QByteArray& field : line.split('|')) {
+                if (field.startsWith("size="))
+                    bytes += field.mid(5).toDouble();
+                else if (field.startsWith("duration_time="))
+                    seconds += field.mid(14).toDouble();
+            }
+        }
+        return seconds > 0 ? bytes * 8 / seconds / 1000 : 0;
+    }
+
     static QJsonObject StreamOf(const QJsonArray& streams, const char* type) {
         for (const QJsonValue& stream : streams)
             if (stream.toObject().value(QStringLiteral("codec_type")).toString() ==
@@ -220,6 +262,10 @@ private:
                             e.frameRate, 0.01);
             }
         }
+        if (e.minVideoKbps > 0) {
+            const double kbps = VideoKbps(job.output);
+            EXPECT_GE(kbps, e.minVideoKbps) << "video bit rate";
+        }
         const QJsonObject audio = StreamOf(streams, "audio");
         EXPECT_EQ(audio.value(QStringLiteral("codec_name")).toString(), e.audioCodec);
         if (e.sampleRate > 0) {
@@ -227,6 +273,9 @@ private:
         }
         if (e.channels > 0) {
             EXPECT_EQ(audio.value(QStringLiteral("channels")).toInt(), e.channels);
+        }
+        if (e.maxChannels > 0) {
+            EXPECT_LE(audio.value(QStringLiteral("channels")).toInt(), e.maxChannels);
         }
     }
 
@@ -351,6 +400,172 @@ TEST_F(OptionTextConverts, EffectsSizesAndDiscLimits) {
                          .arg(QLatin1String(disc.container), QLatin1String(disc.frameSize),
                               QLatin1String(disc.bitrate), QLatin1String(disc.frameRate)),
                      SnapshotFromPositions(boxes)));
+    }
+    ConvertAndCheck(jobs);
+}
+
+namespace {
+int At(const QStringList& list, const char* entry) {
+    return static_cast<int>(list.indexOf(QLatin1String(entry)));
+}
+
+// A clip with sound of `layout` at `hz`, and a picture of `size`.
+bool MakeSource(const QString& path, const char* layout, int hz, const char* size = "160x120") {
+    return Fixtures::RunFfmpeg(
+        {"-f", "lavfi", "-i",
+         QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size).arg(ClipSeconds), "-f",
+         "lavfi", "-i",
+         QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(hz).arg(ClipSeconds),
+         "-af", QStringLiteral("aformat=channel_layouts=%1").arg(layout), "-pix_fmt", "yuv420p",
+         "-c:v", "ffv1", "-c:a", "pcm_s16le", "file:" + path});
+}
+} // namespace
+
+// Each audio encoder at its corners: the lowest and highest sample rate and bit rate, and
+// the sound kept as it is, from mono, stereo and 5.1 sources; and an odd-sized picture for
+// every video encoder. Each must convert, adjusted where the encoder needs it.
+TEST_F(OptionTextConverts, EncoderCorners) {
+    struct Sound {
+        const char* name;
+        const char* layout;
+        int hz;
+        int channels;
+    };
+    const Sound sounds[] = {
+        {"mono", "mono", 22050, 1}, {"stereo", "stereo", 44100, 2}, {"5.1", "5.1", 48000, 6}};
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    QStringList paths;
+    for (const Sound& sound : sounds) {
+        paths << sources.filePath(QLatin1String(sound.name) + QStringLiteral(".mkv"));
+        ASSERT_TRUE(MakeSource(paths.last(), sound.layout, sound.hz));
+    }
+
+    // Sample rate and bit rate per source; "Original" keeps the source's rate and channels.
+    // Stereo gets the four corners, mono and 5.1 the extremes their channels matter for.
+    using Corner = std::pair<const char*, const char*>;
+    const std::vector<Corner> corners[] = {
+        {{"48000", "384"}, {"Original", "32"}},
+        {{"8000", "32"}, {"8000", "384"}, {"48000", "32"}, {"48000", "384"}},
+        {{"8000", "32"}, {"48000", "384"}, {"Original", "32"}},
+    };
+    struct Encoder {
+        const char* container; // empty: an extraction to `format`
+        const char* audio;
+        const char* format;
+        const char* codec;
+        const char* ffmpegName;
+    };
+    const Encoder encoders[] = {
+        {"AVI", "MP3", "", "mp3", "libmp3lame"},    {"VOB", "AC3", "", "ac3", "ac3"},
+        {"MP4", "AAC", "", "aac", "aac"},           {"MPG", "MP2", "", "mp2", "mp2"},
+        {"WebM", "OGG", "", "vorbis", "libvorbis"}, {"WMV", "WMA", "", "wmav2", "wmav2"},
+        {"", "", "MP3", "mp3", "libmp3lame"},       {"", "", "WAV", "pcm_s16le", ""},
+        {"", "", "OGG", "vorbis", "libvorbis"},     {"", "", "FLAC", "flac", "flac"},
+        {"", "", "WMA", "wmav2", "wmav2"},
+    };
+    std::vector<Job> jobs;
+    for (const Encoder& encoder : encoders) {
+        for (size_t sound = 0; sound < std::size(sounds); ++sound) {
+            for (const Corner& corner : corners[sound]) {
+                SettingPositions boxes;
+                const bool extraction = !*encoder.container;
+                if (extraction) {
+                    boxes.audioFormat = At(Catalogue::AudioFormats(), encoder.format);
+                } else {
+                    boxes.videoFormat = At(Catalogue::VideoFormats(), encoder.container);
+                    boxes.audioEncoder =
+                        At(Catalogue::EncoderLists(boxes.videoFormat).audio, encoder.audio);
+                }
+                boxes.sampleRate = At(Catalogue::AudioSampleRates(), corner.first);
+                boxes.audioBitrate = At(Catalogue::AudioBitrates(), corner.second);
+                const ConversionSnapshot snapshot = SnapshotFromPositions(boxes);
+                const QString name =
+                    QStringLiteral("%1%2%3 %4 %5 Hz %6k")
+                        .arg(QLatin1String(encoder.container), QLatin1String(encoder.audio),
+                             QLatin1String(encoder.format), QLatin1String(sounds[sound].name),
+                             QLatin1String(corner.first), QLatin1String(corner.second));
+                Job job;
+                if (extraction) {
+                    job.name = name;
+                    job.source = paths[static_cast<int>(sound)];
+                    job.options = BuildAudioOptions(snapshot, ProbeSource(job.source));
+                    job.extension = Catalogue::AudioFormatExtension(boxes.audioFormat);
+                } else {
+                    job = VideoJob(name, snapshot, paths[static_cast<int>(sound)]);
+                    job.expected = {};
+                    job.expected.videoCodec =
+                        QLatin1String(VideoCodecOf(snapshot.videoEncoder.text));
+                }
+                job.expected.audioCodec = QLatin1String(encoder.codec);
+                job.expected.maxChannels =
+                    EncoderLimits::MaxChannels(QLatin1String(encoder.ffmpegName));
+                jobs.push_back(job);
+            }
+        }
+    }
+
+    const QString odd = sources.filePath(QStringLiteral("odd.mkv"));
+    ASSERT_TRUE(MakeSource(odd, "stereo", 44100, "161x121"));
+    // Each video encoder once (MPEG-2 under both disc standards).
+    const std::pair<const char*, const char*> videoEncoders[] = {
+        {"MP4", "MPEG4"}, {"MP4", "H.264"}, {"MKV", "H.265"}, {"AVI", "DivX"}, {"AVI", "xVid"},
+        {"MPG", "MPEG2"}, {"VOB", "MPEG2"}, {"WebM", "VP8"},  {"WMV", "WMV"}};
+    for (const auto& [container, encoder] : videoEncoders) {
+        SettingPositions boxes;
+        boxes.videoFormat = At(Catalogue::VideoFormats(), container);
+        boxes.videoEncoder = At(Catalogue::EncoderLists(boxes.videoFormat).video, encoder);
+        jobs.push_back(VideoJob(QStringLiteral("odd-sized %1 %2").arg(container, encoder),
+                                SnapshotFromPositions(boxes), odd));
+    }
+    ConvertAndCheck(jobs);
+}
+
+// "Original" keeps the source's video rate and frame rate where the encoders' own
+// defaults would not: a 3 Mbit/s 720p source at 25 fps, fresh settings but the format.
+TEST_F(OptionTextConverts, OriginalKeepsTheSourceRate) {
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    const QString source = sources.filePath(QStringLiteral("720p.mp4"));
+    // Moving detail with grain, so that no encoder gets by on a fraction of the rate.
+    ASSERT_TRUE(
+        Fixtures::RunFfmpeg({"-f",
+                             "lavfi",
+                             "-i",
+                             "testsrc2=size=1280x720:rate=25:duration=2,noise=alls=12:allf=t",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "sine=duration=2",
+                             "-pix_fmt",
+                             "yuv420p",
+                             "-c:v",
+                             "libx264",
+                             "-preset",
+                             "veryfast",
+                             "-b:v",
+                             "3000k",
+                             "-maxrate",
+                             "3000k",
+                             "-bufsize",
+                             "3000k",
+                             "file:" + source}));
+    const SourceFacts facts = ProbeSource(source);
+    ASSERT_GT(facts.videoBitRate, 2000000);
+    const double sourceKbps = static_cast<double>(facts.videoBitRate) / 1000;
+
+    const std::pair<const char*, const char*> formats[] = {
+        {"AVI", "MPEG4"}, {"AVI", "DivX"}, {"WebM", "VP8"}, {"WMV", "WMV"}};
+    std::vector<Job> jobs;
+    for (const auto& [container, encoder] : formats) {
+        SettingPositions boxes;
+        boxes.videoFormat = At(Catalogue::VideoFormats(), container);
+        boxes.videoEncoder = At(Catalogue::EncoderLists(boxes.videoFormat).video, encoder);
+        Job job = VideoJob(QLatin1String(container) + QLatin1Char(' ') + QLatin1String(encoder),
+                           SnapshotFromPositions(boxes), source);
+        job.expected.frameRate = 25;
+        job.expected.minVideoKbps = 0.75 * sourceKbps;
+        jobs.push_back(job);
     }
     ConvertAndCheck(jobs);
 }
