@@ -9,7 +9,7 @@
 struct RunFile {
     QString caption; // file name
     QString path;    // full source path
-    QString options; // this file's converter option text; empty: the run's
+    QString options = QString(); // this file's converter option text; empty: the run's
 };
 
 enum class FileOutcome {
