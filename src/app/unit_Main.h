@@ -173,6 +173,11 @@ public:
     int DefaultHeight = 0;
     std::unique_ptr<TaskbarProgress> prg_Win7;
 
+    // A converter that reports no progress for this long is stopped and its file fails.
+    // Far beyond any real conversion's pause; a settings file may set it ("StallSeconds").
+    static constexpr int DefaultStallSeconds = 600;
+    int int_StallSeconds = DefaultStallSeconds;
+
     // Add Files window memory (persisted with the settings)
     QString str_AddPath;
     int int_AddView = 0;
@@ -194,13 +199,17 @@ public:
 
     // Handlers defined by their subsystems (see the files named)
     void tmr_ParamTimer(); // cli/CommandLineRun.cpp
-    void New1Click();      // filelist/ListDocumentCommands.cpp
-    void Open1Click();     // filelist/ListDocumentCommands.cpp
-    void Save1Click();     // filelist/ListDocumentCommands.cpp
+    // Saves an unattended run's log (beside the program, else in the settings folder) and
+    // says on the error output what could not be written.
+    void SaveUnattendedLog(const QStringList& lines); // cli/CommandLineRun.cpp
+    void New1Click();                                 // filelist/ListDocumentCommands.cpp
+    void Open1Click();                                // filelist/ListDocumentCommands.cpp
+    void Save1Click();                                // filelist/ListDocumentCommands.cpp
     // Reads a list document's entries; shows "Cannot open file" and returns false on failure.
     bool ReadListDocument(const QString& path, QStringList& entries);
-    void LoadSettings();          // settings/SettingsCommands.cpp
-    void SaveSettings();          // settings/SettingsCommands.cpp
+    void LoadSettings(); // settings/SettingsCommands.cpp
+    // False (after saying so) when the file could not be written; the old file then stays.
+    bool SaveSettings();          // settings/SettingsCommands.cpp
     void Defaultsettings1Click(); // settings/SettingsCommands.cpp
     void Darktheme1Click();       // app/Appearance.cpp
     void SetColors(bool Default); // app/Appearance.cpp

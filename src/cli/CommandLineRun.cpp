@@ -1,5 +1,6 @@
 #include "app/unit_Main.h"
 #include "cli/CommandLineJob.h"
+#include "common/MessageBoxes.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
 #include "jobs/RunLog.h"
@@ -18,6 +19,14 @@ void ReportDropped(const QList<DroppedFile>& dropped) {
 }
 } // namespace
 
+void Tfrm_Main::SaveUnattendedLog(const QStringList& lines) {
+    QStringList problems;
+    SaveRunLog(m_services.programFolder, SettingsFolder(), lines, &problems);
+    for (const QString& problem : problems)
+        m_services.messageBoxes->Show(this, problem, QStringLiteral("Error"),
+                                      MessageBoxes::Icon::Error);
+}
+
 void Tfrm_Main::tmr_ParamTimer() {
     tmr_Param.stop();
     const CommandLineJob command = ParseCommandLine(m_services.arguments);
@@ -27,7 +36,7 @@ void Tfrm_Main::tmr_ParamTimer() {
     auto endUnattended = [this, &command](const QString& reason) {
         if (!command.unattended)
             return false;
-        SaveRunLog(m_services.programFolder, SettingsFolder(), {reason});
+        SaveUnattendedLog({reason});
         QCoreApplication::exit(RunExit::NothingRan);
         return true;
     };

@@ -80,3 +80,18 @@ QStringList ParseListDocument(const QByteArray& bytes) {
         lines.append(DecodeLine(line.toLatin1()));
     return lines;
 }
+
+QString FirstUnsaveableEntry(const QStringList& paths) {
+    for (const QString& path : paths)
+        if (path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n')))
+            return path;
+    return QString();
+}
+
+QString UnsaveableEntryText(const QString& entry) {
+    // The name is shown with its line breaks made visible, or the message would break there.
+    QString shown = entry;
+    shown.replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return QStringLiteral("A list document cannot hold a name with a line break: ") + shown;
+}

@@ -12,3 +12,10 @@ QByteArray ListDocumentBytes(const QStringList& paths);
 // encoding; otherwise UTF-8, where a line that is not valid UTF-8 is read as Latin-1
 // rather than dropped. Lines end with CR LF, CR or LF; empty lines are ignored.
 QStringList ParseListDocument(const QByteArray& bytes);
+
+// The first path that a document cannot hold (one with a line break in it would read back as
+// several entries); empty when every path can be saved.
+QString FirstUnsaveableEntry(const QStringList& paths);
+
+// Why a document with that entry is not saved.
+QString UnsaveableEntryText(const QString& entry);

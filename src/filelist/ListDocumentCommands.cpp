@@ -1,12 +1,12 @@
 #include "app/unit_Main.h"
+#include "common/FileErrorTexts.h"
 #include "common/MessageBoxes.h"
+#include "common/SafeFile.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
 #include "filelist/ListDocument.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 void Tfrm_Main::New1Click() {
     if (m_files->rowCount() == 0)
@@ -16,14 +16,14 @@ void Tfrm_Main::New1Click() {
 }
 
 bool Tfrm_Main::ReadListDocument(const QString& path, QStringList& entries) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_services.messageBoxes->Show(
-            this, QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()),
-            QStringLiteral("Error"), MessageBoxes::Icon::Error);
+    QByteArray bytes;
+    QString error;
+    if (!ReadSmallFile(path, MaxDocumentBytes, bytes, &error)) {
+        m_services.messageBoxes->Show(this, CannotOpenFileText(path, error),
+                                      QStringLiteral("Error"), MessageBoxes::Icon::Error);
         return false;
     }
-    entries = ParseListDocument(file.readAll());
+    entries = ParseListDocument(bytes);
     return true;
 }
 
@@ -48,15 +48,15 @@ void Tfrm_Main::Save1Click() {
     if (!path.isEmpty() && m_files->rowCount() > 0) {
         for (const FileRow& row : m_files->rows())
             drop_List->DroppedFiles.append(row.path());
+        QString error;
+        const QString unsaveable = FirstUnsaveableEntry(drop_List->DroppedFiles);
+        if (!unsaveable.isEmpty())
+            error = UnsaveableEntryText(unsaveable);
         // Written whole or not at all: a full disk never leaves half a list behind.
-        QSaveFile file(path);
-        const bool saved = file.open(QIODevice::WriteOnly) &&
-                           file.write(ListDocumentBytes(drop_List->DroppedFiles)) >= 0 &&
-                           file.commit();
-        if (!saved)
-            m_services.messageBoxes->Show(
-                this, QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()),
-                QStringLiteral("Error"), MessageBoxes::Icon::Error);
+        if (!error.isEmpty() ||
+            !SaveFileSafely(path, ListDocumentBytes(drop_List->DroppedFiles), &error))
+            m_services.messageBoxes->Show(this, CannotCreateFileText(path, error),
+                                          QStringLiteral("Error"), MessageBoxes::Icon::Error);
     }
     drop_List->DroppedFiles.clear();
 }

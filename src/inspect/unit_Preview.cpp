@@ -1,10 +1,13 @@
 #include "inspect/unit_Preview.h"
 
+#include "common/FileErrorTexts.h"
 #include "common/MessageBoxes.h"
+#include "common/SafeFile.h"
 #include "inspect/PictureFormat.h"
 #include "inspect/PreviewMath.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -550,14 +553,25 @@ void Tfrm_Preview::SaveImageAs1Click() {
     // The file keeps exactly the chosen name, and its content is what the name says.
     const QByteArray format =
         FramePictureFormat(name, QImageWriter::supportedImageFormats(), chosenFormat);
-    QImageWriter writer(name, format);
+    // The picture is made in memory and saved whole: a full disk never leaves a cut
+    // picture, nor costs an old one that was being replaced.
+    QBuffer picture;
+    picture.open(QIODevice::WriteOnly);
+    QImageWriter writer(&picture, format);
     if (format == "jpeg" || format == "jpg") {
         writer.setQuality(JpegQuality);
         writer.setProgressiveScanWrite(false);
     }
-    if (!writer.write(FBitmap) && m_context.messageBoxes)
-        m_context.messageBoxes->Show(this, writer.errorString() + QLatin1Char('\r') + name,
-                                     QStringLiteral("Error"), MessageBoxes::Icon::Error);
+    QString error;
+    if (!writer.write(FBitmap))
+        error = writer.errorString() + QLatin1Char('\r') + name;
+    else if (!SaveFileSafely(name, picture.data(), &error))
+        error = CannotCreateFileText(name, error);
+    else
+        return;
+    if (m_context.messageBoxes)
+        m_context.messageBoxes->Show(this, error, QStringLiteral("Error"),
+                                     MessageBoxes::Icon::Error);
 }
 
 void Tfrm_Preview::FormCloseQuery() {

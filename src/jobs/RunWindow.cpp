@@ -6,10 +6,8 @@
 #include "common/LogPane.h"
 #include "common/MessageBoxes.h"
 #include "filelist/FileListModel.h"
-#include "jobs/RunLog.h"
 #include "platform/DesktopServices.h"
 #include "profiles/Catalogue.h"
-#include "settings/SettingsLocation.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -259,7 +257,7 @@ void RunWindow::btn_OpenClick() {
 }
 
 void RunWindow::EndUnattended() {
-    SaveRunLog(m_main->Services().programFolder, SettingsFolder(), m_run->LogLines());
+    m_main->SaveUnattendedLog(m_run->LogLines());
     // The exit status tells the calling script whether every file was converted.
     QCoreApplication::exit(m_run->ExitStatus());
 }

@@ -1,9 +1,9 @@
 #include "settings/IniFile.h"
 
+#include "common/SafeFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 // Debian builds the library with ICU; the header must be read the same way.
 #define SI_CONVERT_ICU
 #include <SimpleIni.h>
@@ -23,13 +23,12 @@ std::string Utf8(const QString& text) {
 IniFile::IniFile() : m_data(std::make_unique<Data>()) {}
 IniFile::~IniFile() = default;
 
-void IniFile::Load(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LoadText(QByteArray());
-        return;
-    }
-    LoadText(file.readAll());
+bool IniFile::Load(const QString& path, QString* error) {
+    QByteArray text;
+    const bool missing = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+    const bool read = missing || ReadSmallFile(path, MaxDocumentBytes, text, error);
+    LoadText(text);
+    return read;
 }
 
 void IniFile::LoadText(const QByteArray& text) {
@@ -92,14 +91,12 @@ QByteArray IniFile::Text() const {
     return QByteArray::fromStdString(text);
 }
 
-bool IniFile::Save(const QString& path) const {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+bool IniFile::Save(const QString& path, QString* error) const {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folder \"%1\".").arg(folder);
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray text = Text();
-    if (file.write(text) != text.size())
-        return false;
-    return file.commit();
+    }
+    return SaveFileSafely(path, Text(), error);
 }

@@ -13,8 +13,9 @@ public:
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
-    // A missing or unreadable file reads as empty; every value then takes its default.
-    void Load(const QString& path);
+    // A missing file reads as empty, and so does one that cannot be read: then false with
+    // the reason (only a regular file of a sane size is read, see ReadSmallFile).
+    bool Load(const QString& path, QString* error = nullptr);
     void LoadText(const QByteArray& text);
 
     QString ReadString(const QString& section, const QString& key, const QString& fallback) const;
@@ -28,9 +29,9 @@ public:
     void WriteBool(const QString& section, const QString& key, bool value);
 
     QByteArray Text() const;
-    // Writes a temporary file beside path and renames it over path, so a crash or a full
-    // disk never leaves a truncated file. Creates missing folders. False on failure.
-    bool Save(const QString& path) const;
+    // Creates missing folders and saves through SaveFileSafely: a crash or a full disk
+    // never leaves a truncated file. False with the reason on failure.
+    bool Save(const QString& path, QString* error = nullptr) const;
 
 private:
     struct Data;

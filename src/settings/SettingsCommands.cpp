@@ -1,4 +1,6 @@
 #include "app/unit_Main.h"
+#include "common/FileErrorTexts.h"
+#include "common/MessageBoxes.h"
 #include "filelist/FileListView.h"
 #include "profiles/Catalogue.h"
 #include "settings/IniFile.h"
@@ -36,7 +38,10 @@ void Tfrm_Main::LoadSettings() {
     // A folder that cannot be created is no error: every value then takes its default.
     QDir().mkpath(SettingsFolder());
     IniFile ini;
-    ini.Load(SettingsFilePath());
+    QString error;
+    if (!ini.Load(SettingsFilePath(), &error))
+        m_services.messageBoxes->Show(this, CannotOpenFileText(SettingsFilePath(), error),
+                                      QStringLiteral("Error"), MessageBoxes::Icon::Error);
 
     switch (ini.ReadInteger(Main, QStringLiteral("LocOption"), 1)) {
     case 1:
@@ -103,9 +108,12 @@ void Tfrm_Main::LoadSettings() {
     };
     for (const auto& p : positions)
         SetPosition(p.box, ini.ReadInteger(Conversion, QLatin1String(p.key), p.initial));
+    // Not written back: only a settings file edited by hand lowers or raises it.
+    int_StallSeconds =
+        ini.ReadInteger(Conversion, QStringLiteral("StallSeconds"), DefaultStallSeconds);
 }
 
-void Tfrm_Main::SaveSettings() {
+bool Tfrm_Main::SaveSettings() {
     IniFile ini;
     ini.Load(SettingsFilePath()); // keeps what others wrote into the file
     ini.WriteInteger(Main, QStringLiteral("LocOption"),
@@ -146,7 +154,13 @@ void Tfrm_Main::SaveSettings() {
     ini.WriteBool(Conversion, QStringLiteral("Dark"), Darktheme1->isChecked());
     ini.WriteInteger(Conversion, QStringLiteral("ProfileType"), cb_Type->currentIndex());
     ini.WriteInteger(Conversion, QStringLiteral("ProfileFormat"), cb_Format->currentIndex());
-    ini.Save(SettingsFilePath()); // a settings folder that cannot be written loses only this run
+    QString error;
+    if (ini.Save(SettingsFilePath(), &error))
+        return true;
+    // The old file stays as it was; the user learns that this run's changes are not in it.
+    m_services.messageBoxes->Show(this, CannotCreateFileText(SettingsFilePath(), error),
+                                  QStringLiteral("Error"), MessageBoxes::Icon::Error);
+    return false;
 }
 
 void Tfrm_Main::Defaultsettings1Click() {

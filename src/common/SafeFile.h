@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Replaces a file's content as one step. The bytes go to a temporary file beside it; every
+// write, the sync and the close are checked, and only then is the temporary file renamed
+// over the old one. On any failure (a full disk, a quota, a folder that cannot be written)
+// the temporary file is removed, the old file keeps every byte it had, false is returned and
+// error holds the system's reason. A symbolic link is kept: the file it leads to is replaced.
+bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Reads a whole file that is meant to be a small document (a settings file, a list
+// document): only a regular file of at most maxBytes is read, so a device, a named pipe or a
+// runaway file can neither block the program nor fill its memory. False with the reason.
+bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray& bytes,
+                   QString* error = nullptr);
+
+// The size up to which settings files and list documents are read.
+constexpr qint64 MaxDocumentBytes = 64 * 1024 * 1024;
+
+// True for a regular file or a symbolic link to one; false for folders, named pipes,
+// devices, sockets and names that do not exist. Such a test never opens the file, so it
+// cannot block.
+bool IsRegularFile(const QString& path);

@@ -1,0 +1,112 @@
+#include "common/SafeFile.h"
+#include "support/WriteLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Names in the folder besides the ones given: a failed save must leave no temporary behind.
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+} // namespace
+
+TEST(SafeFile, ReplacesContentKeepsPermissionsAndLinks) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("reelsmith.ini"));
+    Write(target, "old");
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    const QString link = dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    QString error;
+    EXPECT_TRUE(SaveFileSafely(link, "new content", &error)) << error.toStdString();
+    EXPECT_EQ(Contents(target), "new content");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(Entries(dir.path()), (QStringList{"link.ini", "reelsmith.ini"}));
+}
+
+TEST(SafeFile, NewFileUnderALongName) {
+    // The name is as long as a name may be: the temporary name must still fit.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QString(251, QLatin1Char('n')) + QStringLiteral(".fls"));
+    QString error;
+    EXPECT_TRUE(SaveFileSafely(target, "a\r\n", &error)) << error.toStdString();
+    EXPECT_EQ(Contents(target), "a\r\n");
+}
+
+TEST(SafeFile, AFailingWriteKeepsTheOldBytes) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("list.fls"));
+    const QByteArray old = "/home/u/a.mp4\r\n/home/u/b.mp4\r\n/home/u/c.mp4\r\n";
+    Write(target, old);
+    // Small and large contents: the small one fails only when the buffered bytes go out.
+    for (const int size : {40, 200000}) {
+        SCOPED_TRACE(size);
+        const int result = RunWithWriteLimit(16, [&] {
+            QString error;
+            const bool saved = SaveFileSafely(target, QByteArray(size, 'x'), &error);
+            return saved ? 1 : (error.isEmpty() ? 2 : 0);
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Contents(target), old);
+        EXPECT_EQ(Entries(dir.path()), QStringList{"list.fls"});
+    }
+}
+
+TEST(SafeFile, RefusesWhatIsNotARegularFile) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.fls"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QString error;
+    EXPECT_FALSE(SaveFileSafely(pipe, "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(SaveFileSafely(dir.filePath(QStringLiteral("missing/x.fls")), "x", &error));
+}
+
+TEST(SafeFile, ReadsOnlySmallRegularFiles) {
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small.fls"));
+    Write(small, "12345");
+    const QString pipe = dir.filePath(QStringLiteral("pipe.fls"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct {
+        QString path;
+        qint64 limit;
+        bool read;
+    } cases[] = {
+        {small, 5, true},
+        {small, 4, false},                         // larger than allowed
+        {pipe, 100, false},                        // would block for ever if opened for reading
+        {QStringLiteral("/dev/zero"), 100, false}, // would never end
+        {dir.path(), 100, false},
+        {dir.filePath(QStringLiteral("missing")), 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QByteArray bytes;
+        QString error;
+        EXPECT_EQ(ReadSmallFile(c.path, c.limit, bytes, &error), c.read);
+        EXPECT_EQ(error.isEmpty(), c.read);
+        EXPECT_EQ(bytes, c.read ? QByteArray("12345") : QByteArray());
+        EXPECT_EQ(IsRegularFile(c.path), c.path == small);
+    }
+}
