@@ -5,11 +5,13 @@
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
 #include "support/TestServices.h"
+#include "support/WriteLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 class ListDocuments : public ::testing::Test {
@@ -78,5 +80,49 @@ TEST_F(ListDocuments, EmptyListWritesNoFileAndUnreadableDocumentsSaySo) {
     EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("Cannot open file \"")));
     EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Error"));
     EXPECT_EQ(window->Files()->rowCount(), 1) << "a document that cannot be read leaves the list";
+}
+TEST_F(ListDocuments, AFullDiskOrAnUnsaveableNameKeepsTheOldDocumentAndSaysSo) {
+    window->drop_List->DroppedFiles = {P("small.mp4"), P("large.mkv"), P("middle.avi")};
+    window->AddFiles();
+    ASSERT_EQ(window->Files()->rowCount(), 3);
+    chosen = P("list.fls");
+    const QByteArray old = "/old/a.mp4\r\n/old/b.mp4\r\n/old/c.mp4\r\n";
+    ASSERT_TRUE(Fixtures::WriteBytes(chosen, old));
+    const int result = RunWithWriteLimit(8, [&] {
+        window->Save1Click();
+        return boxes.shown.size() == 1 &&
+                       boxes.shown.first().text.startsWith(QStringLiteral("Cannot create file"))
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(result, 0);
+    QFile kept(chosen);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
+
+    // A name with a line break would read back as two entries: the save is refused, by name.
+    const QString odd = P("two\nlines.mp4");
+    ASSERT_TRUE(QFile::copy(P("small.mp4"), odd));
+    window->drop_List->DroppedFiles = {odd};
+    window->AddFiles();
+    ASSERT_EQ(window->Files()->rowCount(), 4);
+    window->Save1Click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("two\\nlines.mp4")));
+    kept.seek(0);
+    EXPECT_EQ(kept.readAll(), old);
+}
+
+TEST_F(ListDocuments, DevicesAndPipesAreRefusedAsDocuments) {
+    const QString pipe = P("pipe.fls");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.shown.clear();
+        chosen = path;
+        window->Open1Click();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("Cannot open file \"")));
+    }
 }
 } // namespace

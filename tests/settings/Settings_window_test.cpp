@@ -5,6 +5,7 @@
 #include "settings/SettingsLocation.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/TestServices.h"
+#include "support/WriteLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 class SettingsStore : public ::testing::Test {
@@ -158,5 +160,42 @@ TEST_F(SettingsStore, MaximizedKeepsTheLastNormalSizeAndRestoreDefaults) {
     EXPECT_EQ(restored->size(), QSize(restored->DefaultWidth, restored->DefaultHeight));
     EXPECT_FALSE(restored->Darktheme1->isChecked());
     EXPECT_EQ(restored->PageControl1->currentIndex(), 0);
+}
+TEST_F(SettingsStore, AFullDiskKeepsTheOldFileAndSaysSo) {
+    const QByteArray old = "[Reelsmith]\nLocOption=2\nWidth=700\nHeight=600\n[Settings]\n"
+                           "CPUusage=1\nThreads=3\nVideoFormat2=2\nDark=0\n";
+    WriteFile(old);
+    auto window = Open();
+    window->cb_Threads->setCurrentIndex(0);
+    const int result = RunWithWriteLimit(8, [&] {
+        window->close();
+        return boxes.shown.size() == 1 &&
+                       boxes.shown.first().text.startsWith(QStringLiteral("Cannot create file")) &&
+                       boxes.shown.first().caption == QStringLiteral("Error")
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadFile(), old);
+}
+
+TEST_F(SettingsStore, ASettingsFileThatIsNoRegularFileIsRefusedNotRead) {
+    // A named pipe would block the start for ever; a huge file would fill the memory.
+    QDir().mkpath(SettingsFolder());
+    ASSERT_EQ(mkfifo(QFile::encodeName(SettingsFilePath()).constData(), 0600), 0);
+    auto window = Open();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("Cannot open file \"")));
+    EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
+}
+
+TEST_F(SettingsStore, TheStallLimitComesFromTheFileOnly) {
+    WriteFile("[Settings]\nStallSeconds=3\n");
+    EXPECT_EQ(Open()->int_StallSeconds, 3);
+    WriteFile("[Settings]\n");
+    auto window = Open();
+    EXPECT_EQ(window->int_StallSeconds, Tfrm_Main::DefaultStallSeconds);
+    window->close();
+    EXPECT_FALSE(ReadFile().contains("StallSeconds"));
 }
 } // namespace
