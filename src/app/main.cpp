@@ -9,11 +9,13 @@
 #include "platform/FreedesktopFileManager.h"
 #include "platform/FreedesktopNotifications.h"
 #include "platform/LauncherEntryProgress.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSessionManager>
 #include <QStyleFactory>
 #include <QUrl>
 #include <memory>
@@ -84,6 +86,14 @@ int main(int argc, char* argv[]) {
     frm_Main = new Tfrm_Main(services);
     frm_Main->setAttribute(Qt::WA_DeleteOnClose);
     frm_Main->show();
+    // A logout or a service manager ends programs with SIGTERM; a terminal with SIGINT or
+    // SIGHUP. Each ends the program as the close box would, after a run has stopped cleanly.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::Requested, frm_Main,
+                     &Tfrm_Main::EndForSystem);
+    // The session manager asks before it ends the session: the settings are saved now.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, frm_Main,
+                     [](QSessionManager&) { frm_Main->SaveSettings(); });
     const int result = app.exec();
     // An unattended run ends the program without closing the window (so without saving
     // the settings); the window goes with the process.

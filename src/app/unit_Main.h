@@ -216,6 +216,10 @@ public:
     void Help1Click();            // app/Appearance.cpp
     void About1Click();           // app/Appearance.cpp
     void tmr_UpdateTimer();       // update/UpdateCommand.cpp
+    // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): a run under way stops
+    // as Stop stops it, open windows close, then this window closes as its close box closes
+    // it and the program ends with 128 + the signal's number.
+    void EndForSystem(int signalNumber); // app/SystemEnd.cpp
 
 Q_SIGNALS:
     // The first show's steps are done; tests and the command line wait for it.
@@ -228,6 +232,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void EndForSystemStep();
+    int int_SystemEndSignal = 0;
     void CreateToolbar();
     void CreateList();
     void CreateSettingsPanel();

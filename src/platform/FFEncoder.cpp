@@ -343,6 +343,10 @@ void FFEncoder::StartNext() {
             // Raising the priority needs a privilege most users lack; then the child simply
             // keeps the priority it inherited.
             (void)setpriority(PRIO_PROCESS, 0, nice);
+            // A session of its own: Ctrl+C in the terminal, or the terminal closing, reaches
+            // the whole foreground process group; ffmpeg must hear only the converter's one
+            // stop, since a second SIGINT makes it abandon the file unfinished.
+            (void)setsid();
             // A converter killed or crashed mid-job cannot stop ffmpeg; the kernel then
             // sends the gentle stop instead. (The signal follows the thread that starts the
             // child: the encoder lives on the UI thread, which lasts as long as the program.)

@@ -214,4 +214,63 @@ TEST_F(UnattendedRun, AConverterThatCannotBeLoadedMeansNothingRan) {
     ASSERT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.exitCode, 2) << outcome.log.join(QLatin1Char('\n')).toStdString();
 }
+
+// What ffprobe reads as the file's duration in seconds; 0 when it reads none.
+double ProbedSeconds(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("format=duration"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), path});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        return 0;
+    return probe.readAllStandardOutput().trimmed().toDouble();
+}
+
+// However the program is ended mid-conversion, ffmpeg gets one gentle stop and finishes the
+// MP4 (its index comes last): the part converted so far plays, to its last frame.
+TEST_F(UnattendedRun, AProgramEndedMidConversionLeavesAPlayableOutput) {
+    const QString clip = dir.filePath(QStringLiteral("in/long.mkv"));
+    ASSERT_TRUE(Fixtures::MakeClip(clip, 6,
+                                   {QStringLiteral("-s"), QStringLiteral("1280x720"),
+                                    QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                    QStringLiteral("-preset"), QStringLiteral("ultrafast")}));
+    const QString settings =
+        dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+    for (const int signalNumber : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signalNumber);
+        // MP4 with H.264 at 720p: slow enough to be caught in the middle.
+        ASSERT_TRUE(
+            Fixtures::WriteBytes(settings, "[Settings]\nVideoFormat2=4\nVideoEncoder2=1\n"));
+        const QString out = dir.filePath(QStringLiteral("out-%1").arg(signalNumber));
+        const QString output = out + QStringLiteral("/long.mp4");
+        QProcess process;
+        Start(process, {QStringLiteral("-v"), out, clip, QStringLiteral("x")});
+        for (int i = 0; i < 1500 && QFileInfo(output).size() < 4096; ++i)
+            QThread::msleep(20);
+        ASSERT_GE(QFileInfo(output).size(), 4096) << "the conversion never got under way";
+        ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        if (signalNumber == SIGTERM) {
+            EXPECT_EQ(process.exitCode(), 128 + SIGTERM);
+            QFile file(settings);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll().contains("[Reelsmith]")) << "settings saved as on close";
+        }
+        // Killed outright, the program cannot wait: ffmpeg finishes the file on its own.
+        for (int i = 0; i < 1500 && !ProcessesMentioning(out).isEmpty(); ++i)
+            QThread::msleep(20);
+        ASSERT_TRUE(ProcessesMentioning(out).isEmpty());
+        EXPECT_GT(ProbedSeconds(output), 0.0);
+        // Every frame, the last one too, decodes without an error.
+        QProcess decode;
+        decode.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), output,
+                      QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        ASSERT_TRUE(decode.waitForFinished(60000));
+        EXPECT_EQ(decode.exitCode(), 0);
+        EXPECT_EQ(decode.readAllStandardError(), QByteArray());
+    }
+}
 } // namespace
