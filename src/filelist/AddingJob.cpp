@@ -1,5 +1,6 @@
 #include "filelist/AddingJob.h"
 
+#include "common/SafeFile.h"
 #include "filelist/AcceptedFiles.h"
 #include "filelist/DroppedFile.h"
 #include "filelist/RowBuilder.h"
@@ -71,11 +72,17 @@ QStringList AddingJob::CollectCandidates() {
         const QFileInfo info(path);
         if (info.isDir()) {
             Q_EMIT LabelChanged(SearchingText(path));
-            finder.Search(path, [&](const QString& folder, const QString& fileName) {
-                candidates.append(folder + fileName);
-            });
+            // Cancel ends a search of a huge tree at once; nothing is probed then.
+            finder.Search(
+                path,
+                [&](const QString& folder, const QString& fileName) {
+                    candidates.append(folder + fileName);
+                },
+                [this] { return m_cancelRequested.load(); });
         } else if (!info.exists()) {
             Q_EMIT Dropped(path, DropReason::NotFound);
+        } else if (!IsRegularFile(path)) {
+            Q_EMIT Dropped(path, DropReason::NotAFile); // a named pipe would block the probe
         } else if (!PassesExtensionTest(path)) {
             Q_EMIT Dropped(path, DropReason::NotAccepted);
         } else {
@@ -113,6 +120,7 @@ void AddingJob::ProbeCandidates(const QStringList& candidates) {
 
     auto probeLoop = [&]() {
         auto decoder = m_request.decoderFactory();
+        decoder->SetInterruptTest([this] { return m_cancelRequested.load(); });
         for (;;) {
             const int i = next.fetch_add(1);
             if (i >= count)
@@ -126,9 +134,10 @@ void AddingJob::ProbeCandidates(const QStringList& candidates) {
             } else if (!cancelled) {
                 const QString& path = candidates[i];
                 const QFileInfo info(path);
+                // Checked again: a file may have been swapped for a named pipe meanwhile.
                 if (!info.exists()) {
                     dropReason = DropReason::NotFound;
-                } else if (info.isDir()) {
+                } else if (!IsRegularFile(path)) {
                     dropReason = DropReason::NotAFile;
                 } else if (!PassesExtensionTest(path)) {
                     dropReason = DropReason::NotAccepted;

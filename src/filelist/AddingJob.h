@@ -27,7 +27,7 @@ public:
     explicit AddingJob(Request request, QObject* parent = nullptr);
 
     void Run();
-    // Stops before the next probe; a folder search under way runs to its end first.
+    // Stops a folder search at once and the probing before the next file.
     void Cancel() { m_cancelRequested = true; }
     bool CancelRequested() const { return m_cancelRequested; }
 

@@ -25,6 +25,7 @@ constexpr int ButtonHeight = 25;
 constexpr int ButtonSpacing = 81;
 constexpr int TopPanelHeight = 113;
 constexpr int BottomPanelHeight = 55;
+constexpr int MaxStallSeconds = 24 * 60 * 60; // a day; longer waits are none at all
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
     auto* label = new QLabel(text, parent);
@@ -110,6 +111,9 @@ RunWindow::RunWindow(Tfrm_Main* main, RunKind kind, const RunWindowLayout& layou
 
     const AppServices& services = main->Services();
     m_encoder = services.encoderFactory();
+    // A hand-edited limit of 0 or less would stop every file at once: it means "as usual".
+    if (main->int_StallSeconds > 0)
+        m_encoder->SetStallLimit(qMin(main->int_StallSeconds, MaxStallSeconds) * 1000);
     m_decoder = services.decoderFactory();
     connect(btn_Close, &QPushButton::clicked, this, &QDialog::close);
     connect(btn_Open, &QPushButton::clicked, this, &RunWindow::btn_OpenClick);

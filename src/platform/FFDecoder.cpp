@@ -72,7 +72,7 @@ bool FFDecoder::LoadAVLib(const QString& folder) {
 
 bool FFDecoder::LoadFile(const QString& path, const QString& formatName) {
     CloseFile();
-    m_format = OpenMediaFile(path, formatName, m_lastError);
+    m_format = OpenMediaFile(path, formatName, m_lastError, m_interrupted);
     return m_format != nullptr;
 }
 

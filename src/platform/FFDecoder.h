@@ -16,6 +16,9 @@ public:
     bool LoadAVLib(const QString& folder) override;
 
     bool LoadFile(const QString& path, const QString& formatName = QString()) override;
+    void SetInterruptTest(std::function<bool()> interrupted) override {
+        m_interrupted = std::move(interrupted);
+    }
     void CloseFile() override;
 
     TFileStreamInfo FileStreamInfo() const override;
@@ -33,4 +36,5 @@ public:
 private:
     AVFormatContext* m_format = nullptr;
     QString m_lastError;
+    std::function<bool()> m_interrupted;
 };

@@ -48,7 +48,9 @@ constexpr qsizetype ErrorTailBytes = 16384;
 constexpr int ErrorLinesShown = 3;
 
 QString LoaderError(const QString& library, int code, const QString& reason) {
-    return QStringLiteral("Load library %1 error(#%2): %3").arg(library).arg(code).arg(reason);
+    // One pass over the pattern: a "%2" in a folder name stays as it is.
+    return QStringLiteral("Load library %1 error(#%2): %3")
+        .arg(library, QString::number(code), reason);
 }
 
 QString SystemErrorText(int code) {
@@ -92,6 +94,14 @@ qint64 ProbeDuration(const QString& source) {
     const qint64 duration = DurationOf(context);
     avformat_close_input(&context);
     return duration;
+}
+
+// "1 second", "90 seconds", "10 minutes".
+QString StallText(int seconds) {
+    if (seconds >= 60 && seconds % 60 == 0)
+        return seconds == 60 ? QStringLiteral("1 minute")
+                             : QStringLiteral("%1 minutes").arg(seconds / 60);
+    return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
 }
 
 // The last few lines ffmpeg wrote to its error output, without the addresses it puts in
@@ -164,13 +174,16 @@ bool FFEncoder::LoadAVLib(const QString& folder) {
     probe.setArguments({QStringLiteral("-hide_banner"), QStringLiteral("-version")});
     probe.setStandardInputFile(QProcess::nullDevice());
     probe.start();
-    const bool ran = probe.waitForFinished(VersionTimeoutMs) &&
-                     probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
-    if (!ran) {
-        if (probe.state() != QProcess::NotRunning) {
-            probe.kill();
-            probe.waitForFinished();
-        }
+    const bool answered = probe.waitForFinished(VersionTimeoutMs);
+    if (!answered && probe.state() != QProcess::NotRunning) {
+        probe.kill();
+        probe.waitForFinished();
+        m_lastError = LoaderError(
+            program, ETIMEDOUT,
+            QStringLiteral("no answer to -version within %1 seconds").arg(VersionTimeoutMs / 1000));
+        return false;
+    }
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
         m_lastError = LoaderError(program, ENOEXEC, SystemErrorText(ENOEXEC));
         return false;
     }
@@ -362,6 +375,12 @@ void FFEncoder::StartNext() {
                 ProcessFailedToStart();
         });
         process->start();
+        if (!m_stallTimer) {
+            m_stallTimer = new QTimer(this);
+            m_stallTimer->setSingleShot(true);
+            connect(m_stallTimer, &QTimer::timeout, this, &FFEncoder::Stalled);
+        }
+        m_stallTimer->start(m_stallLimitMs);
         return;
     }
     EndJob();
@@ -372,6 +391,8 @@ void FFEncoder::ReadProgress() {
         return;
     const QVector<FfmpegProgressBlock> blocks =
         m_progressReader.Feed(m_process->readAllStandardOutput());
+    if (!blocks.isEmpty() && m_stallTimer && !m_paused && !m_stopping)
+        m_stallTimer->start(m_stallLimitMs);
     const QPointer<FFEncoder> self(this);
     for (const FfmpegProgressBlock& block : blocks) {
         // The probe has had the time it needs by now; the last block waits for it.
@@ -415,7 +436,10 @@ void FFEncoder::ProcessFinished(int exitCode, QProcess::ExitStatus status) {
         return;
     ReadErrors();
     const QString errors = LastErrorLines(m_errors);
-    if (m_stopping) {
+    if (m_stalled) {
+        EndTask(true, QStringLiteral("No progress for ") + StallText(m_stallLimitMs / 1000) +
+                          QStringLiteral(": the converter was stopped"));
+    } else if (m_stopping) {
         EndTask(false, QString());
     } else if (status == QProcess::CrashExit) {
         // For a crash QProcess gives the signal that ended the child as the exit code.
@@ -449,8 +473,11 @@ void FFEncoder::EndTask(bool exception, const QString& message) {
     }
     if (m_killTimer)
         m_killTimer->stop();
+    if (m_stallTimer)
+        m_stallTimer->stop();
     m_paused = false;
     m_stopping = false;
+    m_stalled = false;
     TTerminateInfo info;
     info.TaskIndex = m_current;
     info.Finished = true;
@@ -487,6 +514,8 @@ void FFEncoder::Pause() {
         return;
     SendSignal(SIGSTOP);
     m_paused = true;
+    if (m_stallTimer)
+        m_stallTimer->stop(); // a paused task makes no progress on purpose
 }
 
 void FFEncoder::Resume() {
@@ -494,6 +523,8 @@ void FFEncoder::Resume() {
         return;
     SendSignal(SIGCONT);
     m_paused = false;
+    if (m_stallTimer)
+        m_stallTimer->start(m_stallLimitMs);
 }
 
 void FFEncoder::Stop(bool wait) {
@@ -502,9 +533,23 @@ void FFEncoder::Stop(bool wait) {
     Q_UNUSED(wait)
     for (Task& task : m_tasks)
         task.stopped = true;
+    StopProcess();
+}
+
+void FFEncoder::Stalled() {
+    // Only the task in hand: the job goes on with the next one.
+    if (!m_process || m_stopping || m_paused)
+        return;
+    m_stalled = true;
+    StopProcess();
+}
+
+void FFEncoder::StopProcess() {
     if (!m_process || m_stopping)
         return;
     m_stopping = true;
+    if (m_stallTimer)
+        m_stallTimer->stop();
     // A stopped process would not act on SIGINT until continued. One SIGINT lets ffmpeg
     // finish the file (its index, its moov atom); a second one, or SIGKILL, would cut it
     // off and leave it unplayable, so the kill waits for a long grace period.

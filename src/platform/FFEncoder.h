@@ -38,6 +38,7 @@ public:
     int SetOutput(int taskIndex, const QString& output, const TOutputOptions& options) override;
     void RemoveTask(int taskIndex) override;
     void SetThreadPriority(TThreadPriority priority) override { m_priority = priority; }
+    void SetStallLimit(int milliseconds) override { m_stallLimitMs = milliseconds; }
 
     // Runs the tasks one after the other (threadCount caps how many run at once; one is
     // all a run ever has).
@@ -53,6 +54,9 @@ public:
 
     // How long a stopped task may take to finish its file before it is killed.
     static constexpr int StopGraceMs = 15000;
+    // No real conversion goes this long without a progress report (ffmpeg sends one about
+    // every half second, also while it waits for its encoder's first frames).
+    static constexpr int DefaultStallLimitMs = 10 * 60 * 1000;
 
 private:
     struct Task {
@@ -76,6 +80,8 @@ private:
     void EndTask(bool exception, const QString& message);
     void EndJob();
     void SendSignal(int signalNumber);
+    void StopProcess();
+    void Stalled();
 
     QString m_programName;
     QString m_program; // what this encoder's LoadAVLib found
@@ -90,7 +96,10 @@ private:
     int m_current = -1;
     bool m_paused = false;
     bool m_stopping = false;
+    bool m_stalled = false; // stopped by the stall limit, not by the user
     QTimer* m_killTimer = nullptr;
+    QTimer* m_stallTimer = nullptr;
+    int m_stallLimitMs = DefaultStallLimitMs;
     FfmpegProgressReader m_progressReader;
     TProgressInfo m_progress;
     std::shared_future<qint64> m_duration; // until it has gone into m_progress

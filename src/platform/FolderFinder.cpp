@@ -1,5 +1,7 @@
 #include "platform/FolderFinder.h"
 
+#include "common/SafeFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -14,11 +16,13 @@ FolderFinder::FolderFinder(const QString& maskText) {
     }
 }
 
-void FolderFinder::Search(const QString& folder, const MatchHandler& onMatch) const {
+void FolderFinder::Search(const QString& folder, const MatchHandler& onMatch,
+                          const CancelTest& cancelled) const {
+    auto stop = [&cancelled] { return cancelled && cancelled(); };
     QSet<QString> visited;
     std::vector<QString> pending{QDir::cleanPath(folder)};
     // Depth first, sub-folders in name order: a stack fed in reverse.
-    while (!pending.empty()) {
+    while (!pending.empty() && !stop()) {
         const QString current = pending.back();
         pending.pop_back();
         const QString canonical = QFileInfo(current).canonicalFilePath();
@@ -41,8 +45,12 @@ void FolderFinder::Search(const QString& folder, const MatchHandler& onMatch) co
         const QString prefix =
             current.endsWith(QLatin1Char('/')) ? current : current + QLatin1Char('/');
         for (const QStringList& names : byMask)
-            for (const QString& name : names)
-                onMatch(prefix, name);
+            for (const QString& name : names) {
+                if (stop())
+                    return;
+                if (IsRegularFile(prefix + name))
+                    onMatch(prefix, name);
+            }
 
         const QStringList subFolders = dir.entryList(QDir::Dirs | common, QDir::Name);
         for (auto it = subFolders.crbegin(); it != subFolders.crend(); ++it)

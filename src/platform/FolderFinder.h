@@ -8,15 +8,20 @@
 // "*.MP4". Within each folder the matches are reported mask by mask, in the order of
 // the masks, then the sub-folders are searched in name order. Masks ignore letter case.
 // Folders that cannot be read are passed over; a symbolic link leading back to a folder
-// already searched is not followed again, so the search always ends.
+// already searched is not followed again, so the search always ends. Only regular files
+// (and links to them) match: a named pipe or a device with a video name would block
+// whoever opens it.
 class FolderFinder {
 public:
     using MatchHandler = std::function<void(const QString& folder, const QString& fileName)>;
+    // Asked before every folder and every match; true ends the search there.
+    using CancelTest = std::function<bool()>;
 
     // masks: "*.3GP;*.ASF;..." (empty entries ignored)
     explicit FolderFinder(const QString& maskText);
 
-    void Search(const QString& folder, const MatchHandler& onMatch) const;
+    void Search(const QString& folder, const MatchHandler& onMatch,
+                const CancelTest& cancelled = {}) const;
 
 private:
     QStringList m_extensions; // upper-case, without "*."

@@ -49,6 +49,9 @@ public:
 
     // Opens and probes a file; an empty format name detects the format from the content.
     virtual bool LoadFile(const QString& path, const QString& formatName = QString()) = 0;
+    // Asked again and again while LoadFile opens a file; true gives the opening up at once
+    // (Cancel in the adding window). The test runs on LoadFile's thread.
+    virtual void SetInterruptTest(std::function<bool()> interrupted) { (void)interrupted; }
     virtual void CloseFile() = 0;
 
     virtual TFileStreamInfo FileStreamInfo() const = 0;

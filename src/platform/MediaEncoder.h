@@ -60,6 +60,9 @@ public:
     virtual int SetOutput(int taskIndex, const QString& output, const TOutputOptions& options) = 0;
     virtual void RemoveTask(int taskIndex) = 0;
     virtual void SetThreadPriority(TThreadPriority priority) = 0;
+    // A task that reports no progress for this long is stopped gently and ends with an
+    // error saying so.
+    virtual void SetStallLimit(int milliseconds) { (void)milliseconds; }
 
     // Returns at once; reports follow through the signals.
     virtual void Start(int threadCount) = 0;

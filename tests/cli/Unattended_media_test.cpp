@@ -1,12 +1,14 @@
 #include "support/Fixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 // Runs the real program as a script would, without a display, and waits for it to end.
 namespace {
@@ -272,5 +274,42 @@ TEST_F(UnattendedRun, AProgramEndedMidConversionLeavesAPlayableOutput) {
         EXPECT_EQ(decode.exitCode(), 0);
         EXPECT_EQ(decode.readAllStandardError(), QByteArray());
     }
+}
+// Nothing in a list can hang a run: a named pipe and a device are passed over, a converter
+// that stops reporting progress is stopped by the limit in the settings file, and the clip
+// after it is converted.
+TEST_F(UnattendedRun, PipesDevicesAndAStalledConverterDoNotHangTheRun) {
+    // The program takes the converter beside it: one that hangs on "hang.mp4".
+    ASSERT_TRUE(Fixtures::WriteBytes(dir.filePath(QStringLiteral("bin/ffmpeg")),
+                                     "#!/bin/sh\n"
+                                     "case \"$*\" in *hang.mp4*) exec sleep 600 ;; esac\n"
+                                     "exec ffmpeg \"$@\"\n"));
+    QFile::setPermissions(dir.filePath(QStringLiteral("bin/ffmpeg")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString settings =
+        dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+    ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nStallSeconds=2\n"));
+    const QString pipe = dir.filePath(QStringLiteral("in/capture.ts"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("in/clip one.mp4")),
+                            dir.filePath(QStringLiteral("in/hang.mp4"))));
+    const QString list = dir.filePath(QStringLiteral("list.fls"));
+    ASSERT_TRUE(Fixtures::WriteBytes(
+        list,
+        (QStringList{pipe, QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("in"))}.join(
+             QStringLiteral("\r\n")))
+            .toUtf8()));
+    QElapsedTimer timer;
+    timer.start();
+    const Outcome outcome =
+        Run({QStringLiteral("-v"), dir.filePath(QStringLiteral("out")), list, QStringLiteral("x")});
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_LT(timer.elapsed(), 60000);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out/clip one.avi"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out/capture.avi"))));
+    EXPECT_TRUE(outcome.log.contains(
+        QStringLiteral("No progress for 2 seconds: the converter was stopped")))
+        << outcome.log.join(QLatin1Char('\n')).toStdString();
 }
 } // namespace

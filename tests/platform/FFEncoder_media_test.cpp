@@ -243,6 +243,7 @@ QString WriteFakeConverter(const QString& folder, int codecMajor) {
                               "  exit 0\n"
                               "fi\n"
                               "case \"$*\" in *crash*) kill -SEGV $$ ;; esac\n"
+                              "case \"$*\" in *hang*) exec sleep 600 ;; esac\n"
                               "nice > \"$(dirname \"$0\")/nice.txt\"\n";
     Fixtures::WriteBytes(path, script);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -257,15 +258,18 @@ TEST(FFEncoderLoader, ReportsAMissingOrUnfitConverter) {
               QStringLiteral(
                   "Load library reelsmith-no-such-ffmpeg error(#2): No such file or directory"));
 
-    const QString fake = WriteFakeConverter(dir.path(), 60);
+    // A folder name holding "%2" shows as it is.
+    const QString folder = dir.filePath(QStringLiteral("odd %2 folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fake = WriteFakeConverter(folder, 60);
     FFEncoder encoder;
-    EXPECT_FALSE(encoder.LoadAVLib(dir.path()));
-    EXPECT_EQ(encoder.LastErrMsg(), QStringLiteral("Load library %1 error(#60): libavcodec "
-                                                   "version 60 found, 59 expected")
-                                        .arg(fake));
+    EXPECT_FALSE(encoder.LoadAVLib(folder));
+    EXPECT_EQ(encoder.LastErrMsg(),
+              QStringLiteral("Load library ") + fake +
+                  QStringLiteral(" error(#60): libavcodec version 60 found, 59 expected"));
 
     QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_FALSE(encoder.LoadAVLib(dir.path()));
+    EXPECT_FALSE(encoder.LoadAVLib(folder));
     EXPECT_TRUE(encoder.LastErrMsg().contains(QStringLiteral("error(#13)")));
 }
 
@@ -311,6 +315,35 @@ TEST(FFEncoderChild, PriorityAndCrash) {
     EXPECT_TRUE(reports.ends[0].Exception);
     EXPECT_TRUE(reports.ends[0].ExceptionMsg.contains(QStringLiteral("Segmentation fault")))
         << reports.ends[0].ExceptionMsg.toStdString();
+    EXPECT_FALSE(reports.ends[1].Exception);
+}
+// A converter that stops reporting progress is stopped gently after the stall limit; its task
+// fails with the reason and the job goes on with the next task.
+TEST(FFEncoderChild, AStalledConverterIsStoppedAndTheJobGoesOn) {
+    ASSERT_TRUE(FFEncoder().LoadAVLib(QString()));
+    QTemporaryDir dir;
+    WriteFakeConverter(dir.path(), 59);
+    const QString source = dir.filePath(QStringLiteral("source.mp4"));
+    ASSERT_TRUE(Fixtures::MakeClip(source, 0.2));
+    FFEncoder encoder;
+    ASSERT_TRUE(encoder.LoadAVLib(dir.path())) << encoder.LastErrMsg().toStdString();
+    encoder.SetStallLimit(1000);
+    Reports reports(encoder);
+    for (const char* options : {"hang", ""}) {
+        const int task = encoder.AddTask(source, TInputOptions());
+        TOutputOptions output;
+        output.Options = QLatin1String(options);
+        encoder.SetOutput(task, dir.filePath(QStringLiteral("out%1.mp4").arg(task)), output);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    encoder.Start(1);
+    ASSERT_TRUE(WaitFor([&] { return reports.JobEnded(); }, 10000));
+    EXPECT_LT(timer.elapsed(), FFEncoder::StopGraceMs) << "stopped gently, not killed late";
+    ASSERT_EQ(reports.ends.size(), 3);
+    EXPECT_TRUE(reports.ends[0].Exception);
+    EXPECT_EQ(reports.ends[0].ExceptionMsg,
+              QStringLiteral("No progress for 1 second: the converter was stopped"));
     EXPECT_FALSE(reports.ends[1].Exception);
 }
 } // namespace

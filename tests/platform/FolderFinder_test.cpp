@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 void Touch(const QString& path) {
@@ -34,5 +35,26 @@ TEST(FolderFinder, MaskByMaskThenSubFoldersAndLoopsEnd) {
         });
     EXPECT_EQ(found, QStringList({"z.avi", "b.mkv", "a.MP4", "another/e.mkv", "sub/c.avi",
                                   "sub/deeper/d.mp4"}));
+}
+TEST(FolderFinder, OnlyRegularFilesMatchAndTheSearchStopsWhenAsked) {
+    QTemporaryDir root;
+    const QString top = root.path();
+    QDir(top).mkpath(QStringLiteral("sub"));
+    Touch(top + QStringLiteral("/a.ts"));
+    Touch(top + QStringLiteral("/sub/b.ts"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(top + QStringLiteral("/capture.ts")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(top + QStringLiteral("/a.ts"), top + QStringLiteral("/link.ts")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), top + QStringLiteral("/zero.ts")));
+
+    QStringList found;
+    const FolderFinder finder(QStringLiteral("*.TS;"));
+    finder.Search(top, [&](const QString&, const QString& name) { found << name; });
+    EXPECT_EQ(found, QStringList({"a.ts", "link.ts", "b.ts"}));
+
+    found.clear();
+    finder.Search(
+        top, [&](const QString&, const QString& name) { found << name; },
+        [&] { return !found.isEmpty(); });
+    EXPECT_EQ(found, QStringList{"a.ts"});
 }
 } // namespace
