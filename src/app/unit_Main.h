@@ -155,6 +155,12 @@ public:
     void CreateOutputPage();
     void chk_SpecifyClick();
     void btn_BrowseClick();
+    // The first setting box a conversion (or an extraction) needs that has no selection;
+    // nullptr when every one has. The text says which box to set, and where.
+    class QComboBox* MissingSettingBox(bool extractAudio) const;
+    QString MissingSettingText(class QComboBox* box) const;
+    // False, after saying which box to set and showing it, when one is missing.
+    bool NeededSettingsChosen(bool extractAudio);
     // Opens the Add Files window when the list is empty; false when it stays empty.
     bool EnsureFiles();
     // The output folder of a run: empty (next to each source) or a folder ending with '/'.

@@ -7,6 +7,7 @@
 #include "jobs/RunOutcome.h"
 #include "settings/SettingsLocation.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -65,7 +66,16 @@ void Tfrm_Main::tmr_ParamTimer() {
         CommandLineDropped.clear();
         return;
     }
-    if (command.job == CommandLineJob::Job::Extract)
+    const bool extract = command.job == CommandLineJob::Job::Extract;
+    if (QComboBox* box = MissingSettingBox(extract); box && command.unattended) {
+        const QString text = MissingSettingText(box);
+        m_services.messageBoxes->Show(this, text, QStringLiteral("Warning"),
+                                      MessageBoxes::Icon::Warning);
+        endUnattended(text);
+        CommandLineDropped.clear();
+        return;
+    }
+    if (extract)
         btn_ExtractClick();
     else
         btn_ConvertClick();

@@ -8,7 +8,10 @@
 #include "jobs/unit_Command.h"
 #include "jobs/unit_Video.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -19,6 +22,49 @@ QString WithDelimiter(const QString& folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 } // namespace
+
+QComboBox* Tfrm_Main::MissingSettingBox(bool extractAudio) const {
+    // A hand-edited settings file can leave a box without a selection; a run would then
+    // build outputs named "clip." or options such as "-b:a k".
+    QList<QComboBox*> needed;
+    if (extractAudio)
+        needed = {cb_AudioFormat, cb_AudioChannel, cb_AudioSampleRate, cb_AudioBitrate};
+    else
+        needed = {cb_VideoFormat,     cb_VideoEncoder, cb_VideoAspect,  cb_VideoFrameSize,
+                  cb_VideoFrameRate,  cb_VideoBitrate, cb_AudioEncoder, cb_AudioChannel,
+                  cb_AudioSampleRate, cb_AudioBitrate};
+    for (QComboBox* box : needed)
+        if (box->currentIndex() < 0)
+            return box;
+    return nullptr;
+}
+
+QString Tfrm_Main::MissingSettingText(QComboBox* box) const {
+    QWidget* page = box->parentWidget();
+    while (page && PageControl1->indexOf(page) < 0)
+        page = page->parentWidget();
+    QString label;
+    for (const QLabel* candidate : findChildren<QLabel*>())
+        if (candidate->buddy() == box)
+            label = candidate->text();
+    const QString pageName =
+        page ? PageControl1->tabText(PageControl1->indexOf(page)).trimmed() : QString();
+    return QStringLiteral("Nothing is chosen for \"") + label + QStringLiteral("\" on the \"") +
+           pageName + QStringLiteral("\" page. Choose a value there, then start again.");
+}
+
+bool Tfrm_Main::NeededSettingsChosen(bool extractAudio) {
+    QComboBox* box = MissingSettingBox(extractAudio);
+    if (!box)
+        return true;
+    m_services.messageBoxes->Show(this, MissingSettingText(box), QStringLiteral("Warning"),
+                                  MessageBoxes::Icon::Warning);
+    for (QWidget* page = box->parentWidget(); page; page = page->parentWidget())
+        if (PageControl1->indexOf(page) >= 0)
+            PageControl1->setCurrentWidget(page);
+    box->setFocus();
+    return false;
+}
 
 bool Tfrm_Main::EnsureFiles() {
     if (m_files->rowCount() == 0)
@@ -84,7 +130,7 @@ void Tfrm_Main::StartRun(bool extractAudio, const QString& folder) {
 
 void Tfrm_Main::btn_ConvertClick() {
     QString folder;
-    if (!EnsureFiles() || !SettleOutputFolder(true, folder))
+    if (!NeededSettingsChosen(false) || !EnsureFiles() || !SettleOutputFolder(true, folder))
         return;
     BuildVideoOptions();
     StartRun(false, folder);
@@ -92,13 +138,18 @@ void Tfrm_Main::btn_ConvertClick() {
 
 void Tfrm_Main::btn_ExtractClick() {
     QString folder;
-    if (!EnsureFiles() || !SettleOutputFolder(true, folder))
+    if (!NeededSettingsChosen(true) || !EnsureFiles() || !SettleOutputFolder(true, folder))
         return;
     BuildAudioOptions();
     StartRun(true, folder);
 }
 
 void Tfrm_Main::btn_CommandClick() {
+    // A typed command needs only the container, which names the outputs.
+    if (cb_VideoFormat->currentIndex() < 0) {
+        NeededSettingsChosen(false);
+        return;
+    }
     if (!EnsureFiles())
         return;
     str_Options.clear();

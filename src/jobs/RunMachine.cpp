@@ -228,13 +228,13 @@ QString RunMachine::TemporaryOutputPath(const QString& output) const {
     const QString suffix =
         info.fileName().contains(QLatin1Char('.')) ? QLatin1Char('.') + info.suffix() : QString();
     // Same folder (so the final rename stays on one file system), same extension (so the
-    // converter picks the same container), hidden while it is written.
+    // converter picks the same container), hidden while it is written, and short: the
+    // output's own name may already be as long as the file system allows.
     for (;;) {
-        const QString candidate =
-            info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() +
-            QStringLiteral(".reelsmith-%1")
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')) +
-            suffix;
+        const QString candidate = info.absolutePath() + QStringLiteral("/.rs-") +
+                                  QStringLiteral("%1").arg(QRandomGenerator::global()->generate(),
+                                                           8, 16, QLatin1Char('0')) +
+                                  suffix;
         if (!QFileInfo::exists(candidate))
             return candidate;
     }

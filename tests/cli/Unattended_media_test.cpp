@@ -312,4 +312,18 @@ TEST_F(UnattendedRun, PipesDevicesAndAStalledConverterDoNotHangTheRun) {
         QStringLiteral("No progress for 2 seconds: the converter was stopped")))
         << outcome.log.join(QLatin1Char('\n')).toStdString();
 }
+TEST_F(UnattendedRun, ABoxWithoutASelectionEndsWithStatusTwo) {
+    const QString settings =
+        dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+    ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nAudioBitRate2=99\n"));
+    const Outcome outcome =
+        Run({QStringLiteral("-a"), dir.filePath(QStringLiteral("out")),
+             dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.exitCode, 2);
+    ASSERT_FALSE(outcome.log.isEmpty());
+    EXPECT_TRUE(outcome.log.first().contains(QStringLiteral("\"Bit rate:\"")));
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("out"))).exists());
+}
 } // namespace

@@ -648,6 +648,20 @@ TEST_F(RunMachineTest, AudioRunsMeasureAgainstTheSourceAndKeepTheSizeAfterStop) 
     EXPECT_FALSE(view.stopHidden);
     EXPECT_FALSE(view.stopEnabled);
 }
+TEST_F(RunMachineTest, ReplacingAnOutputWithALongNameUsesAShortTemporaryName) {
+    const QString name = QString(240, QLatin1Char('n')) + QStringLiteral(".avi");
+    MakeSource(name);
+    settings.extension = QStringLiteral(".avi");
+    auto run = Make({name});
+    view.answerYes = true;
+    Begin(*run);
+    const QString temporary = encoder.lastOutput;
+    EXPECT_LE(QFile::encodeName(QFileInfo(temporary).fileName()).size(), 255);
+    EXPECT_TRUE(temporary.endsWith(QStringLiteral(".avi")));
+    WriteFile(temporary, "converted");
+    encoder.Finish();
+    EXPECT_EQ(run->SucceededCount(), 1);
+}
 } // namespace
 
 // A text fitted to one source reaches the encoder and the log for that file only.

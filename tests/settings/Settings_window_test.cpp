@@ -198,4 +198,30 @@ TEST_F(SettingsStore, TheStallLimitComesFromTheFileOnly) {
     window->close();
     EXPECT_FALSE(ReadFile().contains("StallSeconds"));
 }
+TEST_F(SettingsStore, OutOfRangePositionsStopARunBeforeItStarts) {
+    WriteFile("[Settings]\nVideoFormat2=99\nAudioBitRate2=99\n");
+    auto window = Open();
+    const struct {
+        void (Tfrm_Main::*command)();
+        const char* text;
+        QWidget* page;
+    } cases[] = {
+        {&Tfrm_Main::btn_ConvertClick,
+         "Nothing is chosen for \"Format:\" on the \"Video settings\" page.", window->TabSheet1},
+        {&Tfrm_Main::btn_CommandClick,
+         "Nothing is chosen for \"Format:\" on the \"Video settings\" page.", window->TabSheet1},
+        {&Tfrm_Main::btn_ExtractClick,
+         "Nothing is chosen for \"Bit rate:\" on the \"Audio settings\" page.", window->TabSheet2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes.shown.clear();
+        window->PageControl1->setCurrentIndex(0);
+        (window.get()->*c.command)();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown.first().text.startsWith(QLatin1String(c.text)));
+        EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
+        EXPECT_EQ(window->PageControl1->currentWidget(), c.page);
+    }
+}
 } // namespace
