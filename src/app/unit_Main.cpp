@@ -97,9 +97,11 @@ Tfrm_Main::Tfrm_Main(AppServices services, QWidget* parent)
     DefaultHeight = height();
     const QScreen* screen = QGuiApplication::primaryScreen();
     UseIconSize(screen && screen->logicalDotsPerInch() > LargeIconDpi ? 48 : 24);
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
     LoadSettings();
+    // Centred at the size it opens with, not the design size. (Moving a maximized window
+    // would take it out of that state.)
+    if (screen && !(windowState() & Qt::WindowMaximized))
+        move(screen->availableGeometry().center() - rect().center());
     if (Darktheme1->isChecked())
         Darktheme1Click();
 

@@ -11,9 +11,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -74,7 +76,12 @@ void Tfrm_Main::LoadSettings() {
     SetColumnWidths(lw_Files, widths);
     const int height = ini.ReadInteger(Main, QStringLiteral("Height"), DefaultHeight);
     const int width = ini.ReadInteger(Main, QStringLiteral("Width"), DefaultWidth);
-    resize(qMax(width, minimumWidth()), qMax(height, minimumHeight()));
+    QSize size(qMax(width, minimumWidth()), qMax(height, minimumHeight()));
+    // A size larger than the screen (a hand-edited file, a smaller monitor since) would put
+    // the menu or the status line out of reach.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
     const int tab = ini.ReadInteger(Main, QStringLiteral("Tab"), 0);
     if (tab >= 0 && tab < PageControl1->count())
         PageControl1->setCurrentIndex(tab);

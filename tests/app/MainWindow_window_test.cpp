@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
@@ -77,7 +79,9 @@ protected:
 
 TEST_F(MainWindow, FirstShowEmptyListAndNote) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Reelsmith"));
-    EXPECT_EQ(window->size(), QSize(882, 684)); // the design size on a first run
+    // The design size on a first run, fitted to the screen (the test screen is narrower).
+    EXPECT_EQ(window->size(), QSize(882, 684).boundedTo(
+                                  QGuiApplication::primaryScreen()->availableGeometry().size()));
     EXPECT_EQ(window->sts_0->text(), QStringLiteral("Files: 0 (Size: 0 MB, Duration: 00:00:00)"));
     EXPECT_TRUE(window->sts_1->text().isEmpty());
     EXPECT_TRUE(window->pnl_Note->isVisible());

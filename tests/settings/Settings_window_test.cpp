@@ -11,9 +11,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -222,6 +224,24 @@ TEST_F(SettingsStore, OutOfRangePositionsStopARunBeforeItStarts) {
         EXPECT_TRUE(boxes.shown.first().text.startsWith(QLatin1String(c.text)));
         EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
         EXPECT_EQ(window->PageControl1->currentWidget(), c.page);
+    }
+}
+TEST_F(SettingsStore, AStoredSizeFitsTheScreenAndTheWindowIsCentredAtIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        int width;
+        int height;
+    } cases[] = {{32767, 32767}, {screen.width() - 80, screen.height() - 70}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        WriteFile(QStringLiteral("[Reelsmith]\nWidth=%1\nHeight=%2\n")
+                      .arg(c.width)
+                      .arg(c.height)
+                      .toUtf8());
+        auto window = Open();
+        EXPECT_TRUE(screen.contains(window->geometry())) << "whole window on the screen";
+        EXPECT_LE(qAbs(window->geometry().center().x() - screen.center().x()), 1);
+        EXPECT_LE(qAbs(window->geometry().center().y() - screen.center().y()), 1);
     }
 }
 } // namespace
