@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 // Media made once for the whole suite: making clips is the slow part.
@@ -209,4 +210,17 @@ TEST_F(AddingWithRealMedia, LibrariesThatDoNotLoadAddNothing) {
     EXPECT_EQ(outcome.loadError,
               QStringLiteral("Load library libavformat.so.59 error(#2): not found"));
 }
+// A capture pipe with a video name would block whoever opens it: only regular files are
+// candidates, whether found in a folder or named directly.
+TEST_F(AddingWithRealMedia, NamedPipesAreNeverOpened) {
+    ASSERT_TRUE(ok);
+    QDir(dir->path()).mkpath(QStringLiteral("capture"));
+    ASSERT_TRUE(QFile::copy(P("tree/a.MP4"), P("capture/clip.mp4")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(P("capture/x.ts")).constData(), 0600), 0);
+    const Outcome outcome = Run({P("capture"), P("capture/x.ts")});
+    ASSERT_TRUE(outcome.finished);
+    ASSERT_EQ(outcome.rows.size(), 1);
+    EXPECT_EQ(outcome.rows.first().path(), P("capture/clip.mp4"));
+}
+
 } // namespace

@@ -49,4 +49,16 @@ TEST(FFDecoder, CoverArtIsNotVideoAndPicturesOpenAsImage2) {
     ASSERT_TRUE(decoder.GetVideoStreamInfos(info, 0));
     EXPECT_EQ(info.Width, 64);
 }
+TEST(FFDecoder, AnInterruptGivesUpTheOpening) {
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(Fixtures::MakeClip(clip, 0.2));
+    FFDecoder decoder;
+    ASSERT_TRUE(decoder.LoadAVLib(QString()));
+    bool interrupted = false;
+    decoder.SetInterruptTest([&] { return interrupted; });
+    EXPECT_TRUE(decoder.LoadFile(clip));
+    interrupted = true;
+    EXPECT_FALSE(decoder.LoadFile(clip));
+}
 } // namespace
