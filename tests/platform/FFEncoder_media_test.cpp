@@ -273,17 +273,25 @@ TEST(FFEncoderLoader, ReportsAMissingOrUnfitConverter) {
     EXPECT_TRUE(encoder.LastErrMsg().contains(QStringLiteral("error(#13)")));
 }
 
-TEST(FFEncoderChild, PriorityAndCrash) {
-    // The process-wide converter is the first one loaded: let it be the real one, whatever
-    // order the tests run in.
-    ASSERT_TRUE(FFEncoder().LoadAVLib(QString()));
+// An encoder running the stand-in converter on a short clip.
+class FFEncoderChild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The process-wide converter is the first one loaded: let it be the real one,
+        // whatever order the tests run in.
+        ASSERT_TRUE(FFEncoder().LoadAVLib(QString()));
+        WriteFakeConverter(dir.path(), 59);
+        ASSERT_TRUE(Fixtures::MakeClip(source, 0.2));
+        ASSERT_TRUE(encoder.LoadAVLib(dir.path())) << encoder.LastErrMsg().toStdString();
+    }
+
     QTemporaryDir dir;
-    WriteFakeConverter(dir.path(), 59);
     const QString source = dir.filePath(QStringLiteral("source.mp4"));
-    ASSERT_TRUE(Fixtures::MakeClip(source, 0.2));
     FFEncoder encoder;
-    ASSERT_TRUE(encoder.LoadAVLib(dir.path())) << encoder.LastErrMsg().toStdString();
-    Reports reports(encoder);
+    Reports reports{encoder};
+};
+
+TEST_F(FFEncoderChild, PriorityAndCrash) {
     const auto run = [&](TThreadPriority priority, const QString& options) {
         reports.ends.clear();
         encoder.ClearTasks();
@@ -317,18 +325,11 @@ TEST(FFEncoderChild, PriorityAndCrash) {
         << reports.ends[0].ExceptionMsg.toStdString();
     EXPECT_FALSE(reports.ends[1].Exception);
 }
+
 // A converter that stops reporting progress is stopped gently after the stall limit; its task
 // fails with the reason and the job goes on with the next task.
-TEST(FFEncoderChild, AStalledConverterIsStoppedAndTheJobGoesOn) {
-    ASSERT_TRUE(FFEncoder().LoadAVLib(QString()));
-    QTemporaryDir dir;
-    WriteFakeConverter(dir.path(), 59);
-    const QString source = dir.filePath(QStringLiteral("source.mp4"));
-    ASSERT_TRUE(Fixtures::MakeClip(source, 0.2));
-    FFEncoder encoder;
-    ASSERT_TRUE(encoder.LoadAVLib(dir.path())) << encoder.LastErrMsg().toStdString();
+TEST_F(FFEncoderChild, AStalledConverterIsStoppedAndTheJobGoesOn) {
     encoder.SetStallLimit(1000);
-    Reports reports(encoder);
     for (const char* options : {"hang", ""}) {
         const int task = encoder.AddTask(source, TInputOptions());
         TOutputOptions output;
