@@ -648,6 +648,7 @@ TEST_F(RunMachineTest, AudioRunsMeasureAgainstTheSourceAndKeepTheSizeAfterStop) 
     EXPECT_FALSE(view.stopHidden);
     EXPECT_FALSE(view.stopEnabled);
 }
+
 TEST_F(RunMachineTest, ReplacingAnOutputWithALongNameUsesAShortTemporaryName) {
     const QString name = QString(240, QLatin1Char('n')) + QStringLiteral(".avi");
     MakeSource(name);
@@ -660,7 +661,7 @@ TEST_F(RunMachineTest, ReplacingAnOutputWithALongNameUsesAShortTemporaryName) {
     EXPECT_TRUE(temporary.endsWith(QStringLiteral(".avi")));
     WriteFile(temporary, "converted");
     encoder.Finish();
-    EXPECT_EQ(run->SucceededCount(), 1);
+    EXPECT_EQ(run->Tally().converted, 1);
 }
 } // namespace
 
