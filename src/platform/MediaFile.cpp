@@ -24,8 +24,15 @@ struct InterruptState {
     QDeadlineTimer deadline;
 };
 
-int InterruptCallback(void* opaque) {
-    const auto* state = static_cast<const InterruptState*>(opaque);
+// FFmpeg keeps a copy of the callback for the file's whole life, also for reads long after
+// the opening (on other threads, too): the state is found through the opening thread, and
+// any other call finds none and goes on.
+thread_local const InterruptState* t_opening = nullptr;
+
+int InterruptCallback(void*) {
+    const InterruptState* state = t_opening;
+    if (!state)
+        return 0;
     return (state->deadline.hasExpired() || (*state->interrupted && (*state->interrupted)())) ? 1
                                                                                               : 0;
 }
@@ -50,24 +57,26 @@ AVFormatContext* OpenMediaFile(const QString& path, const QString& formatName, Q
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
-    // The state outlives the open only as long as this call: the callback goes with it.
-    InterruptState state{&interrupted, QDeadlineTimer(ProbeTimeLimitMs)};
+    const InterruptState state{&interrupted, QDeadlineTimer(ProbeTimeLimitMs)};
     AVFormatContext* context = avformat_alloc_context();
     if (!context) {
         av_dict_free(&options);
         error = AvErrorText(AVERROR(ENOMEM));
         return nullptr;
     }
-    context->interrupt_callback = {&InterruptCallback, &state};
+    context->interrupt_callback = {&InterruptCallback, nullptr};
+    t_opening = &state;
     int rc = avformat_open_input(&context, url.constData(), format, &options);
     av_dict_free(&options);
     if (rc < 0) {
-        error = AvErrorText(rc);
+        t_opening = nullptr;
+        error = state.deadline.hasExpired() ? QStringLiteral("Reading the file took too long")
+                                            : AvErrorText(rc);
         return nullptr;
     }
     rc = avformat_find_stream_info(context, nullptr);
-    context->interrupt_callback = {nullptr, nullptr};
-    if (rc < 0 || state.deadline.hasExpired()) {
+    t_opening = nullptr;
+    if (rc < 0) {
         error = state.deadline.hasExpired() ? QStringLiteral("Reading the file took too long")
                                             : AvErrorText(rc);
         avformat_close_input(&context);
