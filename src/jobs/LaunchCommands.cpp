@@ -9,7 +9,6 @@
 #include "jobs/unit_Video.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
