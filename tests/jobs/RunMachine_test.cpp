@@ -1,11 +1,13 @@
 #include "jobs/RunMachine.h"
 #include "jobs/RunTexts.h"
+#include "support/FakeMedia.h"
 #include "support/QtPrint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -16,96 +18,6 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
-
-class FakeEncoder : public MediaEncoder {
-public:
-    bool AVLibLoaded() const override { return loaded; }
-    bool LoadAVLib(const QString&) override {
-        loaded = loadSucceeds;
-        return loaded;
-    }
-    QString LastErrMsg() const override { return error; }
-    void ClearTasks() override { calls << QStringLiteral("ClearTasks"); }
-    int AddTask(const QString& source, const TInputOptions&) override {
-        calls << QStringLiteral("AddTask ") + source;
-        return addTaskResult;
-    }
-    int SetOutput(int, const QString& output, const TOutputOptions& options) override {
-        calls << QStringLiteral("SetOutput ") + output;
-        lastOutput = output;
-        lastOptions = options.Options;
-        return setOutputResult;
-    }
-    void RemoveTask(int) override { calls << QStringLiteral("RemoveTask"); }
-    void SetThreadPriority(TThreadPriority p) override { priority = p; }
-    void Start(int threads) override {
-        calls << QStringLiteral("Start %1").arg(threads);
-        if (onStart)
-            onStart();
-    }
-    void Pause() override { calls << QStringLiteral("Pause"); }
-    void Resume() override { calls << QStringLiteral("Resume"); }
-    void Stop(bool) override { calls << QStringLiteral("Stop"); }
-
-    // The two end reports of a job, as the real encoder sends them. A job without an
-    // error has written `writes` (when set) to its output, as ffmpeg does.
-    void Finish(bool exception = false, const QString& message = QString()) {
-        if (!exception && writes && !lastOutput.isEmpty())
-            WriteFile(lastOutput, *writes);
-        TTerminateInfo task;
-        task.TaskIndex = 0;
-        task.Finished = true;
-        task.Exception = exception;
-        task.ExceptionMsg = message;
-        Q_EMIT OnTerminate(task);
-        TTerminateInfo all;
-        all.TaskIndex = -1;
-        all.Finished = true;
-        Q_EMIT OnTerminate(all);
-    }
-    void Progress(qint64 current, qint64 total, qint64 size) {
-        TProgressInfo info;
-        info.CurrentDuration = current;
-        info.TotalDuration = total;
-        info.CurrentSize = size;
-        Q_EMIT OnProgress(info);
-    }
-
-    bool loaded = true;
-    bool loadSucceeds = true;
-    QString error;
-    int addTaskResult = 0;
-    int setOutputResult = 0;
-    TThreadPriority priority = TThreadPriority::Normal;
-    QStringList calls;
-    QString lastOutput;
-    QString lastOptions;
-    std::function<void()> onStart;
-    std::optional<QByteArray> writes = QByteArray("converted");
-};
-
-class FakeDecoder : public MediaDecoder {
-public:
-    bool AVLibLoaded() const override { return true; }
-    bool LoadAVLib(const QString&) override { return true; }
-    bool LoadFile(const QString& path, const QString&) override {
-        return !unreadable.contains(path);
-    }
-    void CloseFile() override {}
-    TFileStreamInfo FileStreamInfo() const override {
-        TFileStreamInfo info;
-        info.Duration = duration;
-        return info;
-    }
-    int VideoStreamCount() const override { return 1; }
-    bool IsVideoStream(int) const override { return true; }
-    bool GetVideoStreamInfos(TVideoStreamInfo&, int) const override { return true; }
-    QString FormatName() const override { return QStringLiteral("mov"); }
-    QString LastErrMsg() const override { return QStringLiteral("Invalid data found"); }
-
-    QStringList unreadable;
-    qint64 duration = 10000000;
-};
 
 class RecordingView : public RunView {
 public:
@@ -141,6 +53,7 @@ public:
     void SetTaskbarProgress(int position, int maximum) override {
         taskbar << QStringLiteral("%1/%2").arg(position).arg(maximum);
     }
+    void SetRunningFiles(const QList<RunningFile>& files) override { running = files; }
     void RunOver(const RunTally& tally) override { over = tally; }
     void EndUnattended() override { ++unattendedEnds; }
 
@@ -157,6 +70,7 @@ public:
     std::optional<RunTally> over;
     int beeps = 0, errorBeeps = 0, unattendedEnds = 0;
     std::function<void(const QString&)> onLog;
+    QList<RunningFile> running;
 };
 
 class RunMachineTest : public ::testing::Test {
@@ -174,7 +88,7 @@ protected:
         for (const QString& name : names)
             files.push_back({name, dir.path() + QLatin1Char('/') + name, QString()});
         settings.kind = kind;
-        return std::make_unique<RunMachine>(encoder, decoder, view, files, settings);
+        return std::make_unique<RunMachine>(Encoders(), decoder, view, files, settings);
     }
 
     // Starts the run as the window's show and first timer tick do.
@@ -183,8 +97,18 @@ protected:
         run.tmr_StartTimer();
     }
 
+    // The first `atOnce` encoders, one file at a time each.
+    std::vector<MediaEncoder*> Encoders() {
+        std::vector<MediaEncoder*> list;
+        for (int i = 0; i < atOnce; ++i)
+            list.push_back(&encoders[static_cast<std::size_t>(i)]);
+        return list;
+    }
+
     QTemporaryDir dir;
-    FakeEncoder encoder;
+    std::array<FakeEncoder, 4> encoders;
+    FakeEncoder& encoder = encoders[0];
+    int atOnce = 1;
     FakeDecoder decoder;
     RecordingView view;
     RunSettings settings{RunKind::Video,
@@ -192,7 +116,6 @@ protected:
                          QStringLiteral(".mp4"),
                          QString(),
                          QString(),
-                         2,
                          2,
                          false,
                          {}};
@@ -222,7 +145,7 @@ TEST_F(RunMachineTest, TwoFilesInOrderWithLogAndTaskbar) {
     EXPECT_FALSE(view.closeEnabled);
     EXPECT_EQ(encoder.lastOutput, dir.path() + QStringLiteral("/a.mp4"));
     EXPECT_EQ(encoder.lastOptions, settings.options);
-    EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Start 2")));
+    EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Start 1")));
     EXPECT_TRUE(view.stopEnabled);
 
     encoder.Progress(2500000, 10000000, 1048577);
@@ -345,7 +268,7 @@ TEST_F(RunMachineTest, AnOutputThatIsMissingOrEmptyIsAFailure) {
         MakeSource(QStringLiteral("clip.mp4"));
         RecordingView caseView;
         caseView.answerYes = true;
-        RunMachine run(encoder, decoder, caseView,
+        RunMachine run({&encoder}, decoder, caseView,
                        {{QStringLiteral("clip.mp4"), dir.path() + QStringLiteral("/clip.mp4")}},
                        settings);
         run.FormShow();
@@ -458,7 +381,7 @@ TEST_F(RunMachineTest, OverwriteQuestionYesReplacesOnlyOnSuccessAndNoSkips) {
               QStringLiteral("File \"clip.mkv\" already exists!\r\rOverwrite existing file?"));
     EXPECT_EQ(view.asked.first().defaultAnswer, MessageBoxes::Answer::Yes);
     EXPECT_EQ(view.log.last(), QStringLiteral("Skipped!"));
-    EXPECT_FALSE(encoder.calls.contains(QStringLiteral("Start 2")));
+    EXPECT_FALSE(encoder.calls.contains(QStringLiteral("Start 1")));
 }
 
 // "Yes to all" and "No to all" answer the questions of their kind that follow; a source
@@ -487,7 +410,7 @@ TEST_F(RunMachineTest, ToAllAnswersCoverTheirOwnKindOfQuestion) {
         auto run = Make({"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mkv"});
         Begin(*run);
         for (int i = 0; i < 5 && !run->Ended(); ++i) {
-            if (encoder.calls.endsWith(QStringLiteral("Start 2"))) {
+            if (encoder.calls.endsWith(QStringLiteral("Start 1"))) {
                 encoder.calls.clear();
                 encoder.Finish();
             }
@@ -518,7 +441,7 @@ TEST_F(RunMachineTest, UnattendedRunsNeverAskAndEndTheProgram) {
     encoder.loaded = false;
     encoder.loadSucceeds = false;
     encoder.error = QStringLiteral("Load library ffmpeg error(#2): No such file or directory");
-    RunMachine failing(encoder, decoder, second, {{"clip.mp4", dir.path() + "/clip.mp4"}},
+    RunMachine failing({&encoder}, decoder, second, {{"clip.mp4", dir.path() + "/clip.mp4"}},
                        settings);
     failing.FormShow();
     failing.tmr_StartTimer();
@@ -570,7 +493,7 @@ TEST_F(RunMachineTest, StopBetweenLoadingAndStartStillConvertsThenEnds) {
     };
     Begin(*run);
     EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Stop")));
-    EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Start 2")));
+    EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Start 1")));
     view.onLog = nullptr;
     encoder.Finish();
     // Stopped: no "Success!" for the file, then "Done." alone.
@@ -603,6 +526,7 @@ TEST_F(RunMachineTest, EndReportsInEitherTimingArmTheTimerOnce) {
 
 TEST_F(RunMachineTest, RemainingTimeRulesAndPause) {
     MakeSource(QStringLiteral("a.mp4"));
+    settings.extension = QStringLiteral(".mkv"); // converted, not refused as its own output
     auto run = Make({QStringLiteral("a.mp4")});
     Begin(*run);
     for (int tick = 1; tick <= 5; ++tick) {
@@ -658,7 +582,7 @@ TEST_F(RunMachineTest, AFilesOwnOptionsGoToItsJobAndLog) {
         {QStringLiteral("a.avi"), dir.path() + QStringLiteral("/a.avi"),
          QStringLiteral("-b:v 1880k -c:v mpeg4")},
         {QStringLiteral("b.avi"), dir.path() + QStringLiteral("/b.avi"), QString()}};
-    auto run = std::make_unique<RunMachine>(encoder, decoder, view, files, settings);
+    auto run = std::make_unique<RunMachine>(Encoders(), decoder, view, files, settings);
     Begin(*run);
     EXPECT_EQ(encoder.lastOptions, QStringLiteral("-b:v 1880k -c:v mpeg4"));
     EXPECT_TRUE(view.log.contains(QStringLiteral("Parameters -b:v 1880k -c:v mpeg4")));
