@@ -368,7 +368,7 @@ void RunMachine::EndFile(int index, FileOutcome outcome) {
     record.outcome = outcome;
     // A stopped file did not get to its end.
     if (!m_cancelled)
-        m_progress.SetEnded(index);
+        m_progress.SetEnded(index, outcome == FileOutcome::Converted);
     ReleaseReady();
     ShowRun();
 }

@@ -28,9 +28,13 @@ void RunProgress::SetReached(int file, qint64 microseconds) {
         m_files[static_cast<std::size_t>(file)].reached = microseconds;
 }
 
-void RunProgress::SetEnded(int file) {
-    if (Valid(file))
-        m_files[static_cast<std::size_t>(file)].ended = true;
+void RunProgress::SetEnded(int file, bool converted) {
+    if (!Valid(file))
+        return;
+    File& entry = m_files[static_cast<std::size_t>(file)];
+    entry.ended = true;
+    if (converted)
+        entry.reached = std::max(entry.reached, entry.expected);
 }
 
 int RunProgress::Percent() const {

@@ -19,7 +19,8 @@ public:
     void SetExpected(int file, qint64 microseconds);
     // The converter has written this much of the file.
     void SetReached(int file, qint64 microseconds);
-    void SetEnded(int file);
+    // A converted file was converted to its end, whatever the last report said.
+    void SetEnded(int file, bool converted);
 
     // Whole percent of the run, 0 to 100; -1 while no length is known at all.
     int Percent() const;

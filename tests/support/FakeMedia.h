@@ -32,6 +32,9 @@ public:
     void SetThreadPriority(TThreadPriority p) override { priority = p; }
     void Start(int threads) override {
         calls << QStringLiteral("Start %1").arg(threads);
+        if (running)
+            ++overlaps; // a second job before the first one's end reports
+        running = true;
         if (onStart)
             onStart();
     }
@@ -44,6 +47,7 @@ public:
     void Finish(bool exception = false, const QString& message = QString()) {
         if (!exception && writes && !lastOutput.isEmpty())
             Write(lastOutput, *writes);
+        running = false;
         TTerminateInfo task;
         task.TaskIndex = 0;
         task.Finished = true;
@@ -76,6 +80,8 @@ public:
     int setOutputResult = 0;
     TThreadPriority priority = TThreadPriority::Normal;
     QStringList calls;
+    bool running = false; // started, and its end not reported yet
+    int overlaps = 0;
     QString lastOutput;
     QString lastOptions;
     std::function<void()> onStart;
