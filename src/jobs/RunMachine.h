@@ -79,7 +79,9 @@ class RunMachine : public QObject {
     Q_OBJECT
 public:
     static constexpr int StartDelayMs = 100;
-    static constexpr int ProcessDelayMs = 100;
+    // The next file is taken up once the last one's job has reported its end, which its
+    // encoder has by then: no time needs to pass, only the events in hand.
+    static constexpr int ProcessDelayMs = 0;
     static constexpr int ElapsedIntervalMs = 1000;
 
     // One file at a time per encoder; more encoders than files are left idle.

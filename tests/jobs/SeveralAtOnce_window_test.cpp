@@ -40,7 +40,7 @@ protected:
         for (int i = 1; i <= count; ++i) {
             const QString path = dir.path() + QStringLiteral("/f%1.mp4").arg(i);
             ASSERT_TRUE(Fixtures::WriteBytes(path, "source"));
-            launch.files.push_back({QFileInfo(path).fileName(), path, 10000000});
+            launch.files.push_back({QFileInfo(path).fileName(), path, QString(), 10000000});
         }
     }
 
@@ -153,7 +153,7 @@ TEST_F(SeveralAtOnce, StopWithThreeRealConversionsLeavesNoConverterRunning) {
     for (int i = 1; i <= 4; ++i) {
         const QString path = dir.path() + QStringLiteral("/clip%1.mp4").arg(i);
         ASSERT_TRUE(i == 1 || QFile::copy(first, path));
-        launch.files.push_back({QFileInfo(path).fileName(), path, 10000000});
+        launch.files.push_back({QFileInfo(path).fileName(), path, QString(), 10000000});
     }
     launch.services.encoderFactory = [] { return std::make_unique<FFEncoder>(); };
     launch.services.decoderFactory = &FFDecoder::Create;
