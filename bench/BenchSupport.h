@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QString>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 #include <utility>
 
@@ -81,6 +83,32 @@ inline double CpuSeconds() {
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
     return seconds(self) + seconds(children);
+}
+
+// What one piece of work cost, start to end.
+struct Measured {
+    double wallSeconds = 0;
+    double cpuSeconds = 0;     // this process and its ended children
+    qint64 longestStallMs = 0; // the most a 10 ms timer fired late
+    qint64 longestEventNs = 0; // the longest single event
+};
+
+// Calls start, then runs loop until the work quits it (start returns false when the work
+// could not begin, and the loop is not run).
+inline Measured MeasureLoop(QEventLoop& loop, const std::function<bool()>& start) {
+    Measured measured;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = CpuSeconds();
+    const StallSampler sampler;
+    App()->TakeLongestNs();
+    if (start())
+        loop.exec();
+    measured.wallSeconds = double(timer.nsecsElapsed()) / 1e9;
+    measured.cpuSeconds = CpuSeconds() - cpuBefore;
+    measured.longestStallMs = sampler.LongestMs();
+    measured.longestEventNs = App()->TakeLongestNs();
+    return measured;
 }
 
 } // namespace bench

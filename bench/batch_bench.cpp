@@ -140,16 +140,13 @@ Result RunOurs(const std::vector<RunFile>& files, const Job& job, int atOnce,
     view.onOver = [&loop] { loop.quit(); };
     QTimer::singleShot(RunTimeoutMs, &loop, &QEventLoop::quit);
 
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuBefore = CpuSeconds();
-    const StallSampler sampler;
-    App()->TakeLongestNs();
-    run.FormShow();
-    loop.exec();
-    const double wall = double(timer.nsecsElapsed()) / 1e9;
-    result.cpu = CpuSeconds() - cpuBefore;
-    result.stallMs = std::max(sampler.LongestMs(), App()->TakeLongestNs() / 1000000);
+    const Measured measured = MeasureLoop(loop, [&run] {
+        run.FormShow();
+        return true;
+    });
+    result.cpu = measured.cpuSeconds;
+    result.stallMs = std::max(measured.longestStallMs, measured.longestEventNs / 1000000);
+    const double wall = measured.wallSeconds;
     if (run.Ended() && view.converted == static_cast<int>(files.size()))
         result.wall = wall;
     else

@@ -83,17 +83,14 @@ Timing RunPlainFfmpeg(const QString& source, const QString& options, const QStri
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(JobTimeoutMs, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuBefore = CpuSeconds();
-    const StallSampler sampler;
-    App()->TakeLongestNs();
-    process.start();
-    loop.exec();
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    timing.cpuSeconds = CpuSeconds() - cpuBefore;
-    timing.longestStallMs = sampler.LongestMs();
-    timing.longestEventNs = App()->TakeLongestNs();
+    const Measured measured = MeasureLoop(loop, [&process] {
+        process.start();
+        return true;
+    });
+    const double seconds = measured.wallSeconds;
+    timing.cpuSeconds = measured.cpuSeconds;
+    timing.longestStallMs = measured.longestStallMs;
+    timing.longestEventNs = measured.longestEventNs;
     if (process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit &&
         process.exitCode() == 0)
         timing.seconds = seconds;
@@ -123,28 +120,25 @@ Timing RunEncoder(FFEncoder& encoder, const QString& source, const QString& opti
         loop.quit();
     });
 
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuBefore = CpuSeconds();
-    const StallSampler sampler;
-    App()->TakeLongestNs();
-    encoder.ClearTasks();
-    TInputOptions input;
-    input.FileName = source;
-    const int task = encoder.AddTask(source, input);
-    TOutputOptions outputOptions;
-    outputOptions.Options = options;
-    if (task >= 0 && encoder.SetOutput(task, output, outputOptions) >= 0) {
-        encoder.Start(1);
-        loop.exec();
-    } else {
+    const Measured measured = MeasureLoop(loop, [&] {
+        encoder.ClearTasks();
+        TInputOptions input;
+        input.FileName = source;
+        const int task = encoder.AddTask(source, input);
+        TOutputOptions outputOptions;
+        outputOptions.Options = options;
+        if (task >= 0 && encoder.SetOutput(task, output, outputOptions) >= 0) {
+            encoder.Start(1);
+            return true;
+        }
         Say(QStringLiteral("  encoder refused the task: %1").arg(encoder.LastErrMsg()));
         failed = true;
-    }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    timing.cpuSeconds = CpuSeconds() - cpuBefore;
-    timing.longestStallMs = sampler.LongestMs();
-    timing.longestEventNs = App()->TakeLongestNs();
+        return false;
+    });
+    const double seconds = measured.wallSeconds;
+    timing.cpuSeconds = measured.cpuSeconds;
+    timing.longestStallMs = measured.longestStallMs;
+    timing.longestEventNs = measured.longestEventNs;
     QObject::disconnect(progress);
     QObject::disconnect(terminate);
     if (!failed)
