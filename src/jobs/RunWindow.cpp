@@ -94,22 +94,22 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, const RunWindowLayout& layout
 
     const int atOnce =
         std::max(1, std::min(m_launch.filesAtOnce, static_cast<int>(m_launch.files.size())));
-    lst_Running = new QTreeWidget(this);
-    lst_Running->setObjectName(QStringLiteral("lst_Running"));
-    lst_Running->setColumnCount(2);
-    lst_Running->setHeaderHidden(true);
-    lst_Running->setRootIsDecorated(false);
-    lst_Running->setUniformRowHeights(true);
-    lst_Running->setSelectionMode(QAbstractItemView::NoSelection);
-    lst_Running->setFocusPolicy(Qt::NoFocus);
-    lst_Running->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lst_Running->header()->setStretchLastSection(false);
-    lst_Running->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    lst_Running->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    lw_Running = new QTreeWidget(this);
+    lw_Running->setObjectName(QStringLiteral("lw_Running"));
+    lw_Running->setColumnCount(2);
+    lw_Running->setHeaderHidden(true);
+    lw_Running->setRootIsDecorated(false);
+    lw_Running->setUniformRowHeights(true);
+    lw_Running->setSelectionMode(QAbstractItemView::NoSelection);
+    lw_Running->setFocusPolicy(Qt::NoFocus);
+    lw_Running->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lw_Running->header()->setStretchLastSection(false);
+    lw_Running->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lw_Running->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     // One line per file at once, so the list never scrolls.
-    const int listHeight = atOnce * (fontMetrics().height() + 4) + 2 * lst_Running->frameWidth();
-    lst_Running->setFixedHeight(listHeight);
-    lst_Running->setVisible(atOnce > 1);
+    const int listHeight = atOnce * (fontMetrics().height() + 4) + 2 * lw_Running->frameWidth();
+    lw_Running->setFixedHeight(listHeight);
+    lw_Running->setVisible(atOnce > 1);
 
     log_Main = new LogPane(this);
     log_Main->setObjectName(QStringLiteral("log_Main"));
@@ -117,7 +117,7 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, const RunWindowLayout& layout
     auto* logHolder = new QWidget(this);
     auto* logLayout = new QVBoxLayout(logHolder);
     logLayout->setContentsMargins(layout.logMargins);
-    logLayout->addWidget(lst_Running);
+    logLayout->addWidget(lw_Running);
     logLayout->addWidget(log_Main);
     column->addWidget(logHolder, 1);
     setFixedSize(layout.clientSize + QSize(0, atOnce > 1 ? listHeight + logLayout->spacing() : 0));
@@ -257,14 +257,14 @@ void RunWindow::SetTaskbarProgress(int position, int maximum) {
 
 void RunWindow::SetRunningFiles(const QList<RunningFile>& files) {
     // A handful of lines (one per file at once), refilled in place.
-    while (lst_Running->topLevelItemCount() > files.size())
-        delete lst_Running->takeTopLevelItem(lst_Running->topLevelItemCount() - 1);
-    while (lst_Running->topLevelItemCount() < files.size()) {
-        auto* item = new QTreeWidgetItem(lst_Running);
+    while (lw_Running->topLevelItemCount() > files.size())
+        delete lw_Running->takeTopLevelItem(lw_Running->topLevelItemCount() - 1);
+    while (lw_Running->topLevelItemCount() < files.size()) {
+        auto* item = new QTreeWidgetItem(lw_Running);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
     for (int i = 0; i < files.size(); ++i) {
-        QTreeWidgetItem* item = lst_Running->topLevelItem(i);
+        QTreeWidgetItem* item = lw_Running->topLevelItem(i);
         item->setText(0, files[i].name);
         item->setText(1, files[i].percent < 0
                              ? QString()

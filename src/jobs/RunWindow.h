@@ -70,7 +70,7 @@ public:
     QLabel* lbl_Remaining;
     QLabel* lbl_RemainingValue;
     // The files under way, when several are converted at once.
-    QTreeWidget* lst_Running;
+    QTreeWidget* lw_Running;
     LogPane* log_Main;
     QWidget* Panel2;
     QPushButton* btn_Pause;

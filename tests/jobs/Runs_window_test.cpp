@@ -290,7 +290,7 @@ TEST_F(Runs, TheThreadsBoxConvertsThatManyFilesAtOnce) {
     WhileModal([&listed] {
         if (!frm_Video || !frm_Video->Run())
             return false;
-        listed = frm_Video->lst_Running->isVisible() && frm_Video->Run()->FilesAtOnce() == 2;
+        listed = frm_Video->lw_Running->isVisible() && frm_Video->Run()->FilesAtOnce() == 2;
         return true;
     });
     QStringList* log = CloseRunWhenEnded();

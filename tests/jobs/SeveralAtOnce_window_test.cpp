@@ -72,12 +72,12 @@ TEST_F(SeveralAtOnce, TheWindowListsTheRunningFilesAndWritesTheBlocksInOrder) {
     ASSERT_EQ(made.size(), 3u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return made[2]->running; }, WaitMs));
     EXPECT_EQ(Running(), QStringList({"f1", "f2", "f3"}));
-    EXPECT_TRUE(window.lst_Running->isVisible());
-    EXPECT_EQ(window.lst_Running->topLevelItemCount(), 3);
+    EXPECT_TRUE(window.lw_Running->isVisible());
+    EXPECT_EQ(window.lw_Running->topLevelItemCount(), 3);
     EXPECT_EQ(window.lbl_Remaining->text(), QStringLiteral("Time remaining (all files):"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Saving... [0/7 done]"));
     made[1]->Progress(4000000, 10000000, 1000);
-    EXPECT_EQ(window.lst_Running->topLevelItem(1)->text(1), QStringLiteral("40%"));
+    EXPECT_EQ(window.lw_Running->topLevelItem(1)->text(1), QStringLiteral("40%"));
 
     // Pause and Resume reach every running file.
     window.btn_Pause->click();
@@ -108,7 +108,7 @@ TEST_F(SeveralAtOnce, TheWindowListsTheRunningFilesAndWritesTheBlocksInOrder) {
                                               "File #6", "File #7"}));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("7 converted, 0 failed, 0 skipped"));
     EXPECT_EQ(window.prg_Process->value(), 100);
-    EXPECT_EQ(window.lst_Running->topLevelItemCount(), 0);
+    EXPECT_EQ(window.lw_Running->topLevelItemCount(), 0);
     EXPECT_TRUE(window.btn_Close->isEnabled());
 }
 
