@@ -80,3 +80,7 @@ QStringList ParseListDocument(const QByteArray& bytes) {
         lines.append(DecodeLine(line.toLatin1()));
     return lines;
 }
+
+bool IsListDocumentName(const QString& path) {
+    return path.endsWith(QStringLiteral(".fls"), Qt::CaseInsensitive);
+}

@@ -12,3 +12,6 @@ QByteArray ListDocumentBytes(const QStringList& paths);
 // encoding; otherwise UTF-8, where a line that is not valid UTF-8 is read as Latin-1
 // rather than dropped. Lines end with CR LF, CR or LF; empty lines are ignored.
 QStringList ParseListDocument(const QByteArray& bytes);
+
+// A list document is known by its extension ".fls", in any letter case.
+bool IsListDocumentName(const QString& path);
