@@ -35,6 +35,7 @@ public:
     ~TaskbarSpy() override { --*m_alive; }
     void SetVisible(bool) override {}
     void SetProgress(int, int) override {}
+    void SetError(bool) override {}
 
 private:
     int* m_alive;
