@@ -2,6 +2,7 @@
 // 30 s 1280x720 x264 clip converted by FFEncoder and by a plain ffmpeg command with the same
 // option text, in turns, and how long the event loop stalls while FFEncoder runs.
 
+#include "BenchSupport.h"
 #include "platform/FFEncoder.h"
 
 #include <QCommandLineParser>
@@ -18,20 +19,11 @@
 #include <utility>
 
 namespace {
+using namespace bench;
 
 constexpr double RatioGoal = 1.03;
 constexpr qint64 StallGoalMs = 50;
-constexpr int SampleIntervalMs = 10;
 constexpr int JobTimeoutMs = 30 * 60 * 1000;
-
-void Say(const QString& text) {
-    std::printf("%s\n", qUtf8Printable(text));
-    std::fflush(stdout);
-}
-
-QString GoalText(bool met) {
-    return met ? QStringLiteral("met") : QStringLiteral("MISSED");
-}
 
 bool MakeClip(const QString& path) {
     QProcess process;
@@ -64,65 +56,6 @@ bool MakeClip(const QString& path) {
            process.exitCode() == 0;
 }
 
-// Times every event the loop hands out: the longest one is the most our own code held the
-// loop, whatever share of the processors the machine left this process.
-class TimedApplication : public QCoreApplication {
-public:
-    using QCoreApplication::QCoreApplication;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        QElapsedTimer timer;
-        timer.start();
-        const bool result = QCoreApplication::notify(receiver, event);
-        m_longestNs = std::max(m_longestNs, timer.nsecsElapsed());
-        return result;
-    }
-    // The longest event since the last call.
-    qint64 TakeLongestNs() { return std::exchange(m_longestNs, 0); }
-
-private:
-    qint64 m_longestNs = 0;
-};
-
-TimedApplication* App() {
-    return static_cast<TimedApplication*>(QCoreApplication::instance());
-}
-
-// The event loop's latency: the longest time a 10 ms timer fired late.
-class StallSampler {
-public:
-    StallSampler() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(SampleIntervalMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longestMs = std::max(m_longestMs, m_sinceTick.elapsed() - qint64(SampleIntervalMs));
-            m_sinceTick.restart();
-        });
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 LongestMs() const { return m_longestMs; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longestMs = 0;
-};
-
-// Processor time of this process and of its ended children, in seconds. Unlike the
-// wall clock it does not grow when other programs load the machine.
-double CpuSeconds() {
-    const auto seconds = [](const rusage& usage) {
-        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    };
-    rusage self{};
-    rusage children{};
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    return seconds(self) + seconds(children);
-}
-
 struct Timing {
     double seconds = -1; // -1: the conversion failed
     double cpuSeconds = 0;
@@ -150,17 +83,14 @@ Timing RunPlainFfmpeg(const QString& source, const QString& options, const QStri
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(JobTimeoutMs, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuBefore = CpuSeconds();
-    const StallSampler sampler;
-    App()->TakeLongestNs();
-    process.start();
-    loop.exec();
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    timing.cpuSeconds = CpuSeconds() - cpuBefore;
-    timing.longestStallMs = sampler.LongestMs();
-    timing.longestEventNs = App()->TakeLongestNs();
+    const Measured measured = MeasureLoop(loop, [&process] {
+        process.start();
+        return true;
+    });
+    const double seconds = measured.wallSeconds;
+    timing.cpuSeconds = measured.cpuSeconds;
+    timing.longestStallMs = measured.longestStallMs;
+    timing.longestEventNs = measured.longestEventNs;
     if (process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit &&
         process.exitCode() == 0)
         timing.seconds = seconds;
@@ -190,28 +120,25 @@ Timing RunEncoder(FFEncoder& encoder, const QString& source, const QString& opti
         loop.quit();
     });
 
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuBefore = CpuSeconds();
-    const StallSampler sampler;
-    App()->TakeLongestNs();
-    encoder.ClearTasks();
-    TInputOptions input;
-    input.FileName = source;
-    const int task = encoder.AddTask(source, input);
-    TOutputOptions outputOptions;
-    outputOptions.Options = options;
-    if (task >= 0 && encoder.SetOutput(task, output, outputOptions) >= 0) {
-        encoder.Start(1);
-        loop.exec();
-    } else {
+    const Measured measured = MeasureLoop(loop, [&] {
+        encoder.ClearTasks();
+        TInputOptions input;
+        input.FileName = source;
+        const int task = encoder.AddTask(source, input);
+        TOutputOptions outputOptions;
+        outputOptions.Options = options;
+        if (task >= 0 && encoder.SetOutput(task, output, outputOptions) >= 0) {
+            encoder.Start(1);
+            return true;
+        }
         Say(QStringLiteral("  encoder refused the task: %1").arg(encoder.LastErrMsg()));
         failed = true;
-    }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    timing.cpuSeconds = CpuSeconds() - cpuBefore;
-    timing.longestStallMs = sampler.LongestMs();
-    timing.longestEventNs = App()->TakeLongestNs();
+        return false;
+    });
+    const double seconds = measured.wallSeconds;
+    timing.cpuSeconds = measured.cpuSeconds;
+    timing.longestStallMs = measured.longestStallMs;
+    timing.longestEventNs = measured.longestEventNs;
     QObject::disconnect(progress);
     QObject::disconnect(terminate);
     if (!failed)

@@ -7,16 +7,21 @@
 #include "jobs/unit_Audio.h"
 #include "jobs/unit_Command.h"
 #include "jobs/unit_Video.h"
+#include "profiles/Catalogue.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <utility>
 
 namespace {
+constexpr int MaxStallSeconds = 24 * 60 * 60; // a day; longer waits are none at all
+
 QString WithDelimiter(const QString& folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
@@ -111,12 +116,39 @@ bool Tfrm_Main::SettleOutputFolder(bool commandLineFolder, QString& folder) {
 }
 
 void Tfrm_Main::StartRun(bool extractAudio, const QString& folder) {
+    // The run window gets a snapshot of what it needs, never the main window itself.
+    RunLaunch launch;
+    launch.services.messageBoxes = m_services.messageBoxes;
+    launch.services.encoderFactory = m_services.encoderFactory;
+    launch.services.decoderFactory = m_services.decoderFactory;
+    launch.services.taskbar = prg_Win7.get();
+    launch.services.notifications = m_services.notifications;
+    launch.services.fileManager = m_services.fileManager;
+    launch.services.saveUnattendedLog = [this](const QStringList& lines) {
+        SaveUnattendedLog(lines);
+    };
+    launch.settings.options = str_Options;
+    launch.settings.extension =
+        extractAudio ? Catalogue::AudioFormatExtension(cb_AudioFormat->currentIndex())
+                     : QLatin1Char('.') + cb_VideoFormat->currentText().toLower();
+    launch.settings.programFolder = m_services.programFolder;
+    launch.settings.priorityPosition = cb_CPUUsage->currentIndex();
+    launch.settings.unattended = IsUnattended(m_services.arguments);
+    for (const FileRow& row : m_files->rows())
+        launch.files.push_back({row.caption, row.path(), OptionsFor(row.source), row.durationUs()});
+    launch.filesAtOnce = Catalogue::ThreadCount(cb_Threads->currentText());
+    // A hand-edited limit of 0 or less would stop every file at once: it means "as usual".
+    if (int_StallSeconds > 0)
+        launch.stallLimitMs = qMin(int_StallSeconds, MaxStallSeconds) * 1000;
+    launch.darkTheme = Darktheme1->isChecked();
+    launch.darkTextColor = btn_Convert->palette().color(QPalette::ButtonText);
+
     RunWindow* window = nullptr;
     if (extractAudio) {
-        frm_Audio = new Tfrm_Audio(this);
+        frm_Audio = new Tfrm_Audio(this, std::move(launch));
         window = frm_Audio;
     } else {
-        frm_Video = new Tfrm_Video(this);
+        frm_Video = new Tfrm_Video(this, std::move(launch));
         window = frm_Video;
     }
     window->str_OutputPath = folder;

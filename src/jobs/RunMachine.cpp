@@ -7,14 +7,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-// Each file gets this many elapsed-timer ticks before the remaining time is estimated.
+// The run gets this many elapsed-timer ticks before the remaining time is estimated.
 constexpr qint64 EstimateAfterSeconds = 5;
+// Each encoder converts one file at a time.
+constexpr int TasksPerEncoder = 1;
 
 const QString Calculation = QStringLiteral("calculation...");
 const QString ZeroTime = QStringLiteral("00:00:00");
@@ -34,21 +37,34 @@ TThreadPriority ToEncoderPriority(Catalogue::EncoderPriority priority) {
 }
 } // namespace
 
-RunMachine::RunMachine(MediaEncoder& encoder, MediaDecoder& decoder, RunView& view,
-                       std::vector<RunFile> files, RunSettings settings, QObject* parent)
-    : QObject(parent), m_encoder(encoder), m_decoder(decoder), m_view(view),
-      m_settings(std::move(settings)) {
+RunMachine::RunMachine(const std::vector<MediaEncoder*>& encoders, MediaDecoder& decoder,
+                       RunView& view, std::vector<RunFile> files, RunSettings settings,
+                       QObject* parent)
+    : QObject(parent), m_decoder(decoder), m_view(view), m_settings(std::move(settings)) {
+    std::vector<qint64> lengths;
     m_records.reserve(files.size());
-    for (RunFile& file : files)
+    for (RunFile& file : files) {
+        lengths.push_back(file.duration);
         m_records.push_back({std::move(file), FileOutcome::Pending, QString(), {}});
+    }
+    m_progress = RunProgress(std::move(lengths));
+    const std::size_t atOnce =
+        std::max<std::size_t>(1, std::min(encoders.size(), m_records.size()));
+    m_slots.resize(std::min(atOnce, encoders.size()));
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        Slot* slot = &m_slots[i]; // the vector keeps its size from here on
+        slot->encoder = encoders[i];
+        connect(slot->encoder, &MediaEncoder::OnProgress, this,
+                [this, slot](const TProgressInfo& info) { FFEncoderProgress(*slot, info); });
+        connect(slot->encoder, &MediaEncoder::OnTerminate, this,
+                [this, slot](const TTerminateInfo& info) { FFEncoderTerminate(*slot, info); });
+    }
     tmr_Start.setInterval(StartDelayMs);
     tmr_Elapsed.setInterval(ElapsedIntervalMs);
     tmr_Process.setInterval(ProcessDelayMs);
     connect(&tmr_Start, &QTimer::timeout, this, &RunMachine::tmr_StartTimer);
     connect(&tmr_Elapsed, &QTimer::timeout, this, &RunMachine::tmr_ElapsedTimer);
     connect(&tmr_Process, &QTimer::timeout, this, &RunMachine::tmr_ProcessTimer);
-    connect(&m_encoder, &MediaEncoder::OnProgress, this, &RunMachine::FFEncoderProgress);
-    connect(&m_encoder, &MediaEncoder::OnTerminate, this, &RunMachine::FFEncoderTerminate);
 }
 
 RunTally RunMachine::Tally() const {
@@ -63,24 +79,68 @@ QStringList RunMachine::ConvertedOutputs() const {
     return outputs;
 }
 
+bool RunMachine::AnyBusy() const {
+    return std::any_of(m_slots.begin(), m_slots.end(),
+                       [](const Slot& slot) { return slot.file >= 0; });
+}
+
+int RunMachine::EndedCount() const {
+    return static_cast<int>(
+        std::count_if(m_records.begin(), m_records.end(), [](const FileRecord& record) {
+            return record.outcome != FileOutcome::Pending;
+        }));
+}
+
+namespace {
+// A converter message of several lines becomes several log lines, in the pane and in the
+// saved log alike.
+QStringList LogLinesOf(const QString& text) {
+    return QString(text)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\r"))
+        .split(QLatin1Char('\r'));
+}
+} // namespace
+
 void RunMachine::AddLog(const QString& text, LogColor color, bool bold) {
-    // A converter message of several lines becomes several log lines, in the pane and in
-    // the saved log alike.
-    const QStringList lines = QString(text)
-                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\r"))
-                                  .split(QLatin1Char('\r'));
-    for (const QString& part : lines) {
-        const LogLine line{part, color, bold};
-        if (m_current)
-            m_current->block.push_back(line);
-        // One file at a time: its lines can be shown as they come.
-        Release(line);
-    }
+    for (const QString& part : LogLinesOf(text))
+        Release({part, color, bold});
+}
+
+void RunMachine::AddFileLog(int file, const QString& text, LogColor color, bool bold) {
+    FileRecord& record = m_records[static_cast<std::size_t>(file)];
+    for (const QString& part : LogLinesOf(text))
+        record.block.push_back({part, color, bold});
+    if (!Parallel())
+        ReleaseReady();
 }
 
 void RunMachine::Release(const LogLine& line) {
     m_logLines.append(line.text);
     m_view.AddLog(line.text, line.color, line.bold);
+}
+
+void RunMachine::ReleaseReady() {
+    while (m_nextRelease < FileCount()) {
+        FileRecord& record = m_records[static_cast<std::size_t>(m_nextRelease)];
+        const bool ended = record.outcome != FileOutcome::Pending;
+        // Several files at once: a block that is still growing would be broken up by the
+        // blocks of the others.
+        if (!ended && Parallel())
+            return;
+        while (record.shown < record.block.size())
+            Release(record.block[record.shown++]);
+        if (!ended)
+            return;
+        ++m_nextRelease;
+    }
+}
+
+void RunMachine::ReleaseAll() {
+    for (; m_nextRelease < FileCount(); ++m_nextRelease) {
+        FileRecord& record = m_records[static_cast<std::size_t>(m_nextRelease)];
+        while (record.shown < record.block.size())
+            Release(record.block[record.shown++]);
+    }
 }
 
 void RunMachine::SetTaskbar(int position, int maximum) {
@@ -89,11 +149,44 @@ void RunMachine::SetTaskbar(int position, int maximum) {
     m_view.SetTaskbarProgress(position, maximum);
 }
 
+void RunMachine::ShowRun() {
+    if (!Parallel())
+        return;
+    m_view.SetCaption(QStringLiteral("Saving... [%1/%2 done]").arg(EndedCount()).arg(FileCount()));
+    const int percent = m_progress.Percent();
+    if (percent >= 0) {
+        m_view.SetBarPosition(percent);
+        m_view.SetPercentText(QString::number(percent) + QLatin1Char('%'));
+        SetTaskbar(percent, 100);
+    }
+    std::vector<const Slot*> busy;
+    qint64 written = m_writtenBytes;
+    for (const Slot& slot : m_slots) {
+        if (slot.file < 0)
+            continue;
+        busy.push_back(&slot);
+        written += slot.size;
+    }
+    std::sort(busy.begin(), busy.end(),
+              [](const Slot* a, const Slot* b) { return a->file < b->file; });
+    QList<RunningFile> running;
+    for (const Slot* slot : busy)
+        running.append({m_records[static_cast<std::size_t>(slot->file)].file.caption,
+                        m_progress.FilePercent(slot->file)});
+    m_view.SetRunningFiles(running);
+    m_view.SetFileLabel(running.size() == 1
+                            ? QStringLiteral("Saving 1 file...")
+                            : QStringLiteral("Saving %1 files at once...").arg(running.size()));
+    m_view.SetSizeText(OutputSizeText(written));
+}
+
 void RunMachine::FormShow() {
-    m_view.SetCaption(QStringLiteral("Saving... [1/%1]").arg(FileCount()));
+    if (Parallel())
+        ShowRun();
+    else
+        m_view.SetCaption(QStringLiteral("Saving... [1/%1]").arg(FileCount()));
     m_view.SetRemainingText(Calculation);
     RunSeconds = 0;
-    FileSeconds = 0;
     m_cancelled = false;
     if (!m_settings.outputPath.isEmpty() && !QFileInfo::exists(m_settings.outputPath))
         QDir().mkpath(m_settings.outputPath); // a failure shows in the jobs that follow
@@ -104,14 +197,15 @@ void RunMachine::FormShow() {
 void RunMachine::tmr_StartTimer() {
     tmr_Start.stop();
     m_view.SetTaskbarVisible(true);
-    if (FileCount() == 1)
+    if (FileCount() == 1 || Parallel())
         SetTaskbar(0, 100);
     for (const DroppedFile& dropped : m_settings.dropped)
         AddLog(DroppedFileLine(dropped), LogColor::Red);
     AddLog(QStringLiteral("Loading AV components..."), LogColor::Black);
-    if (!m_encoder.AVLibLoaded()) {
-        if (!m_encoder.LoadAVLib(m_settings.programFolder)) {
-            AddLog(m_encoder.LastErrMsg(), LogColor::Red);
+    MediaEncoder& loader = *m_slots.front().encoder;
+    if (!loader.AVLibLoaded()) {
+        if (!loader.LoadAVLib(m_settings.programFolder)) {
+            AddLog(loader.LastErrMsg(), LogColor::Red);
             m_view.ErrorBeep();
             if (m_settings.unattended) {
                 // Nobody is there to close the window: end as a finished run would.
@@ -125,7 +219,9 @@ void RunMachine::tmr_StartTimer() {
     }
     m_started = true;
     m_view.EnableClose(false);
-    ProcessItem(RowIndex);
+    TakeUpFiles();
+    if (!AnyBusy() && m_nextFile >= FileCount() && !tmr_Process.isActive())
+        EndRun();
 }
 
 QString RunMachine::OutputPathFor(int index) const {
@@ -141,41 +237,58 @@ bool RunMachine::IsSameFile(const QString& a, const QString& b) {
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
-void RunMachine::ProcessItem(int index) {
-    if (index >= FileCount()) {
-        EndRun();
-        return;
+bool RunMachine::OutputTaken(int index) const {
+    const QString output = QFileInfo(OutputPathFor(index)).absoluteFilePath();
+    return std::any_of(m_slots.begin(), m_slots.end(), [&output](const Slot& slot) {
+        return slot.file >= 0 && !slot.finalOutput.isEmpty() &&
+               QFileInfo(slot.finalOutput).absoluteFilePath() == output;
+    });
+}
+
+void RunMachine::TakeUpFiles() {
+    for (Slot& slot : m_slots) {
+        if (m_nextFile >= FileCount() || m_cancelled || m_paused || m_asking)
+            return;
+        if (slot.file >= 0)
+            continue;
+        // Two files of the list with one output (a.avi and a.mp4 into MKV) must not write
+        // it at the same time: the later one waits, and then finds it as one at a time would.
+        if (OutputTaken(m_nextFile))
+            return;
+        ProcessItem(m_nextFile++, slot);
     }
-    FileSeconds = 0;
-    m_view.SetRemainingText(Calculation);
-    m_view.SetCaption(QStringLiteral("Saving... [%1/%2]").arg(RowIndex + 1).arg(FileCount()));
+}
+
+void RunMachine::ProcessItem(int index, Slot& slot) {
+    if (!Parallel())
+        m_view.SetCaption(QStringLiteral("Saving... [%1/%2]").arg(index + 1).arg(FileCount()));
 
     FileRecord& record = m_records[static_cast<std::size_t>(index)];
-    m_current = &record;
     const RunFile& file = record.file;
-    AddLog(QString(), LogColor::Black);
-    m_view.SetFileLabel(file.caption);
-    AddLog(QStringLiteral("File #%1").arg(index + 1), LogColor::Black, true);
-    AddLog(file.path, LogColor::Black);
+    AddFileLog(index, QString(), LogColor::Black);
+    if (!Parallel())
+        m_view.SetFileLabel(file.caption);
+    AddFileLog(index, QStringLiteral("File #%1").arg(index + 1), LogColor::Black, true);
+    AddFileLog(index, file.path, LogColor::Black);
     if (!QFileInfo::exists(file.path)) {
         // Gone since it was listed.
-        AddLog(QStringLiteral("Source file not found."), LogColor::Red);
-        AddLog(QStringLiteral("Skipped!"), LogColor::Red);
-        record.outcome = FileOutcome::Skipped;
+        AddFileLog(index, QStringLiteral("Source file not found."), LogColor::Red);
+        AddFileLog(index, QStringLiteral("Skipped!"), LogColor::Red);
+        EndFile(index, FileOutcome::Skipped);
         ArmProcess();
         return;
     }
 
     const QString output = OutputPathFor(index);
     if (!QFileInfo::exists(output)) {
-        StartTask(file.path, output, false);
+        StartTask(slot, index, output, false);
         return;
     }
     if (MayOverwrite(index, output, IsSameFile(output, file.path))) {
-        StartTask(file.path, output, true);
+        StartTask(slot, index, output, true);
     } else {
-        AddLog(QStringLiteral("Skipped!"), LogColor::Red);
-        record.outcome = FileOutcome::Skipped;
+        AddFileLog(index, QStringLiteral("Skipped!"), LogColor::Red);
+        EndFile(index, FileOutcome::Skipped);
         ArmProcess();
     }
 }
@@ -205,9 +318,19 @@ bool RunMachine::MayOverwrite(int index, const QString& output, bool isSource) {
     // Enter must never cost the user their original.
     question.defaultAnswer = isSource ? MessageBoxes::Answer::No : MessageBoxes::Answer::Yes;
 
-    tmr_Elapsed.stop();
+    // The clock stands still while the question waits, unless other files go on converting.
+    const bool clockStops = !AnyBusy();
+    if (clockStops)
+        tmr_Elapsed.stop();
+    // The question may wait in an event loop of its own, where files that end must not
+    // start the next ones behind its back: one question at a time, before its file starts.
+    m_asking = true;
     const MessageBoxes::Answer answer = m_view.AskOverwrite(question);
-    tmr_Elapsed.start();
+    m_asking = false;
+    if (clockStops)
+        tmr_Elapsed.start();
+    if (Parallel())
+        ArmProcess(); // encoders that fell idle meanwhile
     switch (answer) {
     case MessageBoxes::Answer::YesToAll:
         toAll = true;
@@ -240,78 +363,107 @@ QString RunMachine::TemporaryOutputPath(const QString& output) const {
     }
 }
 
-void RunMachine::FailFile() {
-    if (m_current)
-        m_current->outcome = FileOutcome::Failed;
+void RunMachine::EndFile(int index, FileOutcome outcome) {
+    FileRecord& record = m_records[static_cast<std::size_t>(index)];
+    record.outcome = outcome;
+    // A stopped file did not get to its end.
+    if (!m_cancelled)
+        m_progress.SetEnded(index, outcome == FileOutcome::Converted);
+    ReleaseReady();
+    ShowRun();
+}
+
+void RunMachine::FailFile(Slot& slot) {
+    const int index = slot.file;
+    slot.file = -1;
+    slot.finalOutput.clear();
+    EndFile(index, FileOutcome::Failed);
     m_view.ErrorBeep();
     ArmProcess();
 }
 
-void RunMachine::StartTask(const QString& source, const QString& output, bool replacing) {
-    m_view.SetBarPosition(0);
-    LastTotal = 0;
-    LastCurrent = 0;
-    SourceDuration = 0;
-    m_finalOutput.clear();
-    m_writtenOutput.clear();
+void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool replacing) {
+    const QString source = m_records[static_cast<std::size_t>(index)].file.path;
+    slot.file = index;
+    slot.finalOutput = output; // taken from here on, even before the job starts
+    slot.writtenOutput.clear();
+    slot.outputExisted = false;
+    slot.sourceDuration = 0;
+    slot.size = 0;
+    if (!Parallel())
+        m_view.SetBarPosition(0);
 
     if (!m_decoder.LoadFile(source)) {
-        AddLog(QStringLiteral("Loading file... Error! ") + m_decoder.LastErrMsg(), LogColor::Red);
-        FailFile();
+        AddFileLog(index, QStringLiteral("Loading file... Error! ") + m_decoder.LastErrMsg(),
+                   LogColor::Red);
+        FailFile(slot);
         return;
     }
-    if (m_settings.kind == RunKind::Audio) {
-        const qint64 duration = m_decoder.FileStreamInfo().Duration;
-        SourceDuration = duration == NoTimeValue ? -1 : duration;
-    }
+    const qint64 duration = m_decoder.FileStreamInfo().Duration;
+    if (m_settings.kind == RunKind::Audio)
+        slot.sourceDuration = duration == NoTimeValue ? -1 : duration;
+    m_progress.SetExpected(index, duration);
     m_decoder.CloseFile();
-    AddLog(QStringLiteral("Loading file... OK"), LogColor::Green);
+    AddFileLog(index, QStringLiteral("Loading file... OK"), LogColor::Green);
     m_view.EnableStopAndPause(true);
 
-    m_encoder.ClearTasks();
+    MediaEncoder& encoder = *slot.encoder;
+    encoder.ClearTasks();
     TInputOptions input;
     input.FileName = source;
-    const int task = m_encoder.AddTask(source, input);
+    const int task = encoder.AddTask(source, input);
     if (task < 0) {
-        AddLog(QStringLiteral("Adding task... Error! ") + m_encoder.LastErrMsg(), LogColor::Red);
-        FailFile();
+        AddFileLog(index, QStringLiteral("Adding task... Error! ") + encoder.LastErrMsg(),
+                   LogColor::Red);
+        FailFile(slot);
         return;
     }
-    AddLog(QStringLiteral("Adding task... OK"), LogColor::Green);
-    const QString fileOptions = m_current ? m_current->file.options : QString();
+    AddFileLog(index, QStringLiteral("Adding task... OK"), LogColor::Green);
+    const QString& fileOptions = m_records[static_cast<std::size_t>(index)].file.options;
     const QString& options = fileOptions.isEmpty() ? m_settings.options : fileOptions;
-    AddLog(QStringLiteral("Parameters ") + options, LogColor::Grey);
+    AddFileLog(index, QStringLiteral("Parameters ") + options, LogColor::Grey);
     TOutputOptions outputOptions;
     outputOptions.Options = options;
     const QString written = replacing ? TemporaryOutputPath(output) : output;
-    if (m_encoder.SetOutput(task, written, outputOptions) < 0) {
-        m_encoder.RemoveTask(task);
-        AddLog(QStringLiteral("Applying parameters... Error! ") + m_encoder.LastErrMsg(),
-               LogColor::Red);
-        FailFile();
+    if (encoder.SetOutput(task, written, outputOptions) < 0) {
+        encoder.RemoveTask(task);
+        AddFileLog(index, QStringLiteral("Applying parameters... Error! ") + encoder.LastErrMsg(),
+                   LogColor::Red);
+        FailFile(slot);
         return;
     }
-    m_finalOutput = output;
-    m_writtenOutput = written;
-    m_outputExisted = replacing;
-    AddLog(QStringLiteral("Applying parameters... OK"), LogColor::Green);
-    AddLog(QStringLiteral("Processing file..."), LogColor::Green);
-    m_view.SetFileLabel(QFileInfo(output).fileName());
-    AddLog(output, LogColor::Black);
+    slot.writtenOutput = written;
+    slot.outputExisted = replacing;
+    AddFileLog(index, QStringLiteral("Applying parameters... OK"), LogColor::Green);
+    AddFileLog(index, QStringLiteral("Processing file..."), LogColor::Green);
+    if (!Parallel())
+        m_view.SetFileLabel(QFileInfo(output).fileName());
+    AddFileLog(index, output, LogColor::Black);
 
     // A position outside the list leaves the priority as it was.
     if (m_settings.priorityPosition >= 0 &&
         m_settings.priorityPosition < Catalogue::Priorities().size())
-        m_encoder.SetThreadPriority(
+        encoder.SetThreadPriority(
             ToEncoderPriority(Catalogue::PriorityAt(m_settings.priorityPosition)));
-    m_encoder.Start(m_settings.threads);
+    encoder.Start(TasksPerEncoder);
+    ShowRun();
 }
 
-void RunMachine::FFEncoderProgress(const TProgressInfo& info) {
-    LastTotal = m_settings.kind == RunKind::Audio ? SourceDuration : info.TotalDuration;
-    LastCurrent = info.CurrentDuration;
-    if (LastTotal > 0 && LastCurrent < LastTotal) {
-        const int percent = static_cast<int>(LastCurrent * 100 / LastTotal);
+void RunMachine::FFEncoderProgress(Slot& slot, const TProgressInfo& info) {
+    if (slot.file < 0)
+        return;
+    const qint64 total =
+        m_settings.kind == RunKind::Audio ? slot.sourceDuration : info.TotalDuration;
+    const qint64 current = info.CurrentDuration;
+    m_progress.SetExpected(slot.file, total);
+    m_progress.SetReached(slot.file, current);
+    slot.size = info.CurrentSize;
+    if (Parallel()) {
+        ShowRun();
+        return;
+    }
+    if (total > 0 && current < total) {
+        const int percent = static_cast<int>(current * 100 / total);
         m_view.SetBarPosition(percent);
         m_view.SetPercentText(QString::number(percent) + QLatin1Char('%'));
         if (FileCount() == 1)
@@ -320,44 +472,59 @@ void RunMachine::FFEncoderProgress(const TProgressInfo& info) {
     m_view.SetSizeText(OutputSizeText(info.CurrentSize));
 }
 
-void RunMachine::FFEncoderTerminate(const TTerminateInfo& info) {
+void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
+    const int index = slot.file;
+    FileRecord* record = index >= 0 ? &m_records[static_cast<std::size_t>(index)] : nullptr;
+    const bool undecided = record && record->outcome == FileOutcome::Pending;
+    if (info.TaskIndex < 0) {
+        // The job is over: the encoder may take the next file.
+        if (undecided) {
+            // A job that ended without a word about its task did not convert the file.
+            FinishOutput(slot, true);
+            EndFile(index, m_cancelled ? FileOutcome::Skipped : FileOutcome::Failed);
+        }
+        slot.file = -1;
+        slot.finalOutput.clear();
+        ArmProcess();
+        return;
+    }
     // A stopped file did not get to its end: the bar stays where it stopped.
-    if (!m_cancelled) {
+    if (!m_cancelled && !Parallel()) {
         m_view.SetBarPosition(100);
         m_view.SetPercentText(QStringLiteral("100%"));
         SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
     }
-    m_view.SetRemainingText(ZeroTime);
     // The task's own report decides the file; the job's final report only moves on.
-    if (info.TaskIndex >= 0 && m_current && m_current->outcome == FileOutcome::Pending) {
+    if (undecided) {
         if (m_cancelled) {
-            FinishOutput(true);
-            m_current->outcome = FileOutcome::Skipped;
+            FinishOutput(slot, true);
+            EndFile(index, FileOutcome::Skipped);
         } else {
             if (info.Exception)
-                AddLog(info.ExceptionMsg, LogColor::Red);
-            const QString output = m_finalOutput;
-            if (FinishOutput(info.Exception)) {
-                m_current->outcome = FileOutcome::Converted;
-                m_current->output = output;
-                AddLog(QStringLiteral("Success!"), LogColor::Green);
+                AddFileLog(index, info.ExceptionMsg, LogColor::Red);
+            const QString output = slot.finalOutput;
+            if (FinishOutput(slot, info.Exception)) {
+                record->output = output;
+                m_writtenBytes += QFileInfo(output).size();
+                slot.size = 0;
+                AddFileLog(index, QStringLiteral("Success!"), LogColor::Green);
+                EndFile(index, FileOutcome::Converted);
             } else {
-                m_current->outcome = FileOutcome::Failed;
+                EndFile(index, FileOutcome::Failed);
             }
         }
     }
     ArmProcess();
 }
 
-bool RunMachine::FinishOutput(bool failed) {
-    if (m_writtenOutput.isEmpty())
+bool RunMachine::FinishOutput(Slot& slot, bool failed) {
+    if (slot.writtenOutput.isEmpty())
         return false;
-    const QString written = m_writtenOutput;
-    const QString finalOutput = m_finalOutput;
-    m_writtenOutput.clear();
-    m_finalOutput.clear();
+    const QString written = slot.writtenOutput;
+    const QString finalOutput = slot.finalOutput;
+    slot.writtenOutput.clear();
     if (failed) {
-        if (m_outputExisted || !m_cancelled)
+        if (slot.outputExisted || !m_cancelled)
             QFile::remove(written); // a temporary, or a broken file of our own making
         // A stopped fresh output stays as far as it got.
         return false;
@@ -365,18 +532,21 @@ bool RunMachine::FinishOutput(bool failed) {
     const QFileInfo result(written);
     if (!result.exists() || result.size() <= 0) {
         QFile::remove(written);
-        AddLog(QStringLiteral("Output file is missing or empty: ") + finalOutput, LogColor::Red);
+        AddFileLog(slot.file, QStringLiteral("Output file is missing or empty: ") + finalOutput,
+                   LogColor::Red);
         m_view.ErrorBeep();
         return false;
     }
-    if (m_outputExisted) {
+    if (slot.outputExisted) {
         // rename() replaces the old file in one step: there is no moment without either.
         if (std::rename(QFile::encodeName(written).constData(),
                         QFile::encodeName(finalOutput).constData()) != 0) {
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
             QFile::remove(written);
-            AddLog(QStringLiteral("Cannot replace ") + finalOutput + QStringLiteral(": ") + reason,
-                   LogColor::Red);
+            AddFileLog(slot.file,
+                       QStringLiteral("Cannot replace ") + finalOutput + QStringLiteral(": ") +
+                           reason,
+                       LogColor::Red);
             m_view.ErrorBeep();
             return false;
         }
@@ -385,7 +555,7 @@ bool RunMachine::FinishOutput(bool failed) {
 }
 
 void RunMachine::ArmProcess() {
-    if (!tmr_Process.isActive())
+    if (!m_ended && !tmr_Process.isActive())
         tmr_Process.start();
 }
 
@@ -397,40 +567,62 @@ void RunMachine::LogSummary() {
 
 void RunMachine::tmr_ProcessTimer() {
     tmr_Process.stop();
-    m_current = nullptr;
+    if (m_ended)
+        return;
     if (m_cancelled) {
-        if (m_settings.kind == RunKind::Audio)
-            AddLog(QString(), LogColor::Black);
-        LogSummary();
-        AddLog(QStringLiteral("Done."), LogColor::Blue);
-        if (m_settings.kind == RunKind::Video)
-            m_view.SetSizeText(QString());
-        m_view.SetFileLabel(QStringLiteral("Done."));
-        tmr_Elapsed.stop();
-        m_view.SetRemainingText(ZeroTime);
-        if (m_settings.kind == RunKind::Video)
-            m_view.HideStopAndPause();
-        else
-            m_view.EnableStopAndPause(false);
-        m_view.EnableClose(true);
-        m_view.Beep();
-        m_ended = true;
-        m_view.RunOver(Tally());
+        // Every stopped job reports its end before the run ends.
+        if (!AnyBusy())
+            EndStopped();
         return;
     }
-    ++RowIndex;
-    if (FileCount() == 1)
-        SetTaskbar(0, 100);
+    if (!Parallel()) {
+        if (AnyBusy())
+            return; // the job's final report comes yet, and moves on
+        if (FileCount() == 1)
+            SetTaskbar(0, 100);
+        else
+            SetTaskbar(m_nextFile, FileCount());
+        m_view.EnableStopAndPause(false);
+    }
+    TakeUpFiles();
+    if (!AnyBusy() && m_nextFile >= FileCount() && !tmr_Process.isActive())
+        EndRun();
+}
+
+void RunMachine::EndStopped() {
+    ReleaseAll();
+    if (m_settings.kind == RunKind::Audio)
+        AddLog(QString(), LogColor::Black);
+    LogSummary();
+    AddLog(QStringLiteral("Done."), LogColor::Blue);
+    if (m_settings.kind == RunKind::Video)
+        m_view.SetSizeText(QString());
+    m_view.SetFileLabel(QStringLiteral("Done."));
+    if (Parallel())
+        m_view.SetRunningFiles({});
+    tmr_Elapsed.stop();
+    m_view.SetRemainingText(ZeroTime);
+    if (m_settings.kind == RunKind::Video)
+        m_view.HideStopAndPause();
     else
-        SetTaskbar(RowIndex, FileCount());
-    m_view.EnableStopAndPause(false);
-    ProcessItem(RowIndex);
+        m_view.EnableStopAndPause(false);
+    m_view.EnableClose(true);
+    m_view.Beep();
+    m_ended = true;
+    m_view.RunOver(Tally());
 }
 
 void RunMachine::EndRun() {
-    m_current = nullptr;
+    ReleaseAll();
     AddLog(QString(), LogColor::Black);
-    SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
+    if (Parallel()) {
+        m_view.SetRunningFiles({});
+        m_view.SetBarPosition(100);
+        m_view.SetPercentText(QStringLiteral("100%"));
+        SetTaskbar(100, 100);
+    } else {
+        SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
+    }
     LogSummary();
     AddLog(QStringLiteral("Done."), LogColor::Blue);
     m_view.SetFileLabel(QStringLiteral("Done."));
@@ -446,19 +638,14 @@ void RunMachine::EndRun() {
 }
 
 void RunMachine::tmr_ElapsedTimer() {
-    ++FileSeconds;
     ++RunSeconds;
     m_view.SetElapsedText(ClockText(RunSeconds));
-    if (FileSeconds <= EstimateAfterSeconds)
+    if (RunSeconds <= EstimateAfterSeconds)
         return;
-    if (LastCurrent < 1 || LastTotal <= 0) {
-        m_view.SetRemainingText(QStringLiteral("N/A"));
-        return;
-    }
-    const double remaining = static_cast<double>(LastTotal) / static_cast<double>(LastCurrent) *
-                                 static_cast<double>(FileSeconds) -
-                             static_cast<double>(FileSeconds);
-    m_view.SetRemainingText(ClockText(static_cast<qint64>(std::max(0.0, remaining))));
+    // The whole run, not only the files under way: what is left of every file at the pace
+    // the run has kept so far.
+    const std::optional<qint64> remaining = m_progress.RemainingSeconds(RunSeconds);
+    m_view.SetRemainingText(remaining ? ClockText(*remaining) : QStringLiteral("N/A"));
 }
 
 void RunMachine::btn_PauseClick() {
@@ -467,13 +654,18 @@ void RunMachine::btn_PauseClick() {
         m_view.SetPauseCaption(QStringLiteral("Resume"));
         AddLog(QStringLiteral("Paused!"), LogColor::Maroon);
         tmr_Elapsed.stop();
-        m_encoder.Pause();
+        for (Slot& slot : m_slots)
+            if (slot.file >= 0)
+                slot.encoder->Pause();
     } else {
         m_paused = false;
         m_view.SetPauseCaption(QStringLiteral("Pause"));
         AddLog(QStringLiteral("Resumed!"), LogColor::Maroon);
         tmr_Elapsed.start();
-        m_encoder.Resume();
+        for (Slot& slot : m_slots)
+            if (slot.file >= 0)
+                slot.encoder->Resume();
+        ArmProcess(); // files that ended just before the pause left encoders idle
     }
 }
 
@@ -482,5 +674,9 @@ void RunMachine::btn_StopClick() {
     m_cancelled = true;
     AddLog(QStringLiteral("Cancelled by user!"), LogColor::Red);
     m_view.ErrorBeep();
-    m_encoder.Stop(true);
+    for (Slot& slot : m_slots)
+        if (slot.file >= 0)
+            slot.encoder->Stop(true);
+    if (!AnyBusy())
+        ArmProcess();
 }

@@ -3,6 +3,7 @@
 #include "common/LogColor.h"
 #include "common/MessageBoxes.h"
 #include "jobs/RunOutcome.h"
+#include "jobs/RunProgress.h"
 #include "platform/MediaDecoder.h"
 #include "platform/MediaEncoder.h"
 
@@ -11,6 +12,12 @@
 #include <QTimer>
 #include <optional>
 #include <vector>
+
+// A file being converted while others are, as the window lists it.
+struct RunningFile {
+    QString name;
+    int percent = -1; // -1 while its length is unknown
+};
 
 // What the run asks of its window. The window only shows what the run decides.
 class RunView {
@@ -33,6 +40,8 @@ public:
     virtual void ErrorBeep() = 0;
     virtual void SetTaskbarVisible(bool visible) = 0;
     virtual void SetTaskbarProgress(int position, int maximum) = 0;
+    // Only with several files at once: the files under way, in list order.
+    virtual void SetRunningFiles(const QList<RunningFile>& files) = 0;
     // The run has ended, after its last file or after Stop; the summary is logged.
     virtual void RunOver(const RunTally& tally) = 0;
     // The run is over after its last file (not after Stop) in unattended mode: save the
@@ -44,19 +53,21 @@ enum class RunKind { Video, Audio };
 
 struct RunSettings {
     RunKind kind = RunKind::Video;
-    QString options;       // the converter option text
-    QString extension;     // ".mp4"; empty removes the source's extension
-    QString outputPath;    // empty, or a folder ending with '/'
-    QString programFolder; // where the converter is looked for
-    int threads = 1;
+    QString options;          // the converter option text
+    QString extension;        // ".mp4"; empty removes the source's extension
+    QString outputPath;       // empty, or a folder ending with '/'
+    QString programFolder;    // where the converter is looked for
     int priorityPosition = 2; // "Idle", "Low", "Normal", "High"
     bool unattended = false;  // started with "x": nobody can answer a question
     // Named for this run but not added to the list; counted as skipped.
     QList<DroppedFile> dropped;
 };
 
-// One run over the listed files: one encoder job per file, in list order, with progress,
-// time estimates, pause, stop, overwrite questions and the log.
+// One run over the listed files: one encoder job per file, taken up in list order, with
+// progress, time estimates, pause, stop, overwrite questions and the log. Given several
+// encoders, that many files are converted at the same time; each file's block of the log is
+// then held back and written whole, in list order, once it and every file before it have
+// ended, so the log reads as if the files had been converted one after the other.
 //
 // An output that already exists is written under a temporary name beside it and put in
 // place only when its job succeeded, so a failed or stopped job never costs the user the
@@ -68,10 +79,13 @@ class RunMachine : public QObject {
     Q_OBJECT
 public:
     static constexpr int StartDelayMs = 100;
-    static constexpr int ProcessDelayMs = 100;
+    // The next file is taken up once the last one's job has reported its end, which its
+    // encoder has by then: no time needs to pass, only the events in hand.
+    static constexpr int ProcessDelayMs = 0;
     static constexpr int ElapsedIntervalMs = 1000;
 
-    RunMachine(MediaEncoder& encoder, MediaDecoder& decoder, RunView& view,
+    // One file at a time per encoder; more encoders than files are left idle.
+    RunMachine(const std::vector<MediaEncoder*>& encoders, MediaDecoder& decoder, RunView& view,
                std::vector<RunFile> files, RunSettings settings, QObject* parent = nullptr);
 
     // The window was shown.
@@ -87,6 +101,7 @@ public:
     bool Cancelled() const { return m_cancelled; }
     bool Ended() const { return m_ended; }
     int FileCount() const { return static_cast<int>(m_records.size()); }
+    int FilesAtOnce() const { return static_cast<int>(m_slots.size()); }
     const std::vector<FileRecord>& Records() const { return m_records; }
     RunTally Tally() const;
     // The outputs of the converted files, in list order.
@@ -100,52 +115,77 @@ public:
     QTimer tmr_Process;
 
 private:
+    // One encoder and the file it converts.
+    struct Slot {
+        MediaEncoder* encoder = nullptr;
+        int file = -1; // from the start of the file's task to its job's final report
+        // The output of the job under way.
+        QString finalOutput;   // where the user wants it
+        QString writtenOutput; // where the encoder writes it (a temporary name when replacing)
+        bool outputExisted = false;
+        qint64 sourceDuration = 0; // audio runs measure against the source, -1 unknown
+        qint64 size = 0;           // bytes written so far
+    };
+
+    bool Parallel() const { return m_slots.size() > 1; }
+    bool AnyBusy() const;
+    int EndedCount() const;
+    // A line of the run itself (loading, pause, stop, summary): shown at once.
     void AddLog(const QString& text, LogColor color, bool bold = false);
+    // A line of a file's block.
+    void AddFileLog(int file, const QString& text, LogColor color, bool bold = false);
     void Release(const LogLine& line);
-    void ProcessItem(int index);
+    // Shows the blocks whose turn has come: in list order, each once it has ended (one file
+    // at a time: the current file's lines as they come).
+    void ReleaseReady();
+    void ReleaseAll();
+    // Gives every idle encoder the next file.
+    void TakeUpFiles();
+    // Whether a file still converting writes the output the given file would write.
+    bool OutputTaken(int index) const;
+    void ProcessItem(int index, Slot& slot);
     // Whether to write over an existing output (asking when it must).
     bool MayOverwrite(int index, const QString& output, bool isSource);
-    void StartTask(const QString& source, const QString& output, bool replacing);
-    void FailFile();
+    void StartTask(Slot& slot, int index, const QString& output, bool replacing);
+    void FailFile(Slot& slot);
+    void EndFile(int index, FileOutcome outcome);
     void EndRun();
+    void EndStopped();
     void LogSummary();
-    void FFEncoderProgress(const TProgressInfo& info);
-    void FFEncoderTerminate(const TTerminateInfo& info);
+    void FFEncoderProgress(Slot& slot, const TProgressInfo& info);
+    void FFEncoderTerminate(Slot& slot, const TTerminateInfo& info);
     // Puts the finished job's output under its final name; false (with the reason logged)
     // when there is no usable output.
-    bool FinishOutput(bool failed);
+    bool FinishOutput(Slot& slot, bool failed);
     QString OutputPathFor(int index) const;
     static bool IsSameFile(const QString& a, const QString& b);
     void ArmProcess();
     void SetTaskbar(int position, int maximum);
     QString TemporaryOutputPath(const QString& output) const;
+    // Several files at once: the bar, caption and file list follow the whole run.
+    void ShowRun();
 
-    MediaEncoder& m_encoder;
     MediaDecoder& m_decoder;
     RunView& m_view;
     std::vector<FileRecord> m_records;
     RunSettings m_settings;
-    FileRecord* m_current = nullptr; // the file whose turn it is
+    std::vector<Slot> m_slots;
+    RunProgress m_progress;
 
-    int RowIndex = 0;
+    int m_nextFile = 0;    // the next file to take up
+    int m_nextRelease = 0; // the first file whose block is not wholly in the log
     qint64 RunSeconds = 0;
-    qint64 FileSeconds = 0;
-    qint64 LastTotal = 0;
-    qint64 LastCurrent = 0;
-    qint64 SourceDuration = 0;
+    qint64 m_writtenBytes = 0; // outputs of the files converted so far
     bool m_cancelled = false;
     bool m_ended = false;
     bool m_paused = false;
     bool m_started = false;
+    bool m_asking = false;
     QStringList m_logLines;
     // "Yes to all" / "No to all", kept apart for outputs that would replace their source.
     std::optional<bool> m_overwriteAll;
     std::optional<bool> m_replaceSourceAll;
 
-    // The output of the job under way.
-    QString m_finalOutput;   // where the user wants it
-    QString m_writtenOutput; // where the encoder writes it (a temporary name when replacing)
-    bool m_outputExisted = false;
     int m_taskbarPosition = 0;
     int m_taskbarMaximum = 100;
 };

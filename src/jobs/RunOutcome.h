@@ -7,9 +7,10 @@
 #include <vector>
 
 struct RunFile {
-    QString caption; // file name
-    QString path;    // full source path
+    QString caption;             // file name
+    QString path;                // full source path
     QString options = QString(); // this file's converter option text; empty: the run's
+    qint64 duration = 0;         // microseconds as listed; 0 when unknown
 };
 
 enum class FileOutcome {
@@ -32,6 +33,7 @@ struct FileRecord {
     FileOutcome outcome = FileOutcome::Pending;
     QString output; // the output under its final name, once converted
     std::vector<LogLine> block;
+    std::size_t shown = 0; // lines of the block already in the log
 };
 
 struct RunTally {

@@ -1,23 +1,21 @@
 #include "jobs/RunWindow.h"
 
-#include "app/unit_Main.h"
-#include "cli/CommandLine.h"
 #include "common/EndAnnouncement.h"
 #include "common/LogPane.h"
 #include "common/MessageBoxes.h"
-#include "filelist/FileListModel.h"
 #include "platform/DesktopServices.h"
-#include "profiles/Catalogue.h"
+#include "platform/TaskbarProgress.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int ButtonWidth = 75;
@@ -25,7 +23,8 @@ constexpr int ButtonHeight = 25;
 constexpr int ButtonSpacing = 81;
 constexpr int TopPanelHeight = 113;
 constexpr int BottomPanelHeight = 55;
-constexpr int MaxStallSeconds = 24 * 60 * 60; // a day; longer waits are none at all
+constexpr int ValueLabelX = 120;
+constexpr int LabelGap = 8;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
     auto* label = new QLabel(text, parent);
@@ -52,11 +51,11 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 }
 } // namespace
 
-RunWindow::RunWindow(Tfrm_Main* main, RunKind kind, const RunWindowLayout& layout)
-    : QDialog(main), m_main(main), m_kind(kind) {
+RunWindow::RunWindow(QWidget* owner, RunKind kind, const RunWindowLayout& layout, RunLaunch launch)
+    : QDialog(owner), m_launch(std::move(launch)) {
+    m_launch.settings.kind = kind;
     setWindowTitle(QStringLiteral("Saving..."));
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    setFixedSize(layout.clientSize);
     setModal(true);
 
     auto* column = new QVBoxLayout(this);
@@ -78,11 +77,37 @@ RunWindow::RunWindow(Tfrm_Main* main, RunKind kind, const RunWindowLayout& layou
     prg_Process->setValue(0);
     prg_Process->setTextVisible(false);
     lbl_Elapsed = MakeLabel(pnl_Main, "lbl_Elapsed", QStringLiteral("Time elapsed:"), 8, 66);
-    lbl_ElapsedValue = MakeLabel(pnl_Main, "lbl_ElapsedValue", QString(), 120, 66);
     lbl_FPS = MakeRightLabel(pnl_Main, "lbl_FPS", layout.rightEdge, 66);
-    lbl_Remaining = MakeLabel(pnl_Main, "lbl_Remaining", QStringLiteral("Time remaining:"), 8, 88);
-    lbl_RemainingValue = MakeLabel(pnl_Main, "lbl_RemainingValue", QString(), 120, 88);
+    // With several files the estimate is for all of them, and says so.
+    lbl_Remaining =
+        MakeLabel(pnl_Main, "lbl_Remaining",
+                  m_launch.files.size() > 1 ? QStringLiteral("Time remaining (all files):")
+                                            : QStringLiteral("Time remaining:"),
+                  8, 88);
+    const int valueX =
+        std::max(ValueLabelX, lbl_Remaining->x() + lbl_Remaining->sizeHint().width() + LabelGap);
+    lbl_ElapsedValue = MakeLabel(pnl_Main, "lbl_ElapsedValue", QString(), valueX, 66);
+    lbl_RemainingValue = MakeLabel(pnl_Main, "lbl_RemainingValue", QString(), valueX, 88);
     column->addWidget(pnl_Main);
+
+    const int atOnce =
+        std::max(1, std::min(m_launch.filesAtOnce, static_cast<int>(m_launch.files.size())));
+    lw_Running = new QTreeWidget(this);
+    lw_Running->setObjectName(QStringLiteral("lw_Running"));
+    lw_Running->setColumnCount(2);
+    lw_Running->setHeaderHidden(true);
+    lw_Running->setRootIsDecorated(false);
+    lw_Running->setUniformRowHeights(true);
+    lw_Running->setSelectionMode(QAbstractItemView::NoSelection);
+    lw_Running->setFocusPolicy(Qt::NoFocus);
+    lw_Running->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lw_Running->header()->setStretchLastSection(false);
+    lw_Running->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lw_Running->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // One line per file at once, so the list never scrolls.
+    const int listHeight = atOnce * (fontMetrics().height() + 4) + 2 * lw_Running->frameWidth();
+    lw_Running->setFixedHeight(listHeight);
+    lw_Running->setVisible(atOnce > 1);
 
     log_Main = new LogPane(this);
     log_Main->setObjectName(QStringLiteral("log_Main"));
@@ -90,8 +115,10 @@ RunWindow::RunWindow(Tfrm_Main* main, RunKind kind, const RunWindowLayout& layou
     auto* logHolder = new QWidget(this);
     auto* logLayout = new QVBoxLayout(logHolder);
     logLayout->setContentsMargins(layout.logMargins);
+    logLayout->addWidget(lw_Running);
     logLayout->addWidget(log_Main);
     column->addWidget(logHolder, 1);
+    setFixedSize(layout.clientSize + QSize(0, atOnce > 1 ? listHeight + logLayout->spacing() : 0));
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -109,48 +136,31 @@ RunWindow::RunWindow(Tfrm_Main* main, RunKind kind, const RunWindowLayout& layou
     btn_Open->hide();
     column->addWidget(Panel2);
 
-    const AppServices& services = main->Services();
-    m_encoder = services.encoderFactory();
-    // A hand-edited limit of 0 or less would stop every file at once: it means "as usual".
-    if (main->int_StallSeconds > 0)
-        m_encoder->SetStallLimit(qMin(main->int_StallSeconds, MaxStallSeconds) * 1000);
-    m_decoder = services.decoderFactory();
+    for (int i = 0; i < atOnce; ++i) {
+        m_encoders.push_back(m_launch.services.encoderFactory());
+        if (m_launch.stallLimitMs > 0)
+            m_encoders.back()->SetStallLimit(m_launch.stallLimitMs);
+    }
+    m_decoder = m_launch.services.decoderFactory();
     connect(btn_Close, &QPushButton::clicked, this, &QDialog::close);
     connect(btn_Open, &QPushButton::clicked, this, &RunWindow::btn_OpenClick);
 }
 
 RunWindow::~RunWindow() = default;
 
-RunSettings RunWindow::TakeSettings() const {
-    RunSettings settings;
-    settings.kind = m_kind;
-    settings.options = m_main->str_Options;
-    settings.extension =
-        m_kind == RunKind::Video
-            ? QLatin1Char('.') + m_main->cb_VideoFormat->currentText().toLower()
-            : Catalogue::AudioFormatExtension(m_main->cb_AudioFormat->currentIndex());
-    settings.outputPath = str_OutputPath;
-    settings.programFolder = m_main->Services().programFolder;
-    settings.threads = Catalogue::ThreadCount(m_main->cb_Threads->currentText());
-    settings.priorityPosition = m_main->cb_CPUUsage->currentIndex();
-    settings.unattended = IsUnattended(m_main->Services().arguments);
-    settings.dropped = DroppedBeforeRun;
-    return settings;
-}
-
 void RunWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_run)
         return;
-    const bool dark = m_main->Darktheme1->isChecked();
-    log_Main->UseDarkColors(dark, m_main->btn_Convert->palette().color(QPalette::ButtonText));
-    std::vector<RunFile> files;
-    const FileListModel* list = m_main->Files();
-    files.reserve(static_cast<std::size_t>(list->rowCount()));
-    for (const FileRow& row : list->rows())
-        files.push_back({row.caption, row.path(), m_main->OptionsFor(row.source)});
-    m_run = std::make_unique<RunMachine>(*m_encoder, *m_decoder, *this, std::move(files),
-                                         TakeSettings());
+    log_Main->UseDarkColors(m_launch.darkTheme, m_launch.darkTextColor);
+    RunSettings settings = m_launch.settings;
+    settings.outputPath = str_OutputPath;
+    settings.dropped = DroppedBeforeRun;
+    std::vector<MediaEncoder*> encoders;
+    for (const auto& encoder : m_encoders)
+        encoders.push_back(encoder.get());
+    m_run = std::make_unique<RunMachine>(encoders, *m_decoder, *this, m_launch.files,
+                                         std::move(settings));
     connect(btn_Pause, &QPushButton::clicked, m_run.get(), &RunMachine::btn_PauseClick);
     connect(btn_Stop, &QPushButton::clicked, m_run.get(), &RunMachine::btn_StopClick);
     m_run->FormShow();
@@ -171,9 +181,9 @@ void RunWindow::done(int result) {
 }
 
 void RunWindow::FormClose() {
-    if (m_main->prg_Win7) {
-        m_main->prg_Win7->SetProgress(0, 100);
-        m_main->prg_Win7->SetVisible(false);
+    if (TaskbarProgress* taskbar = m_launch.services.taskbar) {
+        taskbar->SetProgress(0, 100);
+        taskbar->SetVisible(false);
     }
 }
 
@@ -226,42 +236,60 @@ void RunWindow::EnableClose(bool enabled) {
 }
 
 MessageBoxes::Answer RunWindow::AskOverwrite(const MessageBoxes::Question& question) {
-    return m_main->Services().messageBoxes->Ask(this, question);
+    return m_launch.services.messageBoxes->Ask(this, question);
 }
 
 void RunWindow::Beep() {
-    m_main->Services().messageBoxes->Beep();
+    m_launch.services.messageBoxes->Beep();
 }
 void RunWindow::ErrorBeep() {
-    m_main->Services().messageBoxes->ErrorBeep();
+    m_launch.services.messageBoxes->ErrorBeep();
 }
 
 void RunWindow::SetTaskbarVisible(bool visible) {
-    if (m_main->prg_Win7)
-        m_main->prg_Win7->SetVisible(visible);
+    if (m_launch.services.taskbar)
+        m_launch.services.taskbar->SetVisible(visible);
 }
 
 void RunWindow::SetTaskbarProgress(int position, int maximum) {
-    if (m_main->prg_Win7)
-        m_main->prg_Win7->SetProgress(position, maximum);
+    if (m_launch.services.taskbar)
+        m_launch.services.taskbar->SetProgress(position, maximum);
+}
+
+void RunWindow::SetRunningFiles(const QList<RunningFile>& files) {
+    // A handful of lines (one per file at once), refilled in place.
+    while (lw_Running->topLevelItemCount() > files.size())
+        delete lw_Running->takeTopLevelItem(lw_Running->topLevelItemCount() - 1);
+    while (lw_Running->topLevelItemCount() < files.size()) {
+        auto* item = new QTreeWidgetItem(lw_Running);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        QTreeWidgetItem* item = lw_Running->topLevelItem(i);
+        item->setText(0, files[i].name);
+        item->setText(1, files[i].percent < 0
+                             ? QString()
+                             : QString::number(files[i].percent) + QLatin1Char('%'));
+    }
 }
 
 void RunWindow::RunOver(const RunTally& tally) {
-    const AppServices& services = m_main->Services();
+    const RunServices& services = m_launch.services;
     if (tally.converted > 0 && services.fileManager)
         btn_Open->show();
     // Unattended, the exit status and the log tell the one who started it.
-    if (!IsUnattended(services.arguments))
+    if (!m_launch.settings.unattended)
         AnnounceEnd(this, services.notifications, SummaryText(tally));
 }
 
 void RunWindow::btn_OpenClick() {
-    if (m_main->Services().fileManager && m_run)
-        m_main->Services().fileManager->ShowItems(m_run->ConvertedOutputs());
+    if (m_launch.services.fileManager && m_run)
+        m_launch.services.fileManager->ShowItems(m_run->ConvertedOutputs());
 }
 
 void RunWindow::EndUnattended() {
-    m_main->SaveUnattendedLog(m_run->LogLines());
+    if (m_launch.services.saveUnattendedLog)
+        m_launch.services.saveUnattendedLog(m_run->LogLines());
     // The exit status tells the calling script whether every file was converted.
     QCoreApplication::exit(m_run->ExitStatus());
 }

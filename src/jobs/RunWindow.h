@@ -2,14 +2,43 @@
 
 #include "jobs/RunMachine.h"
 
+#include <QColor>
 #include <QDialog>
+#include <functional>
 #include <memory>
 
+class DesktopNotifications;
+class FileManager;
 class LogPane;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class Tfrm_Main;
+class QTreeWidget;
+class TaskbarProgress;
+
+// The services a run window works with, handed over by whoever opens it.
+struct RunServices {
+    MessageBoxes* messageBoxes = nullptr;
+    std::function<std::unique_ptr<MediaEncoder>()> encoderFactory;
+    MediaDecoderFactory decoderFactory;
+    TaskbarProgress* taskbar = nullptr;            // none: the task bar shows nothing
+    DesktopNotifications* notifications = nullptr; // none: the end is not announced
+    FileManager* fileManager = nullptr;            // none: no "Open output folder"
+    // Keeps an unattended run's log where its starter finds it.
+    std::function<void(const QStringList&)> saveUnattendedLog;
+};
+
+// Everything a run window needs, taken when the run is launched.
+struct RunLaunch {
+    RunServices services;
+    // The run's settings; the window sets their kind, output folder and dropped files.
+    RunSettings settings;
+    std::vector<RunFile> files;
+    int filesAtOnce = 1;
+    int stallLimitMs = 0; // a converter silent this long is stopped; 0: the encoder's own
+    bool darkTheme = false;
+    QColor darkTextColor; // the log's black under the dark theme
+};
 
 // What differs between the conversion and the extraction window.
 struct RunWindowLayout {
@@ -26,7 +55,7 @@ struct RunWindowLayout {
 class RunWindow : public QDialog, public RunView {
     Q_OBJECT
 public:
-    RunWindow(Tfrm_Main* main, RunKind kind, const RunWindowLayout& layout);
+    RunWindow(QWidget* owner, RunKind kind, const RunWindowLayout& layout, RunLaunch launch);
     ~RunWindow() override;
 
     // Set by the launch before the window is shown: empty, or a folder ending with '/'.
@@ -43,6 +72,8 @@ public:
     QLabel* lbl_FPS;
     QLabel* lbl_Remaining;
     QLabel* lbl_RemainingValue;
+    // The files under way, when several are converted at once.
+    QTreeWidget* lw_Running;
     LogPane* log_Main;
     QWidget* Panel2;
     QPushButton* btn_Pause;
@@ -71,6 +102,7 @@ public:
     void ErrorBeep() override;
     void SetTaskbarVisible(bool visible) override;
     void SetTaskbarProgress(int position, int maximum) override;
+    void SetRunningFiles(const QList<RunningFile>& files) override;
     void RunOver(const RunTally& tally) override;
     void EndUnattended() override;
 
@@ -86,12 +118,10 @@ protected:
     void reject() override;
 
 private:
-    RunSettings TakeSettings() const;
     void FormClose();
 
-    Tfrm_Main* m_main;
-    RunKind m_kind;
-    std::unique_ptr<MediaEncoder> m_encoder;
+    RunLaunch m_launch;
+    std::vector<std::unique_ptr<MediaEncoder>> m_encoders;
     std::unique_ptr<MediaDecoder> m_decoder;
     std::unique_ptr<RunMachine> m_run;
 };

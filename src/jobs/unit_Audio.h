@@ -6,7 +6,7 @@
 class Tfrm_Audio : public RunWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_Audio(Tfrm_Main* main);
+    Tfrm_Audio(QWidget* owner, RunLaunch launch);
 };
 
 extern Tfrm_Audio* frm_Audio;

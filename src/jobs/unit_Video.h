@@ -6,7 +6,7 @@
 class Tfrm_Video : public RunWindow {
     Q_OBJECT
 public:
-    explicit Tfrm_Video(Tfrm_Main* main);
+    Tfrm_Video(QWidget* owner, RunLaunch launch);
 };
 
 extern Tfrm_Video* frm_Video;

@@ -1,5 +1,7 @@
 #include "profiles/Catalogue.h"
 
+#include <QThread>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -110,8 +112,16 @@ const QStringList& AudioBitrates() {
     return list;
 }
 
+QStringList ThreadsFor(int processorCores) {
+    constexpr int ListedAtLeast = 8;
+    QStringList list;
+    for (int count = 1; count <= std::max(ListedAtLeast, processorCores); ++count)
+        list << QString::number(count);
+    return list;
+}
+
 const QStringList& Threads() {
-    static const QStringList list = List({"1", "2", "3", "4", "5", "6", "7", "8"});
+    static const QStringList list = ThreadsFor(QThread::idealThreadCount());
     return list;
 }
 

@@ -22,7 +22,10 @@ const QStringList& AudioChannels();
 const QStringList& AudioBitrates(); // kilobits per second; no "Original" entry
 
 // " CPU usage " page
+// "1" to "8", or to the number of processor cores where that is more: how many files are
+// converted at the same time.
 const QStringList& Threads();
+QStringList ThreadsFor(int processorCores);
 const QStringList& Priorities();
 
 // Initial positions; every other list starts at its first entry.
@@ -57,7 +60,7 @@ QString AudioFormatExtension(int audioFormatPosition);
 enum class EncoderPriority { Idle, Lowest, Normal, Highest };
 EncoderPriority PriorityAt(int priorityPosition);
 
-// The thread count passed to the encoder; 1 when the text is not a number.
+// The number of files converted at once for a "Threads" entry; 1 when it is not a number.
 int ThreadCount(const QString& threadsText);
 
 } // namespace Catalogue

@@ -1,11 +1,13 @@
 #include "jobs/RunMachine.h"
 #include "jobs/RunTexts.h"
+#include "support/FakeMedia.h"
 #include "support/QtPrint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -16,96 +18,6 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
-
-class FakeEncoder : public MediaEncoder {
-public:
-    bool AVLibLoaded() const override { return loaded; }
-    bool LoadAVLib(const QString&) override {
-        loaded = loadSucceeds;
-        return loaded;
-    }
-    QString LastErrMsg() const override { return error; }
-    void ClearTasks() override { calls << QStringLiteral("ClearTasks"); }
-    int AddTask(const QString& source, const TInputOptions&) override {
-        calls << QStringLiteral("AddTask ") + source;
-        return addTaskResult;
-    }
-    int SetOutput(int, const QString& output, const TOutputOptions& options) override {
-        calls << QStringLiteral("SetOutput ") + output;
-        lastOutput = output;
-        lastOptions = options.Options;
-        return setOutputResult;
-    }
-    void RemoveTask(int) override { calls << QStringLiteral("RemoveTask"); }
-    void SetThreadPriority(TThreadPriority p) override { priority = p; }
-    void Start(int threads) override {
-        calls << QStringLiteral("Start %1").arg(threads);
-        if (onStart)
-            onStart();
-    }
-    void Pause() override { calls << QStringLiteral("Pause"); }
-    void Resume() override { calls << QStringLiteral("Resume"); }
-    void Stop(bool) override { calls << QStringLiteral("Stop"); }
-
-    // The two end reports of a job, as the real encoder sends them. A job without an
-    // error has written `writes` (when set) to its output, as ffmpeg does.
-    void Finish(bool exception = false, const QString& message = QString()) {
-        if (!exception && writes && !lastOutput.isEmpty())
-            WriteFile(lastOutput, *writes);
-        TTerminateInfo task;
-        task.TaskIndex = 0;
-        task.Finished = true;
-        task.Exception = exception;
-        task.ExceptionMsg = message;
-        Q_EMIT OnTerminate(task);
-        TTerminateInfo all;
-        all.TaskIndex = -1;
-        all.Finished = true;
-        Q_EMIT OnTerminate(all);
-    }
-    void Progress(qint64 current, qint64 total, qint64 size) {
-        TProgressInfo info;
-        info.CurrentDuration = current;
-        info.TotalDuration = total;
-        info.CurrentSize = size;
-        Q_EMIT OnProgress(info);
-    }
-
-    bool loaded = true;
-    bool loadSucceeds = true;
-    QString error;
-    int addTaskResult = 0;
-    int setOutputResult = 0;
-    TThreadPriority priority = TThreadPriority::Normal;
-    QStringList calls;
-    QString lastOutput;
-    QString lastOptions;
-    std::function<void()> onStart;
-    std::optional<QByteArray> writes = QByteArray("converted");
-};
-
-class FakeDecoder : public MediaDecoder {
-public:
-    bool AVLibLoaded() const override { return true; }
-    bool LoadAVLib(const QString&) override { return true; }
-    bool LoadFile(const QString& path, const QString&) override {
-        return !unreadable.contains(path);
-    }
-    void CloseFile() override {}
-    TFileStreamInfo FileStreamInfo() const override {
-        TFileStreamInfo info;
-        info.Duration = duration;
-        return info;
-    }
-    int VideoStreamCount() const override { return 1; }
-    bool IsVideoStream(int) const override { return true; }
-    bool GetVideoStreamInfos(TVideoStreamInfo&, int) const override { return true; }
-    QString FormatName() const override { return QStringLiteral("mov"); }
-    QString LastErrMsg() const override { return QStringLiteral("Invalid data found"); }
-
-    QStringList unreadable;
-    qint64 duration = 10000000;
-};
 
 class RecordingView : public RunView {
 public:
@@ -131,6 +43,8 @@ public:
     MessageBoxes::Answer AskOverwrite(const MessageBoxes::Question& question) override {
         questions << question.text;
         asked << question;
+        if (onAsk)
+            onAsk();
         if (!answers.isEmpty())
             return answers.takeFirst();
         return answerYes ? MessageBoxes::Answer::Yes : MessageBoxes::Answer::No;
@@ -141,6 +55,7 @@ public:
     void SetTaskbarProgress(int position, int maximum) override {
         taskbar << QStringLiteral("%1/%2").arg(position).arg(maximum);
     }
+    void SetRunningFiles(const QList<RunningFile>& files) override { running = files; }
     void RunOver(const RunTally& tally) override { over = tally; }
     void EndUnattended() override { ++unattendedEnds; }
 
@@ -157,6 +72,8 @@ public:
     std::optional<RunTally> over;
     int beeps = 0, errorBeeps = 0, unattendedEnds = 0;
     std::function<void(const QString&)> onLog;
+    std::function<void()> onAsk; // runs while the question is open
+    QList<RunningFile> running;
 };
 
 class RunMachineTest : public ::testing::Test {
@@ -172,9 +89,10 @@ protected:
     std::unique_ptr<RunMachine> Make(const QStringList& names, RunKind kind = RunKind::Video) {
         std::vector<RunFile> files;
         for (const QString& name : names)
-            files.push_back({name, dir.path() + QLatin1Char('/') + name, QString()});
+            files.push_back(
+                {name, dir.path() + QLatin1Char('/') + name, QString(), listedDuration});
         settings.kind = kind;
-        return std::make_unique<RunMachine>(encoder, decoder, view, files, settings);
+        return std::make_unique<RunMachine>(Encoders(), decoder, view, files, settings);
     }
 
     // Starts the run as the window's show and first timer tick do.
@@ -183,8 +101,19 @@ protected:
         run.tmr_StartTimer();
     }
 
+    // The first `atOnce` encoders, one file at a time each.
+    std::vector<MediaEncoder*> Encoders() {
+        std::vector<MediaEncoder*> list;
+        for (int i = 0; i < atOnce; ++i)
+            list.push_back(&encoders[static_cast<std::size_t>(i)]);
+        return list;
+    }
+
     QTemporaryDir dir;
-    FakeEncoder encoder;
+    std::array<FakeEncoder, 4> encoders;
+    FakeEncoder& encoder = encoders[0];
+    int atOnce = 1;
+    qint64 listedDuration = 0; // of every file, as its row gives it
     FakeDecoder decoder;
     RecordingView view;
     RunSettings settings{RunKind::Video,
@@ -192,7 +121,6 @@ protected:
                          QStringLiteral(".mp4"),
                          QString(),
                          QString(),
-                         2,
                          2,
                          false,
                          {}};
@@ -222,7 +150,7 @@ TEST_F(RunMachineTest, TwoFilesInOrderWithLogAndTaskbar) {
     EXPECT_FALSE(view.closeEnabled);
     EXPECT_EQ(encoder.lastOutput, dir.path() + QStringLiteral("/a.mp4"));
     EXPECT_EQ(encoder.lastOptions, settings.options);
-    EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Start 2")));
+    EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Start 1")));
     EXPECT_TRUE(view.stopEnabled);
 
     encoder.Progress(2500000, 10000000, 1048577);
@@ -345,7 +273,7 @@ TEST_F(RunMachineTest, AnOutputThatIsMissingOrEmptyIsAFailure) {
         MakeSource(QStringLiteral("clip.mp4"));
         RecordingView caseView;
         caseView.answerYes = true;
-        RunMachine run(encoder, decoder, caseView,
+        RunMachine run({&encoder}, decoder, caseView,
                        {{QStringLiteral("clip.mp4"), dir.path() + QStringLiteral("/clip.mp4")}},
                        settings);
         run.FormShow();
@@ -458,7 +386,7 @@ TEST_F(RunMachineTest, OverwriteQuestionYesReplacesOnlyOnSuccessAndNoSkips) {
               QStringLiteral("File \"clip.mkv\" already exists!\r\rOverwrite existing file?"));
     EXPECT_EQ(view.asked.first().defaultAnswer, MessageBoxes::Answer::Yes);
     EXPECT_EQ(view.log.last(), QStringLiteral("Skipped!"));
-    EXPECT_FALSE(encoder.calls.contains(QStringLiteral("Start 2")));
+    EXPECT_FALSE(encoder.calls.contains(QStringLiteral("Start 1")));
 }
 
 // "Yes to all" and "No to all" answer the questions of their kind that follow; a source
@@ -487,7 +415,7 @@ TEST_F(RunMachineTest, ToAllAnswersCoverTheirOwnKindOfQuestion) {
         auto run = Make({"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mkv"});
         Begin(*run);
         for (int i = 0; i < 5 && !run->Ended(); ++i) {
-            if (encoder.calls.endsWith(QStringLiteral("Start 2"))) {
+            if (encoder.calls.endsWith(QStringLiteral("Start 1"))) {
                 encoder.calls.clear();
                 encoder.Finish();
             }
@@ -518,7 +446,7 @@ TEST_F(RunMachineTest, UnattendedRunsNeverAskAndEndTheProgram) {
     encoder.loaded = false;
     encoder.loadSucceeds = false;
     encoder.error = QStringLiteral("Load library ffmpeg error(#2): No such file or directory");
-    RunMachine failing(encoder, decoder, second, {{"clip.mp4", dir.path() + "/clip.mp4"}},
+    RunMachine failing({&encoder}, decoder, second, {{"clip.mp4", dir.path() + "/clip.mp4"}},
                        settings);
     failing.FormShow();
     failing.tmr_StartTimer();
@@ -570,7 +498,7 @@ TEST_F(RunMachineTest, StopBetweenLoadingAndStartStillConvertsThenEnds) {
     };
     Begin(*run);
     EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Stop")));
-    EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Start 2")));
+    EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Start 1")));
     view.onLog = nullptr;
     encoder.Finish();
     // Stopped: no "Success!" for the file, then "Done." alone.
@@ -603,6 +531,7 @@ TEST_F(RunMachineTest, EndReportsInEitherTimingArmTheTimerOnce) {
 
 TEST_F(RunMachineTest, RemainingTimeRulesAndPause) {
     MakeSource(QStringLiteral("a.mp4"));
+    settings.extension = QStringLiteral(".mkv"); // converted, not refused as its own output
     auto run = Make({QStringLiteral("a.mp4")});
     Begin(*run);
     for (int tick = 1; tick <= 5; ++tick) {
@@ -663,6 +592,196 @@ TEST_F(RunMachineTest, ReplacingAnOutputWithALongNameUsesAShortTemporaryName) {
     encoder.Finish();
     EXPECT_EQ(run->Tally().converted, 1);
 }
+
+// The file an encoder converts, by its output name ("f3.mkv"); empty when it is idle.
+QString FileOf(const FakeEncoder& encoder) {
+    return encoder.running ? QFileInfo(encoder.lastOutput).fileName() : QString();
+}
+
+QStringList Texts(const std::vector<LogLine>& lines) {
+    QStringList texts;
+    for (const LogLine& line : lines)
+        texts << line.text;
+    return texts;
+}
+
+// Seven files, three at once, ending out of order: every block comes out whole and in list
+// order, and a failure does not hold up the others.
+TEST_F(RunMachineTest, SeveralAtOnceWriteWholeBlocksInListOrder) {
+    atOnce = 3;
+    listedDuration = 10000000;
+    settings.extension = QStringLiteral(".mkv");
+    QStringList names;
+    for (int i = 1; i <= 7; ++i) {
+        names << QStringLiteral("f%1.mp4").arg(i);
+        MakeSource(names.last());
+    }
+    auto run = Make(names);
+    Begin(*run);
+    EXPECT_EQ(QStringList({FileOf(encoders[0]), FileOf(encoders[1]), FileOf(encoders[2])}),
+              QStringList({"f1.mkv", "f2.mkv", "f3.mkv"}));
+    ASSERT_EQ(view.running.size(), 3);
+    EXPECT_EQ(view.running[2].name, QStringLiteral("f3.mp4"));
+    EXPECT_EQ(view.caption, QStringLiteral("Saving... [0/7 done]"));
+
+    encoders[1].Progress(5000000, 10000000, 100);
+    EXPECT_EQ(view.running[1].percent, 50);
+    EXPECT_EQ(view.bar, 7) << "5 s of 70 s in all";
+    EXPECT_EQ(view.taskbar.last(), QStringLiteral("7/100"));
+
+    // File 3 ends first: nothing of it shows before files 1 and 2 have ended.
+    encoders[2].Finish();
+    run->tmr_ProcessTimer();
+    EXPECT_EQ(FileOf(encoders[2]), QStringLiteral("f4.mkv"));
+    EXPECT_EQ(view.caption, QStringLiteral("Saving... [1/7 done]"));
+    EXPECT_TRUE(view.boldLines.isEmpty());
+    encoders[0].Finish(true, QStringLiteral("boom"));
+    EXPECT_EQ(view.boldLines, QStringList({"File #1"}));
+    EXPECT_EQ(view.log.last(), QStringLiteral("boom"));
+    encoders[1].Finish();
+    EXPECT_EQ(view.boldLines, QStringList({"File #1", "File #2", "File #3"}));
+
+    // The rest end last to first among those running.
+    for (int round = 0; round < 20 && !run->Ended(); ++round) {
+        run->tmr_ProcessTimer();
+        for (int i = 2; i >= 0; --i)
+            if (encoders[static_cast<std::size_t>(i)].running) {
+                encoders[static_cast<std::size_t>(i)].Finish();
+                break;
+            }
+    }
+    ASSERT_TRUE(run->Ended());
+    for (const FakeEncoder& each : encoders)
+        EXPECT_EQ(each.overlaps, 0);
+
+    QStringList expected{"Loading AV components..."};
+    for (const FileRecord& record : run->Records())
+        expected += Texts(record.block);
+    expected += QStringList({"", "6 converted, 1 failed, 0 skipped", "Done."});
+    EXPECT_EQ(view.log, expected);
+    EXPECT_EQ(view.boldLines, QStringList({"File #1", "File #2", "File #3", "File #4", "File #5",
+                                           "File #6", "File #7"}));
+    EXPECT_EQ(Texts(run->Records()[0].block).mid(1, 2),
+              QStringList({"File #1", dir.path() + QStringLiteral("/f1.mp4")}));
+    EXPECT_EQ(Texts(run->Records()[0].block).last(), QStringLiteral("boom"));
+    EXPECT_EQ(view.log, run->LogLines());
+    EXPECT_EQ(view.bar, 100);
+    EXPECT_TRUE(view.running.isEmpty());
+    EXPECT_EQ(view.caption, QStringLiteral("6 converted, 1 failed, 0 skipped"));
+}
+
+TEST_F(RunMachineTest, PauseAndStopReachEveryRunningFile) {
+    atOnce = 3;
+    settings.extension = QStringLiteral(".mkv");
+    QStringList names;
+    for (int i = 1; i <= 5; ++i) {
+        names << QStringLiteral("f%1.mp4").arg(i);
+        MakeSource(names.last());
+    }
+    auto run = Make(names);
+    Begin(*run);
+    run->btn_PauseClick();
+    // A file that ended just before the pause leaves its encoder idle until Resume.
+    encoders[0].Finish();
+    run->tmr_ProcessTimer();
+    EXPECT_FALSE(encoders[0].running);
+    run->btn_PauseClick();
+    run->tmr_ProcessTimer();
+    EXPECT_EQ(FileOf(encoders[0]), QStringLiteral("f4.mkv"));
+    const QRegularExpression pauseOrResume(QStringLiteral("^(Pause|Resume)$"));
+    EXPECT_EQ(encoders[0].calls.filter(pauseOrResume), QStringList({"Pause"}));
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(encoders[static_cast<std::size_t>(i)].calls.filter(pauseOrResume),
+                  QStringList({"Pause", "Resume"}));
+
+    run->btn_StopClick();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(encoders[static_cast<std::size_t>(i)].calls.contains(QStringLiteral("Stop")));
+        encoders[static_cast<std::size_t>(i)].Finish();
+        run->tmr_ProcessTimer();
+    }
+    ASSERT_TRUE(run->Ended());
+    EXPECT_FALSE(view.log.contains(QStringLiteral("File #5"))) << "nothing starts after Stop";
+    EXPECT_EQ(view.log.count(QStringLiteral("Success!")), 1);
+    EXPECT_EQ(view.log.mid(view.log.size() - 2),
+              QStringList({"1 converted, 0 failed, 4 skipped", "Done."}));
+    EXPECT_NE(view.bar, 100);
+}
+
+// A question can wait in an event loop of its own, where other files end: the next file
+// still waits for its turn, so only one question is ever open.
+TEST_F(RunMachineTest, SeveralAtOnceAskOneQuestionAtATime) {
+    atOnce = 2;
+    settings.extension = QStringLiteral(".mkv");
+    for (const char* name : {"a", "b", "c"})
+        MakeSource(QLatin1String(name) + QStringLiteral(".mp4"));
+    WriteFile(dir.path() + QStringLiteral("/b.mkv"), "old");
+    WriteFile(dir.path() + QStringLiteral("/c.mkv"), "old");
+    auto run = Make({"a.mp4", "b.mp4", "c.mp4"});
+    view.answerYes = true;
+    int open = 0;
+    int mostOpen = 0;
+    bool clockRan = false;
+    view.onAsk = [&] {
+        ++open;
+        mostOpen = std::max(mostOpen, open);
+        clockRan = clockRan || run->tmr_Elapsed.isActive();
+        if (encoders[0].running) {
+            encoders[0].Finish();
+            run->tmr_ProcessTimer();
+        }
+        --open;
+    };
+    Begin(*run);
+    ASSERT_EQ(view.questions, QStringList({OverwriteQuestion(QStringLiteral("b.mkv"))}));
+    EXPECT_TRUE(clockRan) << "file a was converting while the question waited";
+    EXPECT_TRUE(encoders[1].running);
+    EXPECT_FALSE(encoders[0].running);
+    run->tmr_ProcessTimer();
+    EXPECT_EQ(view.questions.size(), 2);
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_TRUE(encoders[0].running) << "c, after its own question";
+}
+
+// a.avi and a.mp4 both become a.mkv: never written by two jobs at once.
+TEST_F(RunMachineTest, FilesWithOneOutputAreNotConvertedAtTheSameTime) {
+    atOnce = 2;
+    settings.extension = QStringLiteral(".mkv");
+    MakeSource(QStringLiteral("a.avi"));
+    MakeSource(QStringLiteral("a.mp4"));
+    auto run = Make({QStringLiteral("a.avi"), QStringLiteral("a.mp4")});
+    Begin(*run);
+    EXPECT_TRUE(encoders[0].running);
+    EXPECT_FALSE(encoders[1].running);
+    EXPECT_TRUE(view.questions.isEmpty());
+    encoders[0].Finish();
+    run->tmr_ProcessTimer();
+    // Now it exists, as it would one file at a time.
+    EXPECT_EQ(view.questions, QStringList({OverwriteQuestion(QStringLiteral("a.mkv"))}));
+    run->tmr_ProcessTimer();
+    EXPECT_TRUE(run->Ended());
+    EXPECT_EQ(Summary(*run), QStringLiteral("1 converted, 0 failed, 1 skipped"));
+}
+
+// One file at a time, too, the estimate is for every file still to come.
+TEST_F(RunMachineTest, TimeRemainingCoversEveryFileOfTheRun) {
+    settings.extension = QStringLiteral(".mkv");
+    listedDuration = 10000000;
+    MakeSource(QStringLiteral("a.mp4"));
+    MakeSource(QStringLiteral("b.mp4"));
+    auto run = Make({QStringLiteral("a.mp4"), QStringLiteral("b.mp4")});
+    Begin(*run);
+    encoder.Progress(5000000, 10000000, 100);
+    for (int tick = 1; tick <= 6; ++tick)
+        run->tmr_ElapsedTimer();
+    // 5 s converted in 6 s; 15 s left: 18 s.
+    EXPECT_EQ(view.remaining, QStringLiteral("00:00:18"));
+    encoder.Finish();
+    run->tmr_ProcessTimer();
+    EXPECT_EQ(view.remaining, QStringLiteral("00:00:18")) << "no new estimate per file";
+    run->tmr_ElapsedTimer(); // 10 s converted in 7 s, 10 s left
+    EXPECT_EQ(view.remaining, QStringLiteral("00:00:07"));
+}
 } // namespace
 
 // A text fitted to one source reaches the encoder and the log for that file only.
@@ -673,7 +792,7 @@ TEST_F(RunMachineTest, AFilesOwnOptionsGoToItsJobAndLog) {
         {QStringLiteral("a.avi"), dir.path() + QStringLiteral("/a.avi"),
          QStringLiteral("-b:v 1880k -c:v mpeg4")},
         {QStringLiteral("b.avi"), dir.path() + QStringLiteral("/b.avi"), QString()}};
-    auto run = std::make_unique<RunMachine>(encoder, decoder, view, files, settings);
+    auto run = std::make_unique<RunMachine>(Encoders(), decoder, view, files, settings);
     Begin(*run);
     EXPECT_EQ(encoder.lastOptions, QStringLiteral("-b:v 1880k -c:v mpeg4"));
     EXPECT_TRUE(view.log.contains(QStringLiteral("Parameters -b:v 1880k -c:v mpeg4")));

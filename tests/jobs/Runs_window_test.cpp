@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -276,6 +277,30 @@ TEST_F(Runs, OverwriteQuestionAndAFailedJobNeverCostTheOldFile) {
     window->btn_CommandClick();
     FFDecoder decoder;
     EXPECT_TRUE(decoder.LoadFile(existing));
+    delete log;
+}
+
+// The "Threads" box is the number of files converted at the same time.
+TEST_F(Runs, TheThreadsBoxConvertsThatManyFilesAtOnce) {
+    window->cb_Threads->setCurrentIndex(window->cb_Threads->findText(QStringLiteral("2")));
+    window->cb_VideoFormat->setCurrentIndex(
+        window->cb_VideoFormat->findText(QStringLiteral("MKV")));
+    window->cb_VideoFormatChange();
+    bool listed = false;
+    WhileModal([&listed] {
+        if (!frm_Video || !frm_Video->Run())
+            return false;
+        listed = frm_Video->lw_Running->isVisible() && frm_Video->Run()->FilesAtOnce() == 2;
+        return true;
+    });
+    QStringList* log = CloseRunWhenEnded();
+    window->btn_ConvertClick();
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(QFile::exists(W("one/first clip.mkv")));
+    EXPECT_TRUE(QFile::exists(W("two/Zweite \"Datei\".mkv")));
+    EXPECT_LT(log->indexOf(QStringLiteral("File #1")), log->indexOf(QStringLiteral("File #2")));
+    EXPECT_EQ(log->last(), QStringLiteral("Done."));
+    EXPECT_EQ(log->at(log->size() - 2), QStringLiteral("2 converted, 0 failed, 0 skipped"));
     delete log;
 }
 } // namespace

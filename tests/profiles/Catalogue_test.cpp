@@ -69,6 +69,10 @@ TEST(Catalogue, ListsAndMeanings) {
     EXPECT_EQ(PriorityAt(3), EncoderPriority::Highest);
     EXPECT_EQ(ThreadCount(QStringLiteral("8")), 8);
     EXPECT_EQ(ThreadCount(QString()), 1);
+    // Positions are what the settings keep: a longer list only adds at the end.
+    EXPECT_EQ(ThreadsFor(2), QStringList({"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(ThreadsFor(12).mid(0, 8), ThreadsFor(2));
+    EXPECT_EQ(ThreadsFor(12).last(), QStringLiteral("12"));
 }
 
 TEST(Catalogue, CustomFrameSizeFindsAnEntryOrTakesTheLastSlot) {

@@ -1,0 +1,74 @@
+#include "jobs/RunProgress.h"
+
+#include <algorithm>
+#include <cmath>
+
+RunProgress::RunProgress(std::vector<qint64> expected) {
+    m_files.reserve(expected.size());
+    for (const qint64 length : expected)
+        m_files.push_back({std::max<qint64>(length, 0), 0, false});
+}
+
+bool RunProgress::Valid(int file) const {
+    return file >= 0 && static_cast<std::size_t>(file) < m_files.size();
+}
+
+qint64 RunProgress::Counted(const File& file) {
+    const qint64 reached = std::max<qint64>(file.reached, 0);
+    return file.expected > 0 ? std::min(reached, file.expected) : reached;
+}
+
+void RunProgress::SetExpected(int file, qint64 microseconds) {
+    if (Valid(file) && microseconds > 0)
+        m_files[static_cast<std::size_t>(file)].expected = microseconds;
+}
+
+void RunProgress::SetReached(int file, qint64 microseconds) {
+    if (Valid(file))
+        m_files[static_cast<std::size_t>(file)].reached = microseconds;
+}
+
+void RunProgress::SetEnded(int file, bool converted) {
+    if (!Valid(file))
+        return;
+    File& entry = m_files[static_cast<std::size_t>(file)];
+    entry.ended = true;
+    if (converted)
+        entry.reached = std::max(entry.reached, entry.expected);
+}
+
+int RunProgress::Percent() const {
+    qint64 total = 0;
+    qint64 behind = 0;
+    for (const File& file : m_files) {
+        total += file.expected;
+        behind += file.ended ? file.expected : std::min(Counted(file), file.expected);
+    }
+    if (total <= 0)
+        return -1;
+    return static_cast<int>(behind * 100 / total);
+}
+
+int RunProgress::FilePercent(int file) const {
+    if (!Valid(file))
+        return -1;
+    const File& entry = m_files[static_cast<std::size_t>(file)];
+    if (entry.expected <= 0)
+        return -1;
+    return static_cast<int>(Counted(entry) * 100 / entry.expected);
+}
+
+std::optional<qint64> RunProgress::RemainingSeconds(qint64 elapsedSeconds) const {
+    qint64 converted = 0;
+    qint64 left = 0;
+    for (const File& file : m_files) {
+        converted += Counted(file);
+        if (!file.ended)
+            left += std::max<qint64>(file.expected - Counted(file), 0);
+    }
+    if (converted < 1)
+        return std::nullopt;
+    const double seconds = static_cast<double>(left) / static_cast<double>(converted) *
+                           static_cast<double>(std::max<qint64>(elapsedSeconds, 0));
+    return static_cast<qint64>(std::max(0.0, seconds));
+}

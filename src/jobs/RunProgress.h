@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QtGlobal>
+#include <optional>
+#include <vector>
+
+// How far a run over several files has got, measured in media time: the seconds of all files
+// converted so far over the seconds of all files. Several files may advance at once.
+//
+// A file that has ended counts as wholly behind, whatever its outcome, so the run reaches its
+// end at 100 %. The pace of the run, on the other hand, is taken only from media time that
+// was actually converted: a skipped file does not make the run look faster than it is.
+class RunProgress {
+public:
+    // The expected length of each file in microseconds; 0 or less when unknown.
+    explicit RunProgress(std::vector<qint64> expected = {});
+
+    // A better figure for a file's length (the probed source, the converter's own total).
+    void SetExpected(int file, qint64 microseconds);
+    // The converter has written this much of the file.
+    void SetReached(int file, qint64 microseconds);
+    // A converted file was converted to its end, whatever the last report said.
+    void SetEnded(int file, bool converted);
+
+    // Whole percent of the run, 0 to 100; -1 while no length is known at all.
+    int Percent() const;
+    // The share of one file, 0 to 100; -1 while its length is unknown.
+    int FilePercent(int file) const;
+    // Seconds still to go, given the seconds the run has spent converting; none while
+    // nothing has been converted yet.
+    std::optional<qint64> RemainingSeconds(qint64 elapsedSeconds) const;
+
+private:
+    struct File {
+        qint64 expected = 0;
+        qint64 reached = 0;
+        bool ended = false;
+    };
+    bool Valid(int file) const;
+    // Reached time that counts: never more than the file's length when that is known.
+    static qint64 Counted(const File& file);
+
+    std::vector<File> m_files;
+};

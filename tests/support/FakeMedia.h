@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/MediaDecoder.h"
+#include "platform/MediaEncoder.h"
+
+#include <QFile>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// An encoder that records its calls and sends the reports a test asks for.
+class FakeEncoder : public MediaEncoder {
+public:
+    bool AVLibLoaded() const override { return loaded; }
+    bool LoadAVLib(const QString&) override {
+        loaded = loadSucceeds;
+        return loaded;
+    }
+    QString LastErrMsg() const override { return error; }
+    void ClearTasks() override { calls << QStringLiteral("ClearTasks"); }
+    int AddTask(const QString& source, const TInputOptions&) override {
+        calls << QStringLiteral("AddTask ") + source;
+        return addTaskResult;
+    }
+    int SetOutput(int, const QString& output, const TOutputOptions& options) override {
+        calls << QStringLiteral("SetOutput ") + output;
+        lastOutput = output;
+        lastOptions = options.Options;
+        return setOutputResult;
+    }
+    void RemoveTask(int) override { calls << QStringLiteral("RemoveTask"); }
+    void SetThreadPriority(TThreadPriority p) override { priority = p; }
+    void Start(int threads) override {
+        calls << QStringLiteral("Start %1").arg(threads);
+        if (running)
+            ++overlaps; // a second job before the first one's end reports
+        running = true;
+        if (onStart)
+            onStart();
+    }
+    void Pause() override { calls << QStringLiteral("Pause"); }
+    void Resume() override { calls << QStringLiteral("Resume"); }
+    void Stop(bool) override { calls << QStringLiteral("Stop"); }
+
+    // The two end reports of a job, as the real encoder sends them. A job without an
+    // error has written `writes` (when set) to its output, as ffmpeg does.
+    void Finish(bool exception = false, const QString& message = QString()) {
+        if (!exception && writes && !lastOutput.isEmpty())
+            Write(lastOutput, *writes);
+        running = false;
+        TTerminateInfo task;
+        task.TaskIndex = 0;
+        task.Finished = true;
+        task.Exception = exception;
+        task.ExceptionMsg = message;
+        Q_EMIT OnTerminate(task);
+        TTerminateInfo all;
+        all.TaskIndex = -1;
+        all.Finished = true;
+        Q_EMIT OnTerminate(all);
+    }
+    void Progress(qint64 current, qint64 total, qint64 size) {
+        TProgressInfo info;
+        info.CurrentDuration = current;
+        info.TotalDuration = total;
+        info.CurrentSize = size;
+        Q_EMIT OnProgress(info);
+    }
+
+    static void Write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+
+    bool loaded = true;
+    bool loadSucceeds = true;
+    QString error;
+    int addTaskResult = 0;
+    int setOutputResult = 0;
+    TThreadPriority priority = TThreadPriority::Normal;
+    QStringList calls;
+    bool running = false; // started, and its end not reported yet
+    int overlaps = 0;
+    QString lastOutput;
+    QString lastOptions;
+    std::function<void()> onStart;
+    std::optional<QByteArray> writes = QByteArray("converted");
+};
+
+// A decoder that opens every file but those named unreadable, all of one length.
+class FakeDecoder : public MediaDecoder {
+public:
+    bool AVLibLoaded() const override { return true; }
+    bool LoadAVLib(const QString&) override { return true; }
+    bool LoadFile(const QString& path, const QString&) override {
+        return !unreadable.contains(path);
+    }
+    void CloseFile() override {}
+    TFileStreamInfo FileStreamInfo() const override {
+        TFileStreamInfo info;
+        info.Duration = duration;
+        return info;
+    }
+    int VideoStreamCount() const override { return 1; }
+    bool IsVideoStream(int) const override { return true; }
+    bool GetVideoStreamInfos(TVideoStreamInfo&, int) const override { return true; }
+    QString FormatName() const override { return QStringLiteral("mov"); }
+    QString LastErrMsg() const override { return QStringLiteral("Invalid data found"); }
+
+    QStringList unreadable;
+    qint64 duration = 10000000;
+};
