@@ -2,7 +2,7 @@
 
 #include "app/Appearance.h"
 #include "app/Pictograms.h"
-#include "cli/CommandLine.h"
+#include "cli/CommandLineJob.h"
 #include "common/ClipboardFiles.h"
 #include "common/MessageBoxes.h"
 #include "filelist/FileListModel.h"
@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 Tfrm_Main* frm_Main = nullptr;
 
@@ -36,6 +37,8 @@ constexpr int StatusHeight = 24;
 constexpr int ToolButtonSide = 36;
 constexpr int ConvertButtonWidth = 84;
 constexpr int OneShotDelayMs = 100;
+// How often paths handed over wait for the window's other windows to close.
+constexpr int HandOverRetryMs = 250;
 // Above this many dots per inch the toolbar takes the large pictograms.
 constexpr double LargeIconDpi = 150.0;
 
@@ -109,6 +112,8 @@ Tfrm_Main::Tfrm_Main(AppServices services, QWidget* parent)
     tmr_Update.setInterval(OneShotDelayMs);
     connect(&tmr_Param, &QTimer::timeout, this, &Tfrm_Main::tmr_ParamTimer);
     connect(&tmr_Update, &QTimer::timeout, this, &Tfrm_Main::tmr_UpdateTimer);
+    m_handOverTimer.setInterval(HandOverRetryMs);
+    connect(&m_handOverTimer, &QTimer::timeout, this, &Tfrm_Main::AddHandedOverPaths);
 
     setWindowTitle(QStringLiteral("Reelsmith"));
 }
@@ -399,7 +404,7 @@ void Tfrm_Main::showEvent(QShowEvent* event) {
     PlaceNote();
     // The one-shot timers let the window paint before anything slow starts; command-line
     // work and the update check never share a run.
-    if (!ParamStr(m_services.arguments, 2).isEmpty())
+    if (ParseCommandLine(m_services.arguments).process)
         tmr_Param.start();
     else if (Checkforupdate1->isChecked())
         tmr_Update.start();
@@ -526,6 +531,25 @@ void Tfrm_Main::AddFiles() {
     delete frm_Adding;
     frm_Adding = nullptr;
     UpdateSize();
+}
+
+void Tfrm_Main::TakeHandedOverPaths(const QStringList& paths) {
+    m_handedOver += paths;
+    if (isMinimized())
+        showNormal();
+    QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    front->raise();
+    front->activateWindow();
+    // Not from here: the caller waits for this to return, and adding shows a modal window.
+    m_handOverTimer.start();
+}
+
+void Tfrm_Main::AddHandedOverPaths() {
+    if (QApplication::activeModalWidget() || !bool_Shown)
+        return;
+    m_handOverTimer.stop();
+    const QStringList paths = std::exchange(m_handedOver, {});
+    AddGivenPaths(paths);
 }
 
 void Tfrm_Main::btn_PasteClick() {

@@ -174,6 +174,10 @@ public:
     QTimer tmr_Param;
     QTimer tmr_Update;
 
+    // Paths another start of the program handed over: the window comes to the front and
+    // adds them as soon as no other window of it is open (a run must not see its list change).
+    void TakeHandedOverPaths(const QStringList& paths);
+
     bool bool_Shown = false;
     int DefaultWidth = 0;
     int DefaultHeight = 0;
@@ -211,6 +215,9 @@ public:
     void New1Click();                                 // filelist/ListDocumentCommands.cpp
     void Open1Click();                                // filelist/ListDocumentCommands.cpp
     void Save1Click();                                // filelist/ListDocumentCommands.cpp
+    // Files and folders given from outside (command line, another start of the program)
+    // are added; a list document among them opens as File > Open does.
+    void AddGivenPaths(const QStringList& paths); // filelist/ListDocumentCommands.cpp
     // Reads a list document's entries; shows "Cannot open file" and returns false on failure.
     bool ReadListDocument(const QString& path, QStringList& entries);
     void LoadSettings(); // settings/SettingsCommands.cpp
@@ -252,7 +259,10 @@ private:
     // Preview buttons are disabled (the commands that need a row call this).
     QList<int> SelectedRowsForCommand();
     void PlaceNote();
+    void AddHandedOverPaths();
     AppServices m_services;
+    QStringList m_handedOver;
+    QTimer m_handOverTimer;
     FileListModel* m_files;
     FileSortState m_sort;
 };
