@@ -58,7 +58,9 @@ void ApplyToolbarColors(Tfrm_Main& main, const ToolbarColors& colors) {
         QStringLiteral("QToolButton { color: %1; background-color: %2; border: 1px solid %3; "
                        "border-radius: 3px; }"
                        "QToolButton:hover { background-color: %4; }"
-                       "QToolButton:pressed { background-color: %5; }")
+                       "QToolButton:pressed { background-color: %5; }"
+                       // Reached by Tab: the keyboard user must see where they are.
+                       "QToolButton:focus { border: 2px solid palette(highlight); }")
             .arg(Css(colors.font), Css(colors.face), Css(colors.frame),
                  Css(Mix(colors.face, colors.pressed)), Css(colors.pressed));
     for (QToolButton* button : main.pnl_Toolbar->findChildren<QToolButton*>())
@@ -72,6 +74,7 @@ void ApplyToolbarColors(Tfrm_Main& main, const ToolbarColors& colors) {
     QPalette note = main.pnl_Note->palette();
     note.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(noteBackground)));
     main.pnl_Note->setPalette(note);
+    main.UpdateMinimumSize();
 }
 
 // --- theme -----------------------------------------------------------------------------

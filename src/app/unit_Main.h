@@ -34,6 +34,9 @@ public:
     void UpdateSize();
     void SetSortArrow(int column, bool descending);
     void SortList();
+    // The smallest size at which every control keeps the room it needs (the look's fonts
+    // and frames decide it); called again whenever the look changes.
+    void UpdateMinimumSize();
 
     const AppServices& Services() const { return m_services; }
     FileListModel* Files() const { return m_files; }
@@ -239,6 +242,7 @@ Q_SIGNALS:
     void FirstShown();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
