@@ -3,6 +3,7 @@
 #include "app/StyleManager.h"
 #include "app/unit_About.h"
 #include "app/unit_Main.h"
+#include "common/DesktopOpen.h"
 #include "common/MessageBoxes.h"
 
 #include <QColor>
@@ -109,8 +110,8 @@ void Tfrm_Main::Help1Click() {
     for (const QString& name : HelpFileNames) {
         const QString path = ProgramFile(Services().programFolder, name);
         if (!path.isEmpty() && QFileInfo(path).isFile()) {
-            if (Services().ShellOpen)
-                Services().ShellOpen(QUrl::fromLocalFile(path));
+            OpenOnDesktop(Services().ShellOpen, *Services().messageBoxes, this,
+                          QUrl::fromLocalFile(path));
             return;
         }
     }
@@ -120,7 +121,13 @@ void Tfrm_Main::Help1Click() {
 }
 
 void Tfrm_Main::About1Click() {
-    frm_About = new Tfrm_About(Services().ShellOpen, this);
+    // The About window owns the warning when no program opens the address.
+    frm_About = new Tfrm_About(
+        [this](const QUrl& url) {
+            return OpenOnDesktop(Services().ShellOpen, *Services().messageBoxes,
+                                 frm_About ? static_cast<QWidget*>(frm_About) : this, url);
+        },
+        this);
     frm_About->exec();
     delete frm_About;
     frm_About = nullptr;
