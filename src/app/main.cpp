@@ -75,7 +75,9 @@ int main(int argc, char* argv[]) {
         return *status;
 
     // A command-line run on a machine without a display still works, without a window.
-    const bool commandLineRun = !ParamStr(arguments, 2).isEmpty();
+    // Files only to add are no run: they need the window.
+    const CommandLineJob command = ParseCommandLine(arguments);
+    const bool commandLineRun = !command.addOnly && !ParamStr(arguments, 2).isEmpty();
     if (commandLineRun && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -90,7 +92,6 @@ int main(int argc, char* argv[]) {
 
     // One window per user: files for it are handed to the one already running. An
     // unattended run is a batch job of its own and never takes files from elsewhere.
-    const CommandLineJob command = ParseCommandLine(arguments);
     std::unique_ptr<SingleInstance> instance;
     if (!command.unattended) {
         instance = std::make_unique<SingleInstance>(QLatin1String(DesktopEntryId));
