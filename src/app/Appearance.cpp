@@ -3,6 +3,7 @@
 #include "app/StyleManager.h"
 #include "app/unit_About.h"
 #include "app/unit_Main.h"
+#include "common/DesktopOpen.h"
 #include "common/MessageBoxes.h"
 
 #include <QColor>
@@ -58,7 +59,9 @@ void ApplyToolbarColors(Tfrm_Main& main, const ToolbarColors& colors) {
         QStringLiteral("QToolButton { color: %1; background-color: %2; border: 1px solid %3; "
                        "border-radius: 3px; }"
                        "QToolButton:hover { background-color: %4; }"
-                       "QToolButton:pressed { background-color: %5; }")
+                       "QToolButton:pressed { background-color: %5; }"
+                       // Reached by Tab: the keyboard user must see where they are.
+                       "QToolButton:focus { border: 2px solid palette(highlight); }")
             .arg(Css(colors.font), Css(colors.face), Css(colors.frame),
                  Css(Mix(colors.face, colors.pressed)), Css(colors.pressed));
     for (QToolButton* button : main.pnl_Toolbar->findChildren<QToolButton*>())
@@ -72,6 +75,7 @@ void ApplyToolbarColors(Tfrm_Main& main, const ToolbarColors& colors) {
     QPalette note = main.pnl_Note->palette();
     note.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(noteBackground)));
     main.pnl_Note->setPalette(note);
+    main.UpdateMinimumSize();
 }
 
 // --- theme -----------------------------------------------------------------------------
@@ -106,8 +110,8 @@ void Tfrm_Main::Help1Click() {
     for (const QString& name : HelpFileNames) {
         const QString path = ProgramFile(Services().programFolder, name);
         if (!path.isEmpty() && QFileInfo(path).isFile()) {
-            if (Services().ShellOpen)
-                Services().ShellOpen(QUrl::fromLocalFile(path));
+            OpenOnDesktop(Services().ShellOpen, *Services().messageBoxes, this,
+                          QUrl::fromLocalFile(path));
             return;
         }
     }
@@ -117,7 +121,13 @@ void Tfrm_Main::Help1Click() {
 }
 
 void Tfrm_Main::About1Click() {
-    frm_About = new Tfrm_About(Services().ShellOpen, this);
+    // The About window owns the warning when no program opens the address.
+    frm_About = new Tfrm_About(
+        [this](const QUrl& url) {
+            return OpenOnDesktop(Services().ShellOpen, *Services().messageBoxes,
+                                 frm_About ? static_cast<QWidget*>(frm_About) : this, url);
+        },
+        this);
     frm_About->exec();
     delete frm_About;
     frm_About = nullptr;

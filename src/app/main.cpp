@@ -2,6 +2,7 @@
 #include "app/ProgramInfo.h"
 #include "app/unit_Main.h"
 #include "cli/CommandLine.h"
+#include "cli/CommandLineJob.h"
 #include "common/QtMessageBoxes.h"
 #include "common/StderrMessageBoxes.h"
 #include "platform/FFDecoder.h"
@@ -9,6 +10,7 @@
 #include "platform/FreedesktopFileManager.h"
 #include "platform/FreedesktopNotifications.h"
 #include "platform/LauncherEntryProgress.h"
+#include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -18,7 +20,9 @@
 #include <QSessionManager>
 #include <QStyleFactory>
 #include <QUrl>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 QString PickListDocument(QWidget* owner, bool save) {
@@ -32,6 +36,34 @@ QString PickListDocument(QWidget* owner, bool save) {
         return QString();
     return dialog.selectedFiles().first();
 }
+
+// Exit status of a command line that cannot be understood, as other command-line tools use.
+constexpr int UsageExitCode = 2;
+
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// --help, --version and unknown options are answered before anything needs a display.
+// Returns the exit status when the program ends here.
+std::optional<int> AnswerWithoutWindow(const QStringList& arguments) {
+    switch (ReadCommandLineRequest(arguments)) {
+    case CommandLineRequest::Help:
+        Print(stdout, UsageText());
+        return 0;
+    case CommandLineRequest::Version:
+        Print(stdout, VersionText() + QLatin1Char('\n'));
+        return 0;
+    case CommandLineRequest::UnknownOption:
+        Print(stderr,
+              QStringLiteral("reelsmith: unknown option \"%1\"\n\n").arg(ParamStr(arguments, 1)) +
+                  UsageText());
+        return UsageExitCode;
+    case CommandLineRequest::Start:
+        break;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -39,9 +71,13 @@ int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const std::optional<int> status = AnswerWithoutWindow(arguments))
+        return *status;
 
     // A command-line run on a machine without a display still works, without a window.
-    const bool commandLineRun = !ParamStr(arguments, 2).isEmpty();
+    // Files only to add are no run: they need the window.
+    const CommandLineJob command = ParseCommandLine(arguments);
+    const bool commandLineRun = !command.addOnly && !ParamStr(arguments, 2).isEmpty();
     if (commandLineRun && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -53,6 +89,18 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QLatin1String(ProgramVersion));
     QApplication::setDesktopFileName(QLatin1String(DesktopEntryId));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    // One window per user: files for it are handed to the one already running. An
+    // unattended run is a batch job of its own and never takes files from elsewhere.
+    std::unique_ptr<SingleInstance> instance;
+    if (!command.unattended) {
+        instance = std::make_unique<SingleInstance>(QLatin1String(DesktopEntryId));
+        if (!instance->Register()) {
+            if (command.addOnly && command.process && instance->HandOver(command.files))
+                return 0;
+            instance.reset();
+        }
+    }
 
     // Unattended, nothing may wait for an answer that nobody can give.
     std::unique_ptr<MessageBoxes> messageBoxes;
@@ -85,6 +133,9 @@ int main(int argc, char* argv[]) {
 
     frm_Main = new Tfrm_Main(services);
     frm_Main->setAttribute(Qt::WA_DeleteOnClose);
+    if (instance)
+        QObject::connect(instance.get(), &SingleInstance::PathsHandedOver, frm_Main,
+                         &Tfrm_Main::TakeHandedOverPaths);
     frm_Main->show();
     // A logout or a service manager ends programs with SIGTERM; a terminal with SIGINT or
     // SIGHUP. Each ends the program as the close box would, after a run has stopped cleanly.

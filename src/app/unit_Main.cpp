@@ -2,7 +2,7 @@
 
 #include "app/Appearance.h"
 #include "app/Pictograms.h"
-#include "cli/CommandLine.h"
+#include "cli/CommandLineJob.h"
 #include "common/ClipboardFiles.h"
 #include "common/MessageBoxes.h"
 #include "filelist/FileListModel.h"
@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 Tfrm_Main* frm_Main = nullptr;
 
@@ -36,6 +37,8 @@ constexpr int StatusHeight = 24;
 constexpr int ToolButtonSide = 36;
 constexpr int ConvertButtonWidth = 84;
 constexpr int OneShotDelayMs = 100;
+// How often paths handed over wait for the window's other windows to close.
+constexpr int HandOverRetryMs = 250;
 // Above this many dots per inch the toolbar takes the large pictograms.
 constexpr double LargeIconDpi = 150.0;
 
@@ -97,6 +100,7 @@ Tfrm_Main::Tfrm_Main(AppServices services, QWidget* parent)
     DefaultHeight = height();
     const QScreen* screen = QGuiApplication::primaryScreen();
     UseIconSize(screen && screen->logicalDotsPerInch() > LargeIconDpi ? 48 : 24);
+    UpdateMinimumSize();
     LoadSettings();
     // Centred at the size it opens with, not the design size. (Moving a maximized window
     // would take it out of that state.)
@@ -109,6 +113,8 @@ Tfrm_Main::Tfrm_Main(AppServices services, QWidget* parent)
     tmr_Update.setInterval(OneShotDelayMs);
     connect(&tmr_Param, &QTimer::timeout, this, &Tfrm_Main::tmr_ParamTimer);
     connect(&tmr_Update, &QTimer::timeout, this, &Tfrm_Main::tmr_UpdateTimer);
+    m_handOverTimer.setInterval(HandOverRetryMs);
+    connect(&m_handOverTimer, &QTimer::timeout, this, &Tfrm_Main::AddHandedOverPaths);
 
     setWindowTitle(QStringLiteral("Reelsmith"));
 }
@@ -174,6 +180,16 @@ void Tfrm_Main::CreateToolbar() {
     QPalette separator = Panel8->palette();
     separator.setColor(QPalette::Window, QColor(217, 217, 217));
     Panel8->setPalette(separator);
+}
+
+void Tfrm_Main::UpdateMinimumSize() {
+    // Captions in the desktop's font, and the settings pages, can need more room than the
+    // design gave them: nothing may be squeezed into its neighbour.
+    const int designWidth = ConvertButtonWidth + btn_Convert->iconSize().width() - 24;
+    btn_Convert->setFixedWidth(qMax(designWidth, btn_Convert->sizeHint().width()));
+    for (QLayout* layout : {pnl_Toolbar->layout(), centralWidget()->layout(), this->layout()})
+        layout->invalidate();
+    setMinimumSize(QSize(MinimumSide, MinimumSide).expandedTo(minimumSizeHint()));
 }
 
 void Tfrm_Main::UseIconSize(int size) {
@@ -284,47 +300,48 @@ void Tfrm_Main::CreateStatusLine() {
 }
 
 void Tfrm_Main::CreateMenus() {
-    New1 = MakeAction(this, "New1", QStringLiteral("New"), QKeySequence(QStringLiteral("Ctrl+N")));
+    New1 = MakeAction(this, "New1", QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N")));
     Open1 =
-        MakeAction(this, "Open1", QStringLiteral("Open"), QKeySequence(QStringLiteral("Ctrl+O")));
+        MakeAction(this, "Open1", QStringLiteral("&Open"), QKeySequence(QStringLiteral("Ctrl+O")));
     Save1 =
-        MakeAction(this, "Save1", QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S")));
-    Convert1 = MakeAction(this, "Convert1", QStringLiteral("Convert"), QKeySequence(Qt::Key_F9));
-    FFMpegcommand1 = MakeAction(this, "FFMpegcommand1", QStringLiteral("FFMpeg command"));
-    Extractaudio1 = MakeAction(this, "Extractaudio1", QStringLiteral("Extract audio"),
+        MakeAction(this, "Save1", QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S")));
+    Convert1 = MakeAction(this, "Convert1", QStringLiteral("&Convert"), QKeySequence(Qt::Key_F9));
+    FFMpegcommand1 = MakeAction(this, "FFMpegcommand1", QStringLiteral("&FFMpeg command"));
+    Extractaudio1 = MakeAction(this, "Extractaudio1", QStringLiteral("&Extract audio"),
                                QKeySequence(QStringLiteral("Ctrl+E")));
-    Burndisc1 = MakeAction(this, "Burndisc1", QStringLiteral("Burn disc"),
+    Burndisc1 = MakeAction(this, "Burndisc1", QStringLiteral("&Burn disc"),
                            QKeySequence(QStringLiteral("Ctrl+B")));
     Defaultsettings1 =
-        MakeAction(this, "Defaultsettings1", QStringLiteral("Restore default settings"));
-    Exit1 = MakeAction(this, "Exit1", QStringLiteral("Exit"));
-    Addfiles1 = MakeAction(this, "Addfiles1", QStringLiteral("Add files"),
+        MakeAction(this, "Defaultsettings1", QStringLiteral("&Restore default settings"));
+    Exit1 =
+        MakeAction(this, "Exit1", QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Ctrl+Q")));
+    Addfiles1 = MakeAction(this, "Addfiles1", QStringLiteral("&Add files"),
                            QKeySequence(QStringLiteral("Ctrl+D")));
-    Paste1 =
-        MakeAction(this, "Paste1", QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")));
-    SelectAll1 = MakeAction(this, "SelectAll1", QStringLiteral("Select all"),
+    Paste1 = MakeAction(this, "Paste1", QStringLiteral("&Paste"),
+                        QKeySequence(QStringLiteral("Ctrl+V")));
+    SelectAll1 = MakeAction(this, "SelectAll1", QStringLiteral("&Select all"),
                             QKeySequence(QStringLiteral("Ctrl+A")));
-    Effects1 = MakeAction(this, "Effects1", QStringLiteral("Effects"));
-    Play1 = MakeAction(this, "Play1", QStringLiteral("Play"));
-    Preview1 = MakeAction(this, "Preview1", QStringLiteral("Preview"), QKeySequence(Qt::Key_F3));
+    Effects1 = MakeAction(this, "Effects1", QStringLiteral("&Effects"));
+    Play1 = MakeAction(this, "Play1", QStringLiteral("P&lay"));
+    Preview1 = MakeAction(this, "Preview1", QStringLiteral("Pre&view"), QKeySequence(Qt::Key_F3));
     Properties1 =
-        MakeAction(this, "Properties1", QStringLiteral("Properties"), QKeySequence(Qt::Key_F4));
-    Remove1 = MakeAction(this, "Remove1", QStringLiteral("Remove"), QKeySequence(Qt::Key_Delete));
-    Darktheme1 = MakeAction(this, "Darktheme1", QStringLiteral("Dark theme"));
+        MakeAction(this, "Properties1", QStringLiteral("P&roperties"), QKeySequence(Qt::Key_F4));
+    Remove1 = MakeAction(this, "Remove1", QStringLiteral("Re&move"), QKeySequence(Qt::Key_Delete));
+    Darktheme1 = MakeAction(this, "Darktheme1", QStringLiteral("&Dark theme"));
     Darktheme1->setCheckable(true);
-    Help1 = MakeAction(this, "Help1", QStringLiteral("Help"), QKeySequence(Qt::Key_F1));
+    Help1 = MakeAction(this, "Help1", QStringLiteral("&Help"), QKeySequence(Qt::Key_F1));
     Checkforupdate1 =
-        MakeAction(this, "Checkforupdate1", QStringLiteral("Check for update on startup"));
+        MakeAction(this, "Checkforupdate1", QStringLiteral("&Check for update on startup"));
     Checkforupdate1->setCheckable(true);
     Checkforupdate1->setChecked(true);
-    About1 = MakeAction(this, "About1", QStringLiteral("About"));
+    About1 = MakeAction(this, "About1", QStringLiteral("&About"));
 
     for (QAction* selectionCommand : {Play1, Preview1, Properties1, Remove1})
         selectionCommand->setEnabled(false);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("mnu_Main"));
-    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->addActions({New1, Open1, Save1});
     file->addSeparator();
     file->addActions({Convert1, FFMpegcommand1, Extractaudio1, Burndisc1});
@@ -332,7 +349,7 @@ void Tfrm_Main::CreateMenus() {
     file->addAction(Defaultsettings1);
     file->addSeparator();
     file->addAction(Exit1);
-    QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->addActions({Addfiles1, Paste1, SelectAll1});
     edit->addSeparator();
     edit->addAction(Effects1);
@@ -340,9 +357,9 @@ void Tfrm_Main::CreateMenus() {
     edit->addActions({Play1, Preview1, Properties1});
     edit->addSeparator();
     edit->addAction(Remove1);
-    QMenu* view = bar->addMenu(QStringLiteral("View"));
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
     view->addAction(Darktheme1);
-    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->addAction(Help1);
     help->addSeparator();
     help->addAction(Checkforupdate1);
@@ -389,21 +406,33 @@ void Tfrm_Main::showEvent(QShowEvent* event) {
     if (bool_Shown)
         return;
     bool_Shown = true;
+    UpdateMinimumSize(); // the controls are polished now: their sizes are final
     if (m_services.taskbarFactory) {
         prg_Win7 = m_services.taskbarFactory();
         if (prg_Win7)
             prg_Win7->SetVisible(false);
     }
     SetSortArrow(ColumnName, false);
+    // The keyboard starts in the list, not on the first toolbar button.
+    lw_Files->setFocus(Qt::OtherFocusReason);
     UpdateSize();
     PlaceNote();
     // The one-shot timers let the window paint before anything slow starts; command-line
     // work and the update check never share a run.
-    if (!ParamStr(m_services.arguments, 2).isEmpty())
+    if (ParseCommandLine(m_services.arguments).process)
         tmr_Param.start();
     else if (Checkforupdate1->isChecked())
         tmr_Update.start();
     Q_EMIT FirstShown();
+}
+
+bool Tfrm_Main::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // A control changed the room it asks for (new look, new font): the layout has just taken
+    // it in, and the smallest window size follows.
+    if (event->type() == QEvent::LayoutRequest && bool_Shown)
+        UpdateMinimumSize();
+    return handled;
 }
 
 void Tfrm_Main::resizeEvent(QResizeEvent* event) {
@@ -526,6 +555,25 @@ void Tfrm_Main::AddFiles() {
     delete frm_Adding;
     frm_Adding = nullptr;
     UpdateSize();
+}
+
+void Tfrm_Main::TakeHandedOverPaths(const QStringList& paths) {
+    m_handedOver += paths;
+    if (isMinimized())
+        showNormal();
+    QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    front->raise();
+    front->activateWindow();
+    // Not from here: the caller waits for this to return, and adding shows a modal window.
+    m_handOverTimer.start();
+}
+
+void Tfrm_Main::AddHandedOverPaths() {
+    if (QApplication::activeModalWidget() || !bool_Shown)
+        return;
+    m_handOverTimer.stop();
+    const QStringList paths = std::exchange(m_handedOver, {});
+    AddGivenPaths(paths);
 }
 
 void Tfrm_Main::btn_PasteClick() {

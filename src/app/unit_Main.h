@@ -34,6 +34,9 @@ public:
     void UpdateSize();
     void SetSortArrow(int column, bool descending);
     void SortList();
+    // The smallest size at which every control keeps the room it needs (the look's fonts
+    // and frames decide it); called again whenever the look changes.
+    void UpdateMinimumSize();
 
     const AppServices& Services() const { return m_services; }
     FileListModel* Files() const { return m_files; }
@@ -174,6 +177,10 @@ public:
     QTimer tmr_Param;
     QTimer tmr_Update;
 
+    // Paths another start of the program handed over: the window comes to the front and
+    // adds them as soon as no other window of it is open (a run must not see its list change).
+    void TakeHandedOverPaths(const QStringList& paths);
+
     bool bool_Shown = false;
     int DefaultWidth = 0;
     int DefaultHeight = 0;
@@ -211,6 +218,9 @@ public:
     void New1Click();                                 // filelist/ListDocumentCommands.cpp
     void Open1Click();                                // filelist/ListDocumentCommands.cpp
     void Save1Click();                                // filelist/ListDocumentCommands.cpp
+    // Files and folders given from outside (command line, another start of the program)
+    // are added; a list document among them opens as File > Open does.
+    void AddGivenPaths(const QStringList& paths); // filelist/ListDocumentCommands.cpp
     // Reads a list document's entries; shows "Cannot open file" and returns false on failure.
     bool ReadListDocument(const QString& path, QStringList& entries);
     void LoadSettings(); // settings/SettingsCommands.cpp
@@ -232,6 +242,7 @@ Q_SIGNALS:
     void FirstShown();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -252,7 +263,10 @@ private:
     // Preview buttons are disabled (the commands that need a row call this).
     QList<int> SelectedRowsForCommand();
     void PlaceNote();
+    void AddHandedOverPaths();
     AppServices m_services;
+    QStringList m_handedOver;
+    QTimer m_handOverTimer;
     FileListModel* m_files;
     FileSortState m_sort;
 };

@@ -33,6 +33,14 @@ QString WithoutTimeZone(const QString& format) {
 }
 } // namespace
 
+QString NoDriveAccessText(const QStringList& drives) {
+    return QStringLiteral("No permission to open the CD/DVD/Blu-ray drive %1.\r\rAdd your user "
+                          "to the \"cdrom\" group (for example: sudo adduser %2 cdrom), then "
+                          "log out and in again.")
+        .arg(drives.join(QStringLiteral(", ")),
+             qEnvironmentVariable("USER", QStringLiteral("<user>")));
+}
+
 QString MediumName(const TMediumInfo& medium) {
     if (medium.MediumTypeCode == mtcDVD_RW_RO || medium.MediumTypeCode == mtcDVD_RW_SR)
         return QStringLiteral("DVD-RW");

@@ -12,8 +12,11 @@ inline const QString ErrorCaption = QStringLiteral("Error");
 inline const QString WarningCaption = QStringLiteral("Warning");
 inline const QString Initialization = QStringLiteral("Initialization...");
 inline const QString DevicesFound = QStringLiteral("Devices found:");
+// On Linux a drive that is there but cannot be opened is not listed at all: both texts name
+// the usual cause, the user missing from the "cdrom" group.
 inline const QString NoDrive = QStringLiteral(
-    "Unable to detect CD/DVD/Blu-ray drive.\r\rPlease run program as administrator.");
+    "Unable to detect CD/DVD/Blu-ray drive.\r\rIf a drive is connected, your user needs read "
+    "and write access to it: on Debian, membership of the \"cdrom\" group.");
 inline const QString NoDisc = QStringLiteral("Disc is not inserted.");
 inline const QString AddingFiles = QStringLiteral("Adding files...");
 inline const QString ContinueQuestion =
@@ -37,6 +40,9 @@ inline const QString ErasingLabel = QStringLiteral("Erasing disc... ");
 inline const QString ReadingDrives = QStringLiteral("Initialization, please wait...");
 inline const QString ReadingDisc = QStringLiteral("Getting disc information...");
 } // namespace BurnText
+
+// The drives are there but this user may not open them.
+QString NoDriveAccessText(const QStringList& drives);
 
 // The medium's type as the log shows it; both kinds of DVD-RW read "DVD-RW".
 QString MediumName(const TMediumInfo& medium);

@@ -218,8 +218,10 @@ void Tfrm_Burn::InitDevices() {
         ReadDisc(0);
     }
     if (Burner->DeviceCount() == 0) {
-        m_main->Services().messageBoxes->Show(this, BurnText::NoDrive, BurnText::ErrorCaption,
-                                              MessageBoxes::Icon::Error);
+        const QStringList denied = Burner->DeniedDrives();
+        m_main->Services().messageBoxes->Show(
+            this, denied.isEmpty() ? BurnText::NoDrive : NoDriveAccessText(denied),
+            BurnText::ErrorCaption, MessageBoxes::Icon::Error);
         reject();
         return;
     }

@@ -9,12 +9,13 @@ inline QString ParamStr(const QStringList& arguments, int index) {
     return index >= 0 && index < arguments.size() ? arguments.at(index) : QString();
 }
 
-// "reelsmith --add <files...>": how the desktop's "Open with" starts the program. The files
-// are added to the list and nothing else happens; there is no output folder and no job.
-// (The positional form cannot serve: its second parameter is the output folder.)
-inline bool IsAddOnly(const QStringList& arguments) {
-    return ParamStr(arguments, 1) == QStringLiteral("--add");
-}
+// "reelsmith --add <files...>" (how the desktop's "Open with" starts the program), or files
+// and folders given alone ("reelsmith clip.mp4"): they are added to the list and nothing else
+// happens; there is no output folder and no job. A job letter first keeps the positional form.
+bool IsAddOnly(const QStringList& arguments);
+
+// Position of the first file of an add-only command line (1 or 2).
+int FirstAddedParameter(const QStringList& arguments);
 
 // Started with "x" as the last parameter: the run saves its log and ends the program,
 // and nobody is there to answer a question.
@@ -27,3 +28,18 @@ inline bool IsUnattended(const QStringList& arguments) {
 inline QString CommandLineOutputFolder(const QStringList& arguments) {
     return IsAddOnly(arguments) ? QString() : ParamStr(arguments, 2);
 }
+
+// What the first parameter asks for before any window exists.
+enum class CommandLineRequest {
+    Start,        // the window (with or without command-line work)
+    Help,         // "--help": the usage on standard output
+    Version,      // "--version"
+    UnknownOption // any other "--" option: an error and the usage on standard error
+};
+CommandLineRequest ReadCommandLineRequest(const QStringList& arguments);
+
+// The text of "--help": the forms of the command line and the exit statuses.
+QString UsageText();
+
+// "Reelsmith 6.1"
+QString VersionText();

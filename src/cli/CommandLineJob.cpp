@@ -1,6 +1,7 @@
 #include "cli/CommandLineJob.h"
 
 #include "cli/CommandLine.h"
+#include "filelist/ListDocument.h"
 
 #include <QFileInfo>
 
@@ -25,19 +26,33 @@ QStringList ExistingFiles(const QStringList& arguments, int first,
     }
     return files;
 }
+
+// Existing files and folders, as absolute paths: they may be handed to a program started
+// elsewhere, in another working folder.
+QStringList ExistingPaths(const QStringList& arguments, int first) {
+    QStringList paths;
+    for (int i = first; i < arguments.size() && paths.size() < MaxCommandLineFiles; ++i) {
+        const QFileInfo path(arguments.at(i));
+        if (!arguments.at(i).isEmpty() && path.exists())
+            paths.append(path.absoluteFilePath());
+    }
+    return paths;
+}
 } // namespace
 
 CommandLineJob ParseCommandLine(const QStringList& arguments) {
     CommandLineJob result;
+    if (IsAddOnly(arguments)) {
+        result.addOnly = true;
+        result.files = ExistingPaths(arguments, FirstAddedParameter(arguments));
+        result.process = !result.files.isEmpty();
+        return result;
+    }
     result.process = !ParamStr(arguments, 2).isEmpty();
     result.outputFolder = CommandLineOutputFolder(arguments);
     result.unattended = IsUnattended(arguments);
     if (!result.process)
         return result;
-    if (IsAddOnly(arguments)) {
-        result.files = ExistingFiles(arguments, 2);
-        return result;
-    }
 
     const QString job = ParamStr(arguments, 1).toLower();
     if (job == QStringLiteral("-a"))
@@ -48,7 +63,7 @@ CommandLineJob ParseCommandLine(const QStringList& arguments) {
     const QString third = ParamStr(arguments, 3);
     if (third.isEmpty())
         return result;
-    if (third.toLower().endsWith(QStringLiteral(".fls"))) {
+    if (IsListDocumentName(third)) {
         result.listDocument = third;
         return result;
     }

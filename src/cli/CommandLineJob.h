@@ -6,11 +6,12 @@
 #include <QStringList>
 
 // What a command line asks for: reelsmith -v|-a <output folder> <list.fls | files...> [x],
-// or reelsmith --add <files...> (add the files, run nothing).
+// or reelsmith [--add] <files, folders, list documents...> (add them, run nothing).
 struct CommandLineJob {
     enum class Job { None, Convert, Extract };
 
-    bool process = false; // parameter 2 was given
+    bool process = false; // parameter 2 was given, or there is something to add
+    bool addOnly = false; // files holds existing files, folders and list documents to add
     Job job = Job::None;
     QString outputFolder;
     QString listDocument;       // parameter 3 when it names a ".fls" document

@@ -33,6 +33,10 @@ void Tfrm_Main::tmr_ParamTimer() {
     const CommandLineJob command = ParseCommandLine(m_services.arguments);
     if (!command.process)
         return;
+    if (command.addOnly) {
+        AddGivenPaths(command.files);
+        return;
+    }
     // Unattended, nobody can close a window that has nothing to do: end with a log instead.
     auto endUnattended = [this, &command](const QString& reason) {
         if (!command.unattended)

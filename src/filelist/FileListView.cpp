@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QStyleOptionHeader>
 
 QVariant FileIconProxy::data(const QModelIndex& index, int role) const {
     if (role != Qt::DecorationRole || index.column() != 0)
@@ -30,8 +31,27 @@ QVariant FileIconProxy::data(const QModelIndex& index, int role) const {
     return icon;
 }
 
+namespace {
+// Qt's header draws its "ascending" indicator as a down arrow (the largest value at the
+// arrow's tip). Here ascending shows the up arrow, as file managers do.
+class SortArrowHeader : public QHeaderView {
+public:
+    explicit SortArrowHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->sortIndicator == QStyleOptionHeader::SortDown)
+            option->sortIndicator = QStyleOptionHeader::SortUp;
+        else if (option->sortIndicator == QStyleOptionHeader::SortUp)
+            option->sortIndicator = QStyleOptionHeader::SortDown;
+    }
+};
+} // namespace
+
 FileListView::FileListView(FileListModel* model, QWidget* parent)
     : QTreeView(parent), m_files(model), m_proxy(new FileIconProxy(this)) {
+    setHeader(new SortArrowHeader(this));
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
     setRootIsDecorated(false);

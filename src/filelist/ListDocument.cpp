@@ -95,3 +95,7 @@ QString UnsaveableEntryText(const QString& entry) {
         .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     return QStringLiteral("A list document cannot hold a name with a line break: ") + shown;
 }
+
+bool IsListDocumentName(const QString& path) {
+    return path.endsWith(QStringLiteral(".fls"), Qt::CaseInsensitive);
+}

@@ -19,3 +19,6 @@ QString FirstUnsaveableEntry(const QStringList& paths);
 
 // Why a document with that entry is not saved.
 QString UnsaveableEntryText(const QString& entry);
+
+// A list document is known by its extension ".fls", in any letter case.
+bool IsListDocumentName(const QString& path);

@@ -41,6 +41,29 @@ void Tfrm_Main::Open1Click() {
     AddFiles();
 }
 
+void Tfrm_Main::AddGivenPaths(const QStringList& paths) {
+    QStringList toAdd;
+    bool listReplaced = false;
+    for (const QString& path : paths) {
+        if (!IsListDocumentName(path) || !QFileInfo(path).isFile()) {
+            toAdd.append(path);
+            continue;
+        }
+        QStringList entries;
+        if (!ReadListDocument(path, entries))
+            continue;
+        // A document replaces the list, as File > Open does; several documents add up.
+        if (!listReplaced)
+            New1Click();
+        listReplaced = true;
+        toAdd += entries;
+    }
+    if (toAdd.isEmpty())
+        return;
+    drop_List->DroppedFiles = toAdd;
+    AddFiles();
+}
+
 void Tfrm_Main::Save1Click() {
     drop_List->DroppedFiles.clear();
     const QString path =

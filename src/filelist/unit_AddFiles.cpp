@@ -76,6 +76,21 @@ private:
     QIcon m_file;
 };
 
+// Every folder is a "Folder", ".." included: the model calls ".." a "Drive" whenever it
+// leads to the root, which is no drive on this system.
+class ShellModel : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        constexpr int TypeColumn = 2;
+        if (role == Qt::DisplayRole && index.column() == TypeColumn &&
+            fileName(index.siblingAtColumn(0)) == ParentEntry)
+            return QFileSystemModel::data(index.parent().siblingAtColumn(TypeColumn), role);
+        return QFileSystemModel::data(index, role);
+    }
+};
+
 // Shared by every window and alive until the program ends, so no model's gatherer thread
 // can outlive it.
 QFileIconProvider* IconProvider() {
@@ -87,7 +102,7 @@ QFileIconProvider* IconProvider() {
 // --- shell list --------------------------------------------------------------------------
 
 ShellList::ShellList(QWidget* parent)
-    : QStackedWidget(parent), m_model(new QFileSystemModel(this)),
+    : QStackedWidget(parent), m_model(new ShellModel(this)),
       m_selection(new QItemSelectionModel(m_model, this)), m_list(new QListView(this)),
       m_details(new QTreeView(this)) {
     // The list is a snapshot of the folder when it was opened; it follows no later changes.

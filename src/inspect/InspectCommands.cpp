@@ -1,4 +1,5 @@
 #include "app/unit_Main.h"
+#include "common/DesktopOpen.h"
 #include "common/FileTypeName.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
@@ -55,7 +56,6 @@ void Tfrm_Main::Play1Click() {
     if (rows.isEmpty())
         return;
     // A local file by its path: nothing in the name can make it a web address or a command.
-    // Whether the desktop found an application is not checked: it reports that itself.
-    if (Services().ShellOpen)
-        Services().ShellOpen(QUrl::fromLocalFile(Files()->row(rows.constFirst()).path()));
+    OpenOnDesktop(Services().ShellOpen, *Services().messageBoxes, this,
+                  QUrl::fromLocalFile(Files()->row(rows.constFirst()).path()));
 }

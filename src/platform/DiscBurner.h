@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The disc burner as the burn disc window and its helper windows use it: drives, the medium
@@ -72,6 +73,9 @@ public:
     virtual void SetActive(bool active) = 0;
     virtual void GetDevices() = 0;
     virtual int DeviceCount() const = 0;
+    // Optical drives that GetDevices saw but this user may not open (on Debian: not in the
+    // "cdrom" group); they are not among the DeviceCount drives.
+    virtual QStringList DeniedDrives() const { return {}; }
     virtual QString Devices(int device) const = 0;
     virtual void GetDeviceInfo(int device) = 0;
     virtual TDeviceInfo DeviceInfo(int device) const = 0;

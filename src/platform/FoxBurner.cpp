@@ -4,6 +4,7 @@
 #include "platform/IsoImage.h"
 #include "platform/LibburnSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,19 @@
 using namespace burn;
 
 namespace {
+// Optical drives (/dev/sr0, ...) that exist but that this user cannot open for reading and
+// writing: libburn's scan passes over them without a word.
+QStringList OpticalDrivesWithoutAccess() {
+    QStringList denied;
+    const QDir devices(QStringLiteral("/dev"));
+    for (const QString& name :
+         devices.entryList({QStringLiteral("sr[0-9]*")}, QDir::System | QDir::Files)) {
+        const QString path = devices.filePath(name);
+        if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0)
+            denied.append(path);
+    }
+    return denied;
+}
 
 constexpr int MaxDrives = 26;
 constexpr qint64 BlockBytes = 2048;
@@ -127,9 +141,11 @@ public:
             }
         }
         DiscardLibburnMessages();
+        m_denied = OpticalDrivesWithoutAccess();
     }
 
     int DeviceCount() const override { return static_cast<int>(m_drives.size()); }
+    QStringList DeniedDrives() const override { return m_denied; }
 
     QString Devices(int device) const override {
         return IsDrive(device) ? m_drives[Index(device)].address : QString();
@@ -841,6 +857,7 @@ private:
 
     bool m_active = false;
     std::vector<Drive> m_drives;
+    QStringList m_denied;
     burn_drive_info* m_scanned = nullptr;
     int m_device = 0;
     TMediumInfo m_medium;

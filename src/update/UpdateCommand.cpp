@@ -1,5 +1,6 @@
 #include "app/ProgramInfo.h"
 #include "app/unit_Main.h"
+#include "common/DesktopOpen.h"
 #include "common/MessageBoxes.h"
 #include "platform/WebData.h"
 #include "update/UpdateVersion.h"
@@ -19,8 +20,9 @@ void AskAboutNewVersion(Tfrm_Main* main, const QString& fetched) {
         QStringLiteral("A new version is available: ") + fetched +
             QStringLiteral("\r\rDo you want to visit the download page now?"),
         QStringLiteral("Update"), MessageBoxes::Icon::Information);
-    if (visit && main->Services().ShellOpen)
-        main->Services().ShellOpen(UpdateSiteUrl());
+    if (visit)
+        OpenOnDesktop(main->Services().ShellOpen, *main->Services().messageBoxes, main,
+                      UpdateSiteUrl());
 }
 } // namespace
 

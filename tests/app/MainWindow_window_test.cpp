@@ -241,3 +241,42 @@ TEST(MainWindowOpenWith, AddsTheFilesAndRunsNothing) {
     window.btn_ConvertClick();
     EXPECT_TRUE(picked);
 }
+
+namespace {
+// Which way the sort arrow drawn on a header section points: the arrow's rows of ink grow
+// wider towards its base. +1 up, -1 down, 0 when no arrow is found.
+int DrawnArrowDirection(QHeaderView* header, int section) {
+    const QImage image = header->grab().toImage();
+    const int left = header->sectionViewportPosition(section);
+    const int width = header->sectionSize(section);
+    // The arrow sits at the section's right end, clear of a caption at its left.
+    const QColor background = image.pixelColor(left + width - 2, 2);
+    QList<int> inkPerRow;
+    for (int y = 0; y < image.height(); ++y) {
+        int ink = 0;
+        for (int x = left + width / 2; x < left + width - 3; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.lightness() - background.lightness()) > 60)
+                ++ink;
+        }
+        // A row inked across (the header's frame) is no part of the arrow.
+        if (ink > 0 && ink < width / 4)
+            inkPerRow.append(ink);
+    }
+    if (inkPerRow.size() < 2)
+        return 0;
+    if (inkPerRow.first() < inkPerRow.last())
+        return 1;
+    return inkPerRow.first() > inkPerRow.last() ? -1 : 0;
+}
+} // namespace
+
+// Ascending order shows the up arrow (as at the first show), descending the down arrow.
+TEST_F(MainWindow, SortArrowPointsUpForAscending) {
+    QHeaderView* header = window->lw_Files->header();
+    ASSERT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(DrawnArrowDirection(header, ColumnName), 1);
+    window->lw_FilesColumnClick(ColumnName);
+    ASSERT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(DrawnArrowDirection(header, ColumnName), -1);
+}

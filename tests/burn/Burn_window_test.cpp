@@ -1,5 +1,6 @@
 #include "app/unit_Main.h"
 #include "burn/DiscImageTools.h"
+#include "burn/FakeBurner.h"
 #include "burn/unit_Burn.h"
 #include "burn/unit_BurnProcess.h"
 #include "burn/unit_Erase.h"
@@ -416,10 +417,29 @@ TEST_F(BurnWindow, NoDriveClosesTheWindowWithAnError) {
     EXPECT_EQ(Texts(log), QStringList{QStringLiteral("Initialization...")});
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text,
-              QStringLiteral("Unable to detect CD/DVD/Blu-ray drive.\r\rPlease "
-                             "run program as administrator."));
+              QStringLiteral("Unable to detect CD/DVD/Blu-ray drive.\r\rIf a drive is connected, "
+                             "your user needs read and write access to it: on Debian, "
+                             "membership of the \"cdrom\" group."));
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Error);
+}
+
+// A drive that is there but not open to this user is named, with the group that opens it.
+TEST_F(BurnWindow, DriveWithoutPermissionNamesTheCdromGroup) {
+    AddRow(QStringLiteral("a.mp4"), MakeClip(QStringLiteral("a.mp4")));
+    auto burner = std::make_unique<FakeBurner>();
+    burner->deviceCount = 0;
+    burner->denied = {QStringLiteral("/dev/sr0")};
+    frm_Burn = new Tfrm_Burn(window.get(), std::move(burner));
+    frm_Burn->exec();
+    delete frm_Burn;
+    frm_Burn = nullptr;
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(
+        QStringLiteral("No permission to open the CD/DVD/Blu-ray drive /dev/sr0.\r\r")));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("\"cdrom\" group")));
+    EXPECT_FALSE(boxes.shown[0].text.contains(QStringLiteral("administrator")));
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Error"));
 }
 
 TEST_F(BurnWindow, EmptyListOpensAddFilesFirst) {

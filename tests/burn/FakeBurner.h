@@ -32,11 +32,14 @@ public:
     QList<Added> added;
     int prepareCalls = 0;
     int device = 0;
+    int deviceCount = 1;
+    QStringList denied; // drives seen but not open to this user
 
     bool Active() const override { return true; }
     void SetActive(bool) override {}
     void GetDevices() override {}
-    int DeviceCount() const override { return 1; }
+    int DeviceCount() const override { return deviceCount; }
+    QStringList DeniedDrives() const override { return denied; }
     QString Devices(int) const override { return QStringLiteral("/dev/sr0"); }
     void GetDeviceInfo(int) override {}
     TDeviceInfo DeviceInfo(int) const override { return {}; }

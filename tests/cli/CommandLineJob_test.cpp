@@ -101,15 +101,40 @@ TEST_F(CommandLineParsing, PositionalParameters) {
          {},
          true,
          {"x: not found"}},
-        // The desktop's "Open with": every file from position 2 on, never a job or a log.
+        // The desktop's "Open with": every existing file, folder or list document from
+        // position 2 on, never a job or a log.
         {"--add files",
-         {"reelsmith", "--add", P("a.mp4"), P("folder"), P("jobs.fls"), P("b.avi"), "x"},
+         {"reelsmith", "--add", P("a.mp4"), P("folder"), P("gone.fls"), "", P("b.avi"), "x"},
          true,
          Job::None,
-         {P("a.mp4"), P("b.avi")},
+         {P("a.mp4"), P("folder"), P("b.avi")},
          {},
          false},
         {"--add without files", {"reelsmith", "--add"}, false, Job::None, {}, {}, false},
+        {"--add of missing files only",
+         {"reelsmith", "--add", P("gone")},
+         false,
+         Job::None,
+         {},
+         {},
+         false},
+        // Files and folders alone are added as --add adds them.
+        {"a file alone", {"reelsmith", P("a.mp4")}, true, Job::None, {P("a.mp4")}, {}, false},
+        {"a folder and files",
+         {"reelsmith", P("folder"), P("b.avi"), P("c.mkv"), "x"},
+         true,
+         Job::None,
+         {P("folder"), P("b.avi"), P("c.mkv")},
+         {},
+         false},
+        // A missing first file is no file: the positional form, with its output folder.
+        {"missing first file",
+         {"reelsmith", P("gone.mp4"), out, P("a.mp4")},
+         true,
+         Job::None,
+         {P("a.mp4")},
+         {},
+         false},
     };
     for (const auto& c : cases) {
         const CommandLineJob job = ParseCommandLine(c.arguments);
@@ -123,9 +148,46 @@ TEST_F(CommandLineParsing, PositionalParameters) {
             dropped << file.path + QStringLiteral(": ") + file.reason;
         EXPECT_EQ(dropped, c.dropped) << c.name;
         if (c.process) {
-            EXPECT_EQ(job.outputFolder, IsAddOnly(c.arguments) ? QString() : out) << c.name;
+            EXPECT_EQ(job.addOnly, IsAddOnly(c.arguments)) << c.name;
+            EXPECT_EQ(job.outputFolder, job.addOnly ? QString() : out) << c.name;
         }
     }
+}
+
+// Relative names are made absolute: they may be handed to a program running in another folder.
+TEST_F(CommandLineParsing, AddedPathsAreAbsolute) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const CommandLineJob job = ParseCommandLine({"reelsmith", "a.mp4", "folder"});
+    QDir::setCurrent(before);
+    EXPECT_TRUE(job.addOnly);
+    EXPECT_EQ(job.files, QStringList({P("a.mp4"), P("folder")}));
+}
+
+TEST_F(CommandLineParsing, RequestsAnsweredWithoutAWindow) {
+    QFile dashed(P("--dashed.mp4"));
+    ASSERT_TRUE(dashed.open(QIODevice::WriteOnly));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const struct {
+        QStringList arguments;
+        CommandLineRequest request;
+    } cases[] = {
+        {{"reelsmith"}, CommandLineRequest::Start},
+        {{"reelsmith", "--help"}, CommandLineRequest::Help},
+        {{"reelsmith", "--version"}, CommandLineRequest::Version},
+        {{"reelsmith", "--no-such-option"}, CommandLineRequest::UnknownOption},
+        {{"reelsmith", "--HELP"}, CommandLineRequest::UnknownOption},
+        {{"reelsmith", "--add", "a.mp4"}, CommandLineRequest::Start},
+        {{"reelsmith", "--dashed.mp4"}, CommandLineRequest::Start},
+        // The positional form stays as it is: a single dash is a job letter or no job.
+        {{"reelsmith", "-x", "out", "a.mp4"}, CommandLineRequest::Start},
+        {{"reelsmith", "-v", "out", "--help"}, CommandLineRequest::Start},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadCommandLineRequest(c.arguments), c.request)
+            << c.arguments.join(QLatin1Char(' ')).toStdString();
+    QDir::setCurrent(before);
 }
 
 TEST_F(CommandLineParsing, AtMost997Files) {

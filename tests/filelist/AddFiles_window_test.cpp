@@ -312,3 +312,16 @@ TEST_F(AddFilesWindow, EnterOpensFoldersOnlyAndTheBarAndSelectAllWork) {
 }
 
 } // namespace
+// In a folder of the top level, ".." leads to the root: it is still a folder, not a "Drive".
+TEST_F(AddFilesWindow, ParentOfATopLevelFolderIsAFolder) {
+    const QStringList topLevel =
+        QDir::root().entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable);
+    ASSERT_FALSE(topLevel.isEmpty());
+    auto window = Open();
+    window->lw_Data->SetPath(QDir::rootPath() + topLevel.first());
+    const int parent = WaitForItem(*window, QStringLiteral(".."));
+    ASSERT_GE(parent, 0);
+    constexpr int TypeColumn = 2;
+    EXPECT_EQ(window->lw_Data->Item(parent).siblingAtColumn(TypeColumn).data().toString(),
+              window->lw_Data->Model()->type(window->lw_Data->Model()->index(m_desktop)));
+}

@@ -1,4 +1,5 @@
 #include "app/unit_Main.h"
+#include "common/DesktopOpen.h"
 #include "platform/FFDecoder.h"
 #include "platform/WebData.h"
 #include "support/FakeMessageBoxes.h"
@@ -90,7 +91,7 @@ protected:
         AppServices services = TestServices(boxes);
         services.ShellOpen = [this](const QUrl& url) {
             opened.append(url);
-            return true;
+            return desktopOpens;
         };
         window = std::make_unique<Tfrm_Main>(services);
         window->Checkforupdate1->setChecked(true);
@@ -108,6 +109,7 @@ protected:
 
     FakeMessageBoxes boxes;
     QList<QUrl> opened;
+    bool desktopOpens = true; // false: no program to open the site (no xdg-open)
     std::unique_ptr<Tfrm_Main> window;
 };
 
@@ -130,6 +132,17 @@ TEST_F(UpdateCheck, NewerVersionAsksAndYesOpensTheSite) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0],
               QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(stub.server.serverPort())));
+}
+
+TEST_F(UpdateCheck, YesWithoutAProgramToOpenTheSiteSaysSo) {
+    HttpStub stub(HttpStub::Reply("200 OK", "7.0"));
+    boxes.answers = {true};
+    desktopOpens = false;
+    StartWindow(stub.server.serverPort());
+    WaitForTheFetchToEnd();
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, NoProgramToOpenText(opened[0]));
 }
 
 TEST_F(UpdateCheck, OldVersionsErrorsAndOddTextsAskNothing) {

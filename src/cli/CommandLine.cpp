@@ -1,0 +1,65 @@
+#include "cli/CommandLine.h"
+
+#include "app/ProgramInfo.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString AddOption = QStringLiteral("--add");
+
+bool IsJobLetter(const QString& parameter) {
+    const QString lower = parameter.toLower();
+    return lower == QStringLiteral("-v") || lower == QStringLiteral("-a");
+}
+} // namespace
+
+bool IsAddOnly(const QStringList& arguments) {
+    const QString first = ParamStr(arguments, 1);
+    if (first == AddOption)
+        return true;
+    return !first.isEmpty() && !IsJobLetter(first) && QFileInfo::exists(first);
+}
+
+int FirstAddedParameter(const QStringList& arguments) {
+    return ParamStr(arguments, 1) == AddOption ? 2 : 1;
+}
+
+CommandLineRequest ReadCommandLineRequest(const QStringList& arguments) {
+    const QString first = ParamStr(arguments, 1);
+    if (first == QStringLiteral("--help"))
+        return CommandLineRequest::Help;
+    if (first == QStringLiteral("--version"))
+        return CommandLineRequest::Version;
+    // A file that happens to start with "--" is still a file.
+    if (first.startsWith(QStringLiteral("--")) && first != AddOption && !QFileInfo::exists(first))
+        return CommandLineRequest::UnknownOption;
+    return CommandLineRequest::Start;
+}
+
+QString UsageText() {
+    return QStringLiteral(
+        "Usage: reelsmith [--add] [FILE|FOLDER|LIST.fls]...\n"
+        "       reelsmith -v|-a OUTPUT-FOLDER LIST.fls|FILE... [x]\n"
+        "       reelsmith --help|--version\n"
+        "\n"
+        "Reelsmith converts video files, extracts their audio and burns them to a data disc.\n"
+        "\n"
+        "  --add        add the files and folders to the list and run nothing; a .fls list\n"
+        "               document opens as File > Open does. Files and folders given without\n"
+        "               --add are added the same way. When a Reelsmith window is already\n"
+        "               open, they go to that window.\n"
+        "  -v           convert every file with the saved settings into OUTPUT-FOLDER\n"
+        "  -a           extract the audio of every file into OUTPUT-FOLDER\n"
+        "  x            (last) run unattended: nothing waits for an answer, the run's log is\n"
+        "               saved as log.txt and the program ends by itself\n"
+        "  --help       show this help and end\n"
+        "  --version    show the version and end\n"
+        "\n"
+        "Exit status of an unattended run: 0 every file was converted, 1 some files were\n"
+        "not converted, 2 nothing could run. --help and --version end with 0, an unknown\n"
+        "option with 2.\n");
+}
+
+QString VersionText() {
+    return QLatin1String(ProgramName) + QLatin1Char(' ') + QLatin1String(ProgramVersion);
+}

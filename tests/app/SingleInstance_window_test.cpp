@@ -1,0 +1,154 @@
+#include "app/ProgramInfo.h"
+#include "app/unit_Main.h"
+#include "filelist/FileListModel.h"
+#include "filelist/ListDocument.h"
+#include "platform/SingleInstance.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/Fixtures.h"
+#include "support/PrivateSessionBus.h"
+#include "support/TestServices.h"
+
+#include <QDBusConnection>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+// One running window per user: a second start that only adds files hands them to the first
+// over the session bus (here a bus of the test's own) and ends.
+namespace {
+class HandOver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.IsRunning());
+        ASSERT_TRUE(dir.isValid());
+        window = std::make_unique<Tfrm_Main>(TestServices(boxes));
+        window->Checkforupdate1->setChecked(false);
+        instance =
+            std::make_unique<SingleInstance>(QLatin1String(DesktopEntryId), bus.Connection());
+        ASSERT_TRUE(instance->Register());
+        QObject::connect(instance.get(), &SingleInstance::PathsHandedOver, window.get(),
+                         &Tfrm_Main::TakeHandedOverPaths);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // Starts the real program as the desktop would, on the test's bus, and waits (serving
+    // the bus meanwhile) for it to end. Returns its exit status, -1 when it did not end.
+    int SecondStart(const QStringList& arguments, qint64* milliseconds = nullptr) {
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
+        environment.insert(QStringLiteral("APPDATA"), dir.filePath(QStringLiteral("settings")));
+        second.setProcessEnvironment(environment);
+        QElapsedTimer clock;
+        clock.start();
+        second.start(QStringLiteral(REELSMITH_EXECUTABLE), arguments);
+        const bool ended =
+            QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 15000);
+        if (milliseconds)
+            *milliseconds = clock.elapsed();
+        if (!ended) {
+            second.kill();
+            second.waitForFinished();
+            return -1;
+        }
+        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    }
+
+    bool WaitForRows(int count) {
+        return QTest::qWaitFor([&] { return window->Files()->rowCount() == count; }, 20000);
+    }
+
+    PrivateSessionBus bus;
+    QTemporaryDir dir;
+    FakeMessageBoxes boxes;
+    std::unique_ptr<Tfrm_Main> window;
+    std::unique_ptr<SingleInstance> instance;
+};
+
+TEST_F(HandOver, SecondStartAddsToTheRunningWindowAndEnds) {
+    const QString clip = dir.filePath(QStringLiteral("handed over.mp4"));
+    ASSERT_TRUE(Fixtures::MakeClip(clip, 0.4));
+    qint64 took = 0;
+    EXPECT_EQ(SecondStart({QStringLiteral("--add"), clip}, &took), 0);
+    EXPECT_LT(took, 5000);
+    ASSERT_TRUE(WaitForRows(1));
+    EXPECT_EQ(window->Files()->row(0).path(), clip);
+
+    // Files alone, by a name relative to the second start's folder, are handed over too.
+    const QString other = dir.filePath(QStringLiteral("other.mkv"));
+    ASSERT_TRUE(Fixtures::MakeClip(other, 0.4));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const int status = SecondStart({QStringLiteral("other.mkv")});
+    QDir::setCurrent(before);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(WaitForRows(2));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// A list document handed over replaces the list, as File > Open does.
+TEST_F(HandOver, ListDocumentOpensAsFileOpen) {
+    const QString first = dir.filePath(QStringLiteral("first.mp4"));
+    const QString listed = dir.filePath(QStringLiteral("listed.mp4"));
+    ASSERT_TRUE(Fixtures::MakeClip(first, 0.4));
+    ASSERT_TRUE(Fixtures::MakeClip(listed, 0.4));
+    const QString document = dir.filePath(QStringLiteral("jobs.FLS"));
+    ASSERT_TRUE(Fixtures::WriteBytes(document, ListDocumentBytes({listed})));
+
+    window->TakeHandedOverPaths({first});
+    ASSERT_TRUE(WaitForRows(1));
+    window->TakeHandedOverPaths({document});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window->Files()->rowCount() == 1 && window->Files()->row(0).path() == listed;
+        },
+        20000));
+}
+
+// While another window of the program is open (a run, say) the list does not change under
+// it: the handed-over files wait until that window closes.
+TEST_F(HandOver, FilesWaitForAnOpenWindowToClose) {
+    const QString clip = dir.filePath(QStringLiteral("waiting.mp4"));
+    ASSERT_TRUE(Fixtures::MakeClip(clip, 0.4));
+    QDialog busy(window.get());
+    bool addedWhileOpen = true;
+    QTimer::singleShot(0, &busy, [&] {
+        window->TakeHandedOverPaths({clip});
+        QTest::qWait(800);
+        addedWhileOpen = window->Files()->rowCount() > 0;
+        busy.accept();
+    });
+    busy.exec();
+    EXPECT_FALSE(addedWhileOpen);
+    EXPECT_TRUE(WaitForRows(1));
+}
+} // namespace
+
+// Without a program holding the name, a start runs on its own: nothing takes the files, and
+// the name can be taken by one program only.
+TEST(SingleInstanceName, OneHolderAndNoHandOverWithoutIt) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.IsRunning());
+    const QString name = QLatin1String(DesktopEntryId);
+    SingleInstance alone(name, bus.Connection());
+    EXPECT_FALSE(alone.HandOver({QStringLiteral("/tmp/clip.mp4")}));
+
+    EXPECT_TRUE(alone.Register());
+    const QString secondName = QStringLiteral("second-connection");
+    QDBusConnection::connectToBus(bus.Address(), secondName);
+    {
+        SingleInstance second(name, QDBusConnection(secondName));
+        EXPECT_FALSE(second.Register());
+    }
+    QDBusConnection::disconnectFromBus(secondName);
+
+    // No bus at all: nothing registered, nothing handed over.
+    SingleInstance unconnected(name, QDBusConnection(QStringLiteral("no-such-connection")));
+    EXPECT_FALSE(unconnected.Register());
+    EXPECT_FALSE(unconnected.HandOver({QStringLiteral("/tmp/clip.mp4")}));
+}
