@@ -1,5 +1,6 @@
 #include "platform/FFFrameDecoder.h"
 
+#include "platform/BitmapRotation.h"
 #include "platform/FFDecoder.h"
 #include "platform/MediaFile.h"
 
@@ -230,8 +231,9 @@ TFirstVideoStreamInfo FFFrameDecoder::FirstVideoStreamInfo() const {
     if (m_video->duration != NoTime && m_video->duration > 0)
         info.DurationScaled =
             av_rescale_q(m_video->duration, m_video->time_base, MicrosecondTimeBase);
-    info.Width = m_video->codecpar->width;
-    info.Height = m_video->codecpar->height;
+    const bool turned = SwapsSides(DisplayRotation(m_video));
+    info.Width = turned ? m_video->codecpar->height : m_video->codecpar->width;
+    info.Height = turned ? m_video->codecpar->width : m_video->codecpar->height;
     return info;
 }
 
@@ -881,9 +883,12 @@ bool FFFrameDecoder::CopyToBitmap(TBitmap& bitmap) {
     if (rows != picture->height)
         return false;
     pixels.resize(static_cast<qsizetype>(bytesPerLine) * picture->height);
-    bitmap.Width = picture->width;
-    bitmap.Height = picture->height;
-    bitmap.BytesPerLine = bytesPerLine;
-    bitmap.Pixels = std::move(pixels);
+    TBitmap decoded;
+    decoded.Width = picture->width;
+    decoded.Height = picture->height;
+    decoded.BytesPerLine = bytesPerLine;
+    decoded.Pixels = std::move(pixels);
+    // Shown (and saved) as players show it.
+    bitmap = RotatedBitmap(decoded, DisplayRotation(m_video));
     return true;
 }

@@ -207,6 +207,43 @@ TEST_F(Preview, ActualSizeAndSavedPictures) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// A clip whose stream asks to be shown turned (as phones record portrait clips) is shown,
+// measured and saved turned, as ffmpeg turns it: the red top-left corner of the coded picture
+// ends at the bottom left.
+TEST_F(Preview, RotatedClipShowsAndSavesUpright) {
+    const QString coded = dir->path() + QStringLiteral("/coded.mp4");
+    const QString portrait = dir->path() + QStringLiteral("/portrait.mp4");
+    ASSERT_TRUE(Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "color=blue:s=160x120:d=0.4", "-vf",
+                                     "drawbox=x=0:y=0:w=40:h=30:color=red:t=fill", "-c:v",
+                                     "libx264", "-pix_fmt", "yuv420p", coded}));
+    ASSERT_TRUE(
+        Fixtures::RunFfmpeg({"-i", coded, "-c", "copy", "-metadata:s:v:0", "rotate=90", portrait}));
+    auto window = Open(portrait);
+    Tfrm_Preview* w = window.get();
+
+    QString caption;
+    QTimer::singleShot(0, w, [&caption] {
+        QWidget* shown = QApplication::activeModalWidget();
+        ASSERT_NE(shown, nullptr);
+        caption = shown->windowTitle();
+        QTest::keyClick(shown, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w->Image1, Qt::LeftButton);
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("120x160 @ "))) << caption.toStdString();
+
+    SaveAs(w, QStringLiteral("portrait.bmp"));
+    const QImage saved(dir->path() + QStringLiteral("/portrait.bmp"), "bmp");
+    ASSERT_EQ(saved.size(), QSize(120, 160));
+    const auto isRed = [&saved](int x, int y) {
+        const QColor c = saved.pixelColor(x, y);
+        return c.red() > 200 && c.blue() < 60;
+    };
+    EXPECT_TRUE(isRed(5, 154));
+    EXPECT_FALSE(isRed(5, 5));
+    EXPECT_FALSE(isRed(114, 5));
+    EXPECT_FALSE(isRed(114, 154));
+}
+
 TEST_F(Preview, AudioOnlyStillPictureAndMissingFile) {
     const QString song = dir->path() + QStringLiteral("/song.mp3");
     ASSERT_TRUE(Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", "file:" + song}));
