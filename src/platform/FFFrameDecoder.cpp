@@ -463,6 +463,41 @@ bool FFFrameDecoder::DecodeNextKeyFrame(int stream) {
     return ShowRunKeyFrame(next);
 }
 
+bool FFFrameDecoder::DecodeKeyFrameAt(qint64 time, int stream) {
+    if (!Usable(stream))
+        return false;
+    int64_t key = NoTime;
+    if (!StartRunBefore(ToStreamTime(time) + 1, key) || Cancelled())
+        return false;
+    if (key != NoTime && IsCached(key)) {
+        SetCurrentFromCache(key);
+        ResetRun();
+        return true;
+    }
+    // The key packet alone, then the end of input: the codec gives out just its picture, with
+    // no wait for the pictures that would follow it.
+    bool shown = false;
+    if (ReadVideoPacket() >= 0 && avcodec_send_packet(m_codec, m_packet) >= 0 &&
+        avcodec_send_packet(m_codec, nullptr) >= 0) {
+        while (!shown && !Cancelled()) {
+            const int rc = avcodec_receive_frame(m_codec, m_decoded);
+            if (rc == AVERROR_EOF || (rc < 0 && rc != AVERROR(EAGAIN)))
+                break;
+            if (rc != 0)
+                continue;
+            const int64_t pictureTime =
+                m_decoded->best_effort_timestamp != NoTime ? m_decoded->best_effort_timestamp : key;
+            SetCurrent(m_decoded, pictureTime);
+            shown = true;
+        }
+    }
+    av_packet_unref(m_packet);
+    // The codec has ended its input: the next step starts a run of its own.
+    ResetRun();
+    m_atCurrent = false;
+    return shown;
+}
+
 bool FFFrameDecoder::Seek(qint64 time, TSeekFlags flags) {
     if (!m_format || !m_video)
         return false;

@@ -139,6 +139,33 @@ TEST_F(Preview, OpensStepsAndFollowsTheSlider) {
     EXPECT_EQ(Time(w), QStringLiteral("00:00:01.280"));
     EXPECT_EQ(w->TrackBar1->value(), 32);
 
+    // A drag shows the key frame before each position at once; the exact frame follows once
+    // the drag rests and when it ends, and stepping goes on from there.
+    QStringList shown;
+    const QMetaObject::Connection recording =
+        QObject::connect(w, &Tfrm_Preview::FrameShown, [&shown, w] { shown << Time(w); });
+    w->TrackBar1->setSliderDown(true);
+    w->TrackBar1->setValue(47);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&shown] { return shown.contains(QStringLiteral("00:00:01.880")); }));
+    EXPECT_EQ(shown.first(), QStringLiteral("00:00:01.600")) << shown.join(' ').toStdString();
+    EXPECT_EQ(w->TrackBar1->value(), 47);
+    shown.clear();
+    w->TrackBar1->setValue(13);
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.first(), QStringLiteral("00:00:00.400"));
+    w->TrackBar1->setSliderDown(false);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&shown] { return shown.contains(QStringLiteral("00:00:00.520")); }));
+    ASSERT_TRUE(Idle(w));
+    w->btn_Next->click();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:00.560"));
+    EXPECT_EQ(w->TrackBar1->value(), 14);
+    QObject::disconnect(recording);
+    w->TrackBar1->setValue(32);
+    ASSERT_TRUE(Idle(w));
+
     // The slider at its very end shows the last frame.
     w->TrackBar1->setValue(50);
     ASSERT_TRUE(Idle(w));
