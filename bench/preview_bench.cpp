@@ -1,6 +1,7 @@
 // How fast the frame preview reaches a frame in long-GOP full HD video, through the real
 // window (offscreen): a slider jump to the middle of the file against a bare libavformat seek
-// plus decoding loop to the same frame, and ten "Previous frame" steps after the jump.
+// plus decoding loop to the same frame, ten "Previous frame" steps after the jump, and the
+// moves of a dragged slider, each of which shows the key frame before it.
 
 #include "common/MessageBoxes.h"
 #include "inspect/PreviewMath.h"
@@ -39,6 +40,8 @@ constexpr int PreviousSteps = 10;
 constexpr double JumpGoal = 1.2;          // ours / bare
 constexpr double PreviousStepGoalMs = 30; // average per step
 constexpr int WaitLimitMs = 60000;
+constexpr int DragMoves = 20;
+constexpr double DragGoalMs = 50; // median, move to picture
 
 void Say(const QString& text) {
     std::printf("%s\n", qUtf8Printable(text));
@@ -296,6 +299,33 @@ int main(int argc, char** argv) {
         stepMs.push_back(ms);
         stepTimes << window.lblPTS->text();
     }
+    // (d) a drag across the file: every move shows the key frame before it; where the drag
+    // ends, the exact frame.
+    std::vector<double> dragMs;
+    bool dragExact = true;
+    window.TrackBar1->setSliderDown(true);
+    for (int move = 0; move < DragMoves; ++move) {
+        // Positions all over the file, never on a key frame.
+        const int position = (move * 7 * Group / 5 + Group / 3) % (frames - 1) + 1;
+        QElapsedTimer timer;
+        timer.start();
+        window.TrackBar1->setValue(position);
+        const double ms = WaitShown(window, timer);
+        if (ms < 0)
+            return 1;
+        dragMs.push_back(ms);
+        const qint64 key = qint64(position / Group * Group) * 1000000 / FrameRate;
+        dragExact = dragExact && window.lblPTS->text() == FormatPTS(key);
+    }
+    const int dropped = window.TrackBar1->value();
+    window.TrackBar1->setSliderDown(false);
+    QElapsedTimer settle;
+    settle.start();
+    while (window.lblPTS->text() != FormatPTS(qint64(dropped) * 1000000 / FrameRate) &&
+           settle.elapsed() < WaitLimitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    dragExact =
+        dragExact && window.lblPTS->text() == FormatPTS(qint64(dropped) * 1000000 / FrameRate);
     window.close();
 
     const double bareMedian = Median(bareMs);
@@ -336,8 +366,20 @@ int main(int argc, char** argv) {
             .arg(Verdict(stepAverage < PreviousStepGoalMs)));
     Say(QStringLiteral("  frames shown: %1").arg(stepTimes.join(QStringLiteral(", "))));
 
+    const double dragMedian = Median(dragMs);
+    Say(QStringLiteral("%1 moves of a dragged slider, move to key frame on screen: median %2 ms, "
+                       "longest %3 ms (goal: median < %4 ms: %5)")
+            .arg(DragMoves)
+            .arg(dragMedian, 0, 'f', 1)
+            .arg(*std::max_element(dragMs.begin(), dragMs.end()), 0, 'f', 1)
+            .arg(DragGoalMs, 0, 'f', 0)
+            .arg(Verdict(dragMedian < DragGoalMs)));
+    if (!dragExact)
+        Say(QStringLiteral("  WRONG: a drag showed another frame than the key frame before its "
+                           "position, or its end not the exact frame"));
+
     // The jump lands on its target, and each step exactly one frame earlier.
-    bool exact = shownAt == FormatPTS(target);
+    bool exact = dragExact && shownAt == FormatPTS(target);
     for (int step = 0; step < PreviousSteps; ++step)
         exact =
             exact && stepTimes.value(step) == FormatPTS(target - (step + 1) * 1000000 / FrameRate);

@@ -18,6 +18,12 @@ QString GroupedMegabytes(double bytes) {
     return locale.toString(static_cast<qlonglong>(std::llround(bytes / Mebibyte)));
 }
 
+// "12 of 345 MB"
+QString MegabytesOf(double part, double whole) {
+    return GroupedMegabytes(part) + QStringLiteral(" of ") + GroupedMegabytes(whole) +
+           QStringLiteral(" MB");
+}
+
 // Drops the time-zone fields ("t", "tt", ...) of a locale time format and the blank before them.
 QString WithoutTimeZone(const QString& format) {
     QString result;
@@ -80,8 +86,21 @@ QString LargeFileLine(const QString& path) {
 }
 
 QString WrittenText(double bytesWritten, double imageSize) {
-    return QStringLiteral("Written: ") + GroupedMegabytes(bytesWritten) + QStringLiteral(" of ") +
-           GroupedMegabytes(imageSize) + QStringLiteral(" MB");
+    return QStringLiteral("Written: ") + MegabytesOf(bytesWritten, imageSize);
+}
+
+QString ReadText(double bytesRead, double total) {
+    return QStringLiteral("Read: ") + MegabytesOf(bytesRead, total);
+}
+
+QString VerifyEndLine(int files, int failed) {
+    const QString counted =
+        QString::number(files) + (files == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+    if (failed == 0)
+        return QStringLiteral("Verification passed: ") + QString::number(files) +
+               QStringLiteral(" of ") + counted + QStringLiteral(" identical.");
+    return QStringLiteral("Verification failed: ") + QString::number(failed) +
+           QStringLiteral(" of ") + counted + QStringLiteral(" differ.");
 }
 
 QString BurnElapsedText(int seconds) {

@@ -31,6 +31,9 @@ inline const QString Failure = QStringLiteral("Error!");
 // The desktop notification at the end of a burn or an erase; a failure's reason follows.
 inline const QString Burned = QStringLiteral("The disc was burned.");
 inline const QString BurnFailed = QStringLiteral("The disc was not burned: ");
+inline const QString BurnedAndVerified =
+    QStringLiteral("The disc was burned and equals its files.");
+inline const QString NotVerified = QStringLiteral("The disc was burned, but: ");
 inline const QString Erased = QStringLiteral("The disc was erased.");
 inline const QString EraseFailed = QStringLiteral("The disc was not erased: ");
 // Labels of the burning and erasing windows; the trailing blank is part of them.
@@ -39,6 +42,11 @@ inline const QString ClosingLabel = QStringLiteral("Closing track... ");
 inline const QString ErasingLabel = QStringLiteral("Erasing disc... ");
 inline const QString ReadingDrives = QStringLiteral("Initialization, please wait...");
 inline const QString ReadingDisc = QStringLiteral("Getting disc information...");
+inline const QString VerifyData = QStringLiteral("Verify written data");
+inline const QString VerifyingDisc = QStringLiteral("Verifying written data...");
+inline const QString VerifyingLabel = QStringLiteral("Verifying data... ");
+inline const QString Verified = QStringLiteral("Verified");
+inline const QString VerifyCancelled = QStringLiteral("Verification cancelled by user.");
 } // namespace BurnText
 
 // The drives are there but this user may not open them.
@@ -73,6 +81,13 @@ constexpr qint64 LargestIso9660File = 0xFFFFFFFFLL;
 
 // "Written: 12 of 345 MB"
 QString WrittenText(double bytesWritten, double imageSize);
+
+// "Read: 12 of 345 MB"
+QString ReadText(double bytesRead, double total);
+
+// The last line of a verification: "Verification passed: 2 of 2 files identical." or
+// "Verification failed: 1 of 2 files differ."
+QString VerifyEndLine(int files, int failed);
 
 // The burning window's elapsed time "hh:nn:ss" and the erasing window's "nn:ss".
 QString BurnElapsedText(int seconds);

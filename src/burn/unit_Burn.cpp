@@ -3,10 +3,12 @@
 #include "app/unit_Main.h"
 #include "burn/BurnFlow.h"
 #include "burn/BurnTexts.h"
+#include "burn/DiscVerifier.h"
 #include "burn/SpeedList.h"
 #include "burn/unit_BurnProcess.h"
 #include "burn/unit_Erase.h"
 #include "burn/unit_Read.h"
+#include "burn/unit_Verify.h"
 #include "common/EndAnnouncement.h"
 #include "common/LogPane.h"
 #include "common/LogTheme.h"
@@ -83,6 +85,9 @@ Tfrm_Burn::Tfrm_Burn(Tfrm_Main* owner, std::unique_ptr<DiscBurner> burner)
     chk_Eject = new QCheckBox(QStringLiteral("Eject disc after burn"), GroupBox1);
     chk_Eject->setObjectName(QStringLiteral("chk_Eject"));
     chk_Eject->setChecked(true);
+    chk_Verify = new QCheckBox(BurnText::VerifyData, GroupBox1);
+    chk_Verify->setObjectName(QStringLiteral("chk_Verify"));
+    chk_Verify->setChecked(true);
     auto* recorder = new QVBoxLayout(GroupBox1);
     auto* driveRow = new QHBoxLayout();
     driveRow->addWidget(cb_Device_Burn);
@@ -90,6 +95,7 @@ Tfrm_Burn::Tfrm_Burn(Tfrm_Main* owner, std::unique_ptr<DiscBurner> burner)
     driveRow->addStretch(1);
     recorder->addLayout(driveRow);
     recorder->addWidget(chk_Eject);
+    recorder->addWidget(chk_Verify);
 
     log_Main = new LogPane(this);
     log_Main->setObjectName(QStringLiteral("log_Main"));
@@ -182,6 +188,7 @@ void Tfrm_Burn::done(int result) {
 
 void Tfrm_Burn::FormClose() {
     if (m_main->prg_Win7) {
+        m_main->prg_Win7->SetError(false);
         m_main->prg_Win7->SetProgress(0, ProgressMaximum);
         m_main->prg_Win7->SetVisible(false);
     }
@@ -274,7 +281,10 @@ void Tfrm_Burn::btn_BurnClick() {
     for (const FileRow& row : m_main->Files()->rows())
         request.files.append({row.caption, row.path()});
     request.volumeLabel = txt_Label->text();
-    request.eject = chk_Eject->isChecked();
+    m_verifyBurn = chk_Verify->isChecked();
+    m_burnSucceeded = false;
+    // A verified disc is ejected once it has been read back.
+    request.eject = chk_Eject->isChecked() && !m_verifyBurn;
     const bool ready = BuildBurnProject(
         *Burner, request, [this](const QString& text, LogColor color) { AddLog(text, color); },
         [this, boxes] {
@@ -285,6 +295,7 @@ void Tfrm_Burn::btn_BurnClick() {
         return;
 
     if (m_main->prg_Win7) {
+        m_main->prg_Win7->SetError(false);
         m_main->prg_Win7->SetProgress(0, ProgressMaximum);
         m_main->prg_Win7->SetVisible(true);
     }
@@ -295,6 +306,69 @@ void Tfrm_Burn::btn_BurnClick() {
     frm_BurnProcess->exec();
     delete frm_BurnProcess;
     frm_BurnProcess = nullptr;
+    if (m_verifyBurn && m_burnSucceeded)
+        VerifyDisc();
+}
+
+void Tfrm_Burn::VerifyDisc() {
+    AddLog(TimeStamp(QTime::currentTime()) + BurnText::VerifyingDisc, LogColor::Green);
+    if (m_main->prg_Win7)
+        m_main->prg_Win7->SetProgress(0, ProgressMaximum);
+    QList<VerifySource> sources;
+    for (const TDataFile& file : Burner->DataProjectFiles())
+        sources.append({file.SourcePath, file.DiscName});
+    DiscBurner* burner = Burner.get();
+    DiscVerifier verifier(
+        [burner](qint64 offset, char* bytes, qint64 size, QString* error) {
+            return burner->ReadDisc(offset, bytes, size, error);
+        },
+        sources);
+    connect(&verifier, &DiscVerifier::FileChecked, this, [this](const FileVerdict& verdict) {
+        const bool same = verdict.difference.isEmpty();
+        AddLog(RefusedFileLine(same ? BurnText::Verified : verdict.difference, verdict.path),
+               same ? LogColor::Green : LogColor::Red);
+    });
+    connect(&verifier, &DiscVerifier::Progress, this, [this](const VerifyProgress& progress) {
+        if (m_main->prg_Win7 && progress.bytesTotal > 0)
+            m_main->prg_Win7->SetProgress(
+                static_cast<int>(ProgressMaximum * progress.bytesDone / progress.bytesTotal),
+                ProgressMaximum);
+    });
+    VerifySummary summary;
+    connect(&verifier, &DiscVerifier::Finished, this,
+            [&summary](const VerifySummary& result) { summary = result; });
+
+    frm_Verify = new Tfrm_Verify(this, verifier);
+    frm_Verify->exec();
+    delete frm_Verify;
+    frm_Verify = nullptr;
+
+    if (m_main->prg_Win7)
+        m_main->prg_Win7->SetProgress(ProgressMaximum, ProgressMaximum);
+    QString end;
+    if (summary.cancelled)
+        end = BurnText::VerifyCancelled;
+    else if (!summary.error.isEmpty())
+        end = QStringLiteral("Verification failed: ") + summary.error;
+    else
+        end = VerifyEndLine(summary.files, summary.failed);
+    AddLog(TimeStamp(QTime::currentTime()) + end,
+           summary.Passed() ? LogColor::Green : LogColor::Red);
+    if (summary.Passed())
+        m_main->Services().messageBoxes->Beep();
+    else
+        SignalFailure();
+    if (chk_Eject->isChecked())
+        Burner->EjectDisc();
+    AnnounceEnd(this, m_main->Services().notifications,
+                summary.Passed() ? BurnText::BurnedAndVerified : BurnText::NotVerified + end);
+    AddLog(QString());
+}
+
+void Tfrm_Burn::SignalFailure() {
+    if (m_main->prg_Win7)
+        m_main->prg_Win7->SetError(true);
+    m_main->Services().messageBoxes->ErrorBeep();
 }
 
 void Tfrm_Burn::btn_Erase_BurnClick() {
@@ -369,13 +443,16 @@ void Tfrm_Burn::BurnerBurnDone(const QString& errorText) {
         frm_BurnProcess->bool_Done = true;
     if (m_main->prg_Win7)
         m_main->prg_Win7->SetProgress(ProgressMaximum, ProgressMaximum);
-    MessageBoxes* boxes = m_main->Services().messageBoxes;
     if (!errorText.isEmpty()) {
         AddLog(TimeStamp(QTime::currentTime()) + errorText, LogColor::Red);
-        boxes->ErrorBeep();
+        SignalFailure();
     } else {
         AddLog(TimeStamp(QTime::currentTime()) + BurnText::Success, LogColor::Green);
-        boxes->Beep();
+        m_burnSucceeded = true;
+        // The verification that follows has the last word and sound.
+        if (m_verifyBurn)
+            return;
+        m_main->Services().messageBoxes->Beep();
     }
     // The burning window is the one being watched while it shows.
     AnnounceEnd(frm_BurnProcess ? static_cast<QWidget*>(frm_BurnProcess) : this,

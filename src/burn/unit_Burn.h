@@ -51,6 +51,7 @@ public:
     QComboBox* cb_Device_Burn;
     QComboBox* cb_WriteSpeed;
     QCheckBox* chk_Eject;
+    QCheckBox* chk_Verify;
     LogPane* log_Main;
     QWidget* Panel2;
     QPushButton* btn_Burn;
@@ -77,9 +78,17 @@ private:
     void FormClose();
     // Opens the reading window modally: 0 lists the drives, 1 reads the selected drive's disc.
     void ReadDisc(int process);
+    // Compares the disc just written with its sources, logging every file and the outcome,
+    // then ejects the disc when asked to.
+    void VerifyDisc();
+    // The end of a burn that failed, or whose verification did: the taskbar and the sound.
+    void SignalFailure();
 
     Tfrm_Main* m_main;
     bool m_flowRunning = false;
+    // Whether the running burn is to be verified, and whether it ended well.
+    bool m_verifyBurn = false;
+    bool m_burnSucceeded = false;
 };
 
 extern Tfrm_Burn* frm_Burn;

@@ -66,6 +66,15 @@ quint64 FrameNavigator::SeekTo(qint64 target) {
     return m_pushed;
 }
 
+quint64 FrameNavigator::KeyFrameAt(qint64 target) {
+    FrameRequest request;
+    request.kind = FrameRequest::Kind::KeyJump;
+    request.target = target;
+    request.fromSlider = true;
+    Push(std::move(request));
+    return m_pushed;
+}
+
 // --- the decoding thread ---------------------------------------------------------------
 
 void FrameNavigator::Run() {
@@ -79,6 +88,9 @@ void FrameNavigator::Run() {
             break;
         case FrameRequest::Kind::Jump:
             Q_EMIT FrameReported(DoJump(request), QPrivateSignal());
+            break;
+        case FrameRequest::Kind::KeyJump:
+            Q_EMIT FrameReported(DoKeyJump(request), QPrivateSignal());
             break;
         default:
             Q_EMIT FrameReported(DoSteps(request), QPrivateSignal());
@@ -160,6 +172,15 @@ PreviewFrame FrameNavigator::DoJump(const FrameRequest& request) {
     // the decoder now stands on.
     if (decodedAny && !Moot())
         frame.decoded = true;
+    TakeFrame(frame);
+    return frame;
+}
+
+PreviewFrame FrameNavigator::DoKeyJump(const FrameRequest& request) {
+    PreviewFrame frame;
+    frame.serial = request.serial;
+    frame.fromSlider = request.fromSlider;
+    frame.decoded = m_decoder->DecodeKeyFrameAt(request.target, -1) && !Moot();
     TakeFrame(frame);
     return frame;
 }

@@ -52,6 +52,9 @@ public:
     // The first frame at or after target (any first frame when target < 1), found the way the
     // slider does it; reported by FrameDone. Returns the request's serial.
     quint64 SeekTo(qint64 target);
+    // The key frame at or before target, decoding that one picture only; reported by
+    // FrameDone. Returns the request's serial.
+    quint64 KeyFrameAt(qint64 target);
     // Ends the thread (the request on hand gives up at its next frame) and closes the file.
     void Stop();
 
@@ -73,6 +76,7 @@ private:
     PreviewFile DoOpen(const FrameRequest& request);
     PreviewFrame DoSteps(const FrameRequest& request);
     PreviewFrame DoJump(const FrameRequest& request);
+    PreviewFrame DoKeyJump(const FrameRequest& request);
     void TakeFrame(PreviewFrame& frame);
     void Push(FrameRequest request);
 

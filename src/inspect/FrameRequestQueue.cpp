@@ -3,15 +3,19 @@
 #include <algorithm>
 
 namespace {
+bool IsJump(FrameRequest::Kind kind) {
+    return kind == FrameRequest::Kind::Jump || kind == FrameRequest::Kind::KeyJump;
+}
+
 bool IsStep(FrameRequest::Kind kind) {
-    return kind != FrameRequest::Kind::Open && kind != FrameRequest::Kind::Jump;
+    return kind != FrameRequest::Kind::Open && !IsJump(kind);
 }
 } // namespace
 
 quint64 FrameRequestQueue::Push(FrameRequest request) {
     QMutexLocker lock(&m_mutex);
     request.serial = ++m_serial;
-    if (request.kind == FrameRequest::Kind::Jump) {
+    if (IsJump(request.kind)) {
         m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
                                        [](const FrameRequest& waiting) {
                                            return waiting.kind != FrameRequest::Kind::Open;

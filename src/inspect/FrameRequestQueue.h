@@ -9,11 +9,13 @@
 
 // One thing the preview asks of its decoder.
 struct FrameRequest {
-    enum class Kind { Open, Next, Previous, NextKey, PreviousKey, Jump };
+    // Jump: the exact frame at a time; KeyJump: only the key frame at or before it, which
+    // decodes one picture and so follows a dragged slider.
+    enum class Kind { Open, Next, Previous, NextKey, PreviousKey, Jump, KeyJump };
 
     Kind kind = Kind::Next;
     int count = 1;           // steps of the same kind, made one after the other
-    qint64 target = 0;       // Jump: the time to show, microseconds
+    qint64 target = 0;       // Jump, KeyJump: the time to show, microseconds
     bool fromSlider = false; // the slider asked: the picture must not move it back
     quint64 serial = 0;      // given by the queue; later requests have larger ones
     QString path;            // Open

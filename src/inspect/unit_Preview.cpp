@@ -39,6 +39,8 @@ constexpr int ButtonGroupWidth = 209;
 constexpr int StepButtonSide = 24;
 constexpr int LargeStepButtonSide = 40;
 constexpr int TimeLabelWidth = 82;
+// A drag resting this long gets its exact frame.
+constexpr int ScrubRestMs = 150;
 constexpr int FreshSliderMax = 10;
 // Lets the window paint before the file is opened.
 constexpr int OpenDelayMs = 100;
@@ -262,6 +264,10 @@ Tfrm_Preview::Tfrm_Preview(Context context, QWidget* parent)
     connect(Image1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(Image1->mapToGlobal(at)); });
     connect(TrackBar1, &QSlider::valueChanged, this, &Tfrm_Preview::TrackBar1Change);
+    tmr_Scrub.setSingleShot(true);
+    tmr_Scrub.setInterval(ScrubRestMs);
+    connect(&tmr_Scrub, &QTimer::timeout, this, &Tfrm_Preview::tmr_ScrubTimer);
+    connect(TrackBar1, &QSlider::sliderReleased, this, &Tfrm_Preview::tmr_ScrubTimer);
     connect(&Timer1, &QTimer::timeout, this, &Tfrm_Preview::Timer1Timer);
     if (m_navigator) {
         connect(m_navigator, &FrameNavigator::Opened, this, &Tfrm_Preview::FileOpened);
@@ -417,6 +423,27 @@ void Tfrm_Preview::SeekTo(qint64 target) {
         m_lastJump = m_navigator->SeekTo(target);
 }
 
+void Tfrm_Preview::ScrubTo(qint64 target) {
+    if (!m_navigator)
+        return;
+    m_lastJump = m_navigator->KeyFrameAt(target);
+    m_scrubbed = true;
+    tmr_Scrub.start();
+}
+
+void Tfrm_Preview::tmr_ScrubTimer() {
+    tmr_Scrub.stop();
+    if (!m_scrubbed || !TrackBar1->isEnabled())
+        return;
+    // The rest counts from the key frame on screen: an exact jump now would cancel it.
+    if (TrackBar1->isSliderDown() && m_navigator && m_navigator->Busy()) {
+        tmr_Scrub.start();
+        return;
+    }
+    m_scrubbed = false;
+    SeekTo(SliderTargetTime(TrackBar1->value(), TrackBar1->maximum(), FDuration));
+}
+
 void Tfrm_Preview::FrameArrived(const PreviewFrame& frame) {
     // A later jump of the slider made this answer moot; the jump's own answer follows.
     if (frame.serial < m_lastJump || !frame.decoded || m_closed)
@@ -470,12 +497,16 @@ void Tfrm_Preview::TrackBar1Change() {
         return;
     FChanging = true;
     const qint64 target = SliderTargetTime(position, TrackBar1->maximum(), FDuration);
-    if (position == FLastPosition + 1)
+    if (position == FLastPosition + 1 && !m_scrubbed)
         NextFrame(true);
-    else if (position == FLastPosition - 1)
+    else if (position == FLastPosition - 1 && !m_scrubbed)
         PreviousFrame(true);
-    else
+    else if (TrackBar1->isSliderDown())
+        ScrubTo(target);
+    else {
+        m_scrubbed = false;
         SeekTo(target);
+    }
     FLastPosition = TrackBar1->value();
     FChanging = false;
 }

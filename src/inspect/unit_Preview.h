@@ -85,6 +85,7 @@ public:
     QAction* SaveImageAs1;
     QFileDialog* SavePictureDialog1;
     QTimer Timer1;
+    QTimer tmr_Scrub;
 
     // Fields
     QImage FBitmap; // the last frame at its own size; width 0: none
@@ -99,6 +100,10 @@ public:
     void ResetView();
     void ShowFrame(const PreviewFrame& frame);
     void SeekTo(qint64 target);
+    // While the slider is dragged: the key frame before target now, the exact frame once the
+    // drag rests (tmr_Scrub) or ends.
+    void ScrubTo(qint64 target);
+    void tmr_ScrubTimer();
     void NextFrame(bool fromSlider = false);
     void PreviousFrame(bool fromSlider = false);
     void SetupTrackBar();
@@ -135,7 +140,8 @@ private:
     Context m_context;
     FrameNavigator* m_navigator = nullptr;
     int m_videoStreams = 0;
-    quint64 m_lastJump = 0; // serial of the latest slider jump: older answers are moot
+    quint64 m_lastJump = 0;  // serial of the latest slider jump: older answers are moot
+    bool m_scrubbed = false; // a key frame stands for the slider's position
     bool m_shown = false;
     bool m_closed = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,12 @@ struct TBurnOptions {
     QString VolumeLabel;
 };
 
+// A file of the data project: its source and the name the disc's Joliet and UDF trees give it.
+struct TDataFile {
+    QString SourcePath;
+    QString DiscName;
+};
+
 struct TISOInfo {
     QString ApplicationIdentifier;
 };
@@ -100,6 +107,7 @@ public:
                          const QString& fileName, bool videoFile, TSavePath savePath) = 0;
     virtual qint64 DataProjectSize() const = 0;
     virtual int DataProjectCount() const = 0;
+    virtual QList<TDataFile> DataProjectFiles() const = 0;
     virtual void Prepare() = 0;
 
     // Both jobs report their end by OnBurnDone or OnEraseDone. When they cannot even start
@@ -107,6 +115,13 @@ public:
     virtual bool Burn() = 0;
     virtual void Abort() = 0;
     virtual bool Erase(bool fast, bool ejectAfterErase) = 0;
+
+    // Reads size bytes of the disc in the selected drive from offset (a multiple of 2048).
+    // Synchronous and meant for a worker thread: it touches neither LastError nor events, and
+    // may run only while no job does. False with a reason when the drive cannot read.
+    virtual bool ReadDisc(qint64 offset, char* data, qint64 size, QString* error) = 0;
+    // Opens the tray of the selected drive (a pseudo drive has none).
+    virtual void EjectDisc() = 0;
 
     int LastError() const { return m_lastError; }
     QString LastErrorText() const { return m_lastErrorText; }

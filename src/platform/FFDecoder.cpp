@@ -1,5 +1,6 @@
 #include "platform/FFDecoder.h"
 
+#include "platform/BitmapRotation.h"
 #include "platform/MediaFile.h"
 
 #include <atomic>
@@ -114,8 +115,10 @@ bool FFDecoder::GetVideoStreamInfos(TVideoStreamInfo& info, int streamIndex) con
     if (rate.num == 0 || rate.den == 0)
         rate = stream->r_frame_rate;
     info.FrameRate = {rate.num, rate.den};
-    info.Width = stream->codecpar->width;
-    info.Height = stream->codecpar->height;
+    // The size as the picture is shown, turned as its stream asks.
+    const bool turned = SwapsSides(DisplayRotation(stream));
+    info.Width = turned ? stream->codecpar->height : stream->codecpar->width;
+    info.Height = turned ? stream->codecpar->width : stream->codecpar->height;
     info.BitRate = stream->codecpar->bit_rate;
     if (info.BitRate <= 0) {
         // Matroska keeps the rate, when at all, in a statistics tag of the stream.

@@ -1,5 +1,6 @@
 #include "platform/FFFrameDecoder.h"
 
+#include "platform/BitmapRotation.h"
 #include "platform/FFDecoder.h"
 #include "platform/MediaFile.h"
 
@@ -230,8 +231,9 @@ TFirstVideoStreamInfo FFFrameDecoder::FirstVideoStreamInfo() const {
     if (m_video->duration != NoTime && m_video->duration > 0)
         info.DurationScaled =
             av_rescale_q(m_video->duration, m_video->time_base, MicrosecondTimeBase);
-    info.Width = m_video->codecpar->width;
-    info.Height = m_video->codecpar->height;
+    const bool turned = SwapsSides(DisplayRotation(m_video));
+    info.Width = turned ? m_video->codecpar->height : m_video->codecpar->width;
+    info.Height = turned ? m_video->codecpar->width : m_video->codecpar->height;
     return info;
 }
 
@@ -459,6 +461,41 @@ bool FFFrameDecoder::DecodeNextKeyFrame(int stream) {
     if (next == NoTime)
         return false;
     return ShowRunKeyFrame(next);
+}
+
+bool FFFrameDecoder::DecodeKeyFrameAt(qint64 time, int stream) {
+    if (!Usable(stream))
+        return false;
+    int64_t key = NoTime;
+    if (!StartRunBefore(ToStreamTime(time) + 1, key) || Cancelled())
+        return false;
+    if (key != NoTime && IsCached(key)) {
+        SetCurrentFromCache(key);
+        ResetRun();
+        return true;
+    }
+    // The key packet alone, then the end of input: the codec gives out just its picture, with
+    // no wait for the pictures that would follow it.
+    bool shown = false;
+    if (ReadVideoPacket() >= 0 && avcodec_send_packet(m_codec, m_packet) >= 0 &&
+        avcodec_send_packet(m_codec, nullptr) >= 0) {
+        while (!shown && !Cancelled()) {
+            const int rc = avcodec_receive_frame(m_codec, m_decoded);
+            if (rc == AVERROR_EOF || (rc < 0 && rc != AVERROR(EAGAIN)))
+                break;
+            if (rc != 0)
+                continue;
+            const int64_t pictureTime =
+                m_decoded->best_effort_timestamp != NoTime ? m_decoded->best_effort_timestamp : key;
+            SetCurrent(m_decoded, pictureTime);
+            shown = true;
+        }
+    }
+    av_packet_unref(m_packet);
+    // The codec has ended its input: the next step starts a run of its own.
+    ResetRun();
+    m_atCurrent = false;
+    return shown;
 }
 
 bool FFFrameDecoder::Seek(qint64 time, TSeekFlags flags) {
@@ -881,9 +918,12 @@ bool FFFrameDecoder::CopyToBitmap(TBitmap& bitmap) {
     if (rows != picture->height)
         return false;
     pixels.resize(static_cast<qsizetype>(bytesPerLine) * picture->height);
-    bitmap.Width = picture->width;
-    bitmap.Height = picture->height;
-    bitmap.BytesPerLine = bytesPerLine;
-    bitmap.Pixels = std::move(pixels);
+    TBitmap decoded;
+    decoded.Width = picture->width;
+    decoded.Height = picture->height;
+    decoded.BytesPerLine = bytesPerLine;
+    decoded.Pixels = std::move(pixels);
+    // Shown (and saved) as players show it.
+    bitmap = RotatedBitmap(decoded, DisplayRotation(m_video));
     return true;
 }

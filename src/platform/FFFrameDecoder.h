@@ -39,6 +39,7 @@ public:
     bool DecodeNextKeyFrame(int stream = -1) override;
     bool DecodePreviousFrame(int stream = -1) override;
     bool DecodePreviousKeyFrame(int stream = -1) override;
+    bool DecodeKeyFrameAt(qint64 time, int stream = -1) override;
     bool Seek(qint64 time, TSeekFlags flags = {}) override;
 
     TFrameInfo FrameInfo() const override;

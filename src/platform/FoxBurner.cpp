@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -54,6 +55,7 @@ constexpr qint64 FifoSlackBytes = 32768;
 
 // Drive roles of burn_drive_get_drive_role
 constexpr int RoleOptical = 1;
+constexpr int RoleSequentialWriteOnly = 3;
 constexpr int RoleFileWriteOnly = 5;
 
 enum ErrorCode {
@@ -300,7 +302,7 @@ public:
             }
         }
         // genisoimage would record a symbolic link as a link: the disc gets its target.
-        m_files.push_back({info.canonicalFilePath(), discName, info.size()});
+        m_files.push_back({info.canonicalFilePath(), sourcePath, discName, info.size()});
         m_imageBlocks = -1;
     }
 
@@ -312,6 +314,13 @@ public:
     }
 
     int DataProjectCount() const override { return static_cast<int>(m_files.size()); }
+
+    QList<TDataFile> DataProjectFiles() const override {
+        QList<TDataFile> files;
+        for (const ProjectFile& file : m_files)
+            files.append({file.sourcePath, JolietName(file.name)});
+        return files;
+    }
 
     void Prepare() override {
         m_imageBlocks = -1;
@@ -477,6 +486,35 @@ public:
         return true;
     }
 
+    bool ReadDisc(qint64 offset, char* data, qint64 size, QString* error) override {
+        if (!m_active || !IsDrive(m_device) || !m_drives[Index(m_device)].grabbed) {
+            *error = QStringLiteral("No drive is selected.");
+            return false;
+        }
+        burn_drive* drive = m_drives[Index(m_device)].info->drive;
+        const int role = burn_drive_get_drive_role(drive);
+        if (role == RoleFileWriteOnly || role == RoleSequentialWriteOnly) {
+            *error = QStringLiteral("The drive cannot read back what it writes.");
+            return false;
+        }
+        off_t count = 0;
+        // The reason goes back to the caller; libburn's message queue stays the UI thread's.
+        constexpr int QuietFlag = 2;
+        if (burn_read_data(drive, static_cast<off_t>(offset), data, static_cast<off_t>(size),
+                           &count, QuietFlag) <= 0 ||
+            count != size) {
+            *error = QStringLiteral("Reading at byte %1 failed.")
+                         .arg(QLocale().toString(static_cast<qlonglong>(offset + count)));
+            return false;
+        }
+        return true;
+    }
+
+    void EjectDisc() override {
+        if (IsDrive(m_device) && m_job == Job::None)
+            Eject();
+    }
+
 private:
     enum class Job { None, Filling, Writing, Erasing };
 
@@ -489,7 +527,8 @@ private:
     };
 
     struct ProjectFile {
-        QString path;
+        QString path;       // what genisoimage reads
+        QString sourcePath; // as the caller named it
         QString name;
         qint64 size = 0;
     };

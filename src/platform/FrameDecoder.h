@@ -66,6 +66,10 @@ public:
     virtual bool DecodePreviousFrame(int stream = -1) = 0;
     virtual bool DecodePreviousKeyFrame(int stream = -1) = 0;
 
+    // Makes the key frame at or before time the frame on display, decoding that one picture
+    // alone: the quick answer to a dragged slider. Steps from it are exact again.
+    virtual bool DecodeKeyFrameAt(qint64 time, int stream = -1) = 0;
+
     // Repositions the reading: the next Decode delivers the first frame from there. The frame
     // on display stays until then.
     virtual bool Seek(qint64 time, TSeekFlags flags = {}) = 0;

@@ -13,8 +13,9 @@ LauncherEntryProgress::LauncherEntryProgress(const QString& desktopFileName)
     : m_appUri(QStringLiteral("application://") + desktopFileName) {}
 
 LauncherEntryProgress::~LauncherEntryProgress() {
-    if (m_visible) {
+    if (m_visible || m_error) {
         m_visible = false;
+        m_error = false;
         Send();
     }
 }
@@ -36,6 +37,13 @@ void LauncherEntryProgress::SetProgress(int position, int maximum) {
         Send();
 }
 
+void LauncherEntryProgress::SetError(bool error) {
+    if (error == m_error)
+        return;
+    m_error = error;
+    Send();
+}
+
 void LauncherEntryProgress::Send() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -45,6 +53,7 @@ void LauncherEntryProgress::Send() {
     QVariantMap properties;
     properties.insert(QStringLiteral("progress"), m_progress);
     properties.insert(QStringLiteral("progress-visible"), m_visible);
+    properties.insert(QStringLiteral("urgent"), m_error);
     signal << m_appUri << properties;
     bus.send(signal);
 }

@@ -14,11 +14,14 @@ public:
 
     void SetVisible(bool visible) override;
     void SetProgress(int position, int maximum) override;
+    // Shown as the entry's "urgent" state, the one alarm the launcher entry carries.
+    void SetError(bool error) override;
 
 private:
     void Send();
 
     QString m_appUri;
     bool m_visible = false;
+    bool m_error = false;
     double m_progress = 0.0;
 };

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 struct AVFormatContext;
+struct AVStream;
 
 // FFmpeg's microsecond time base. AV_TIME_BASE_Q is a C compound literal, which C++ only
 // takes as a compiler extension.
@@ -27,3 +28,8 @@ constexpr int ProbeTimeLimitMs = 60000;
 
 // FFmpeg's text for an error code.
 QString AvErrorText(int code);
+
+// How far the stream's pictures are to be turned clockwise for display (0, 90, 180 or 270
+// degrees), from its display matrix; 0 when it has none. Phones record portrait clips as
+// landscape pictures with such a matrix, and players turn them.
+int DisplayRotation(const AVStream* stream);

@@ -37,6 +37,7 @@ public:
     ~TaskbarSpy() override { --*m_alive; }
     void SetVisible(bool) override {}
     void SetProgress(int, int) override {}
+    void SetError(bool) override {}
 
 private:
     int* m_alive;

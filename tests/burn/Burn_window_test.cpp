@@ -41,6 +41,8 @@ public:
         bool visible = false;
         int position = 0;
         bool everVisible = false;
+        bool error = false;
+        bool everError = false;
     };
     explicit TaskbarSpy(State* state) : m_state(state) {}
     void SetVisible(bool visible) override {
@@ -48,6 +50,10 @@ public:
         m_state->everVisible = m_state->everVisible || visible;
     }
     void SetProgress(int position, int) override { m_state->position = position; }
+    void SetError(bool error) override {
+        m_state->error = error;
+        m_state->everError = m_state->everError || error;
+    }
 
 private:
     State* m_state;
@@ -224,7 +230,7 @@ TEST_F(BurnWindow, BurnsTheListToADiscImageThatReadsBackWhole) {
     });
 
     const QStringList texts = Texts(log);
-    ASSERT_EQ(texts.size(), 13) << texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(texts.size(), 17) << texts.join(QLatin1Char('|')).toStdString();
     const QStringList head{QStringLiteral("Initialization..."),  QStringLiteral("Devices found:"),
                            QStringLiteral("stdio:") + image,     QString(),
                            QStringLiteral("Adding files..."),    QString(),
@@ -232,13 +238,19 @@ TEST_F(BurnWindow, BurnsTheListToADiscImageThatReadsBackWhole) {
     EXPECT_EQ(texts.mid(0, 7), head);
     EXPECT_TRUE(texts[7].startsWith(QStringLiteral("Disc: stdio file, ")))
         << texts[7].toStdString();
-    const QStringList tail{QString(), QStringLiteral("[t] Burning disc..."),
-                           QStringLiteral("[t] Closing track..."), QStringLiteral("[t] Success!"),
+    // The disc is read back in the order its files lie on it.
+    const QStringList tail{QString(),
+                           QStringLiteral("[t] Burning disc..."),
+                           QStringLiteral("[t] Closing track..."),
+                           QStringLiteral("[t] Success!"),
+                           QStringLiteral("[t] Verifying written data..."),
+                           QStringLiteral("Verified... ") + first,
+                           QStringLiteral("Verified... ") + second,
+                           QStringLiteral("[t] Verification passed: 2 of 2 files identical."),
                            QString()};
     EXPECT_EQ(texts.mid(8), tail);
-    EXPECT_EQ(log[4].color, green);
-    EXPECT_EQ(log[9].color, green);
-    EXPECT_EQ(log[11].color, green);
+    for (int line : {4, 9, 11, 12, 13, 14, 15})
+        EXPECT_EQ(log[line].color, green) << line;
     EXPECT_EQ(log[6].color, QColor(0, 0, 0));
     EXPECT_EQ(boxes.beeps, 1);
     EXPECT_EQ(boxes.errorBeeps, 0);
@@ -253,6 +265,7 @@ TEST_F(BurnWindow, BurnsTheListToADiscImageThatReadsBackWhole) {
     EXPECT_TRUE(taskbar.everVisible);
     EXPECT_FALSE(taskbar.visible);
     EXPECT_EQ(taskbar.position, 0);
+    EXPECT_FALSE(taskbar.everError);
 
     const QMap<QString, QString> udf = UdfInfo(image);
     EXPECT_EQ(udf.value(QStringLiteral("udfrev")), QStringLiteral("1.02"));
@@ -266,6 +279,59 @@ TEST_F(BurnWindow, BurnsTheListToADiscImageThatReadsBackWhole) {
     EXPECT_EQ(ReadAll(out + QStringLiteral("/first clip.mp4")), ReadAll(first));
     EXPECT_EQ(ReadAll(out + QStringLiteral("/second=clip.mkv")), ReadAll(second));
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2);
+}
+
+// A byte changed on the disc between the burn and the read-back is found and its file named;
+// without the check box the disc is not read back at all.
+TEST_F(BurnWindow, VerificationNamesTheFileThatDiffers) {
+    const QString first = MakeClip(QStringLiteral("first.mp4"));
+    const QString second = MakeClip(QStringLiteral("second.mkv"), 0.8);
+    AddRow(QStringLiteral("first.mp4"), first);
+    AddRow(QStringLiteral("second.mkv"), second);
+    const QString image = dir.filePath(QStringLiteral("disc.iso"));
+    UseDrives({QStringLiteral("stdio:") + image});
+    constexpr int FlippedAt = 1000;
+    const auto flipInSecond = [&] {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        const qint64 at = bytes.indexOf(ReadAll(second).mid(FlippedAt, 64));
+        ASSERT_GT(at, 0);
+        ASSERT_TRUE(file.seek(at));
+        ASSERT_EQ(file.write(QByteArray(1, static_cast<char>(~bytes[at]))), 1);
+    };
+
+    QStringList unverified;
+    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
+        EXPECT_TRUE(burn.chk_Verify->isChecked());
+        EXPECT_EQ(burn.chk_Verify->text(), QStringLiteral("Verify written data"));
+        burn.chk_Verify->setChecked(false);
+        burn.btn_Burn->click();
+        unverified = Texts(LogOf(burn));
+        burn.chk_Verify->setChecked(true);
+        QObject::connect(burn.Burner.get(), &DiscBurner::OnBurnDone, &burn,
+                         [&](const QString& error) {
+                             if (error.isEmpty())
+                                 flipInSecond();
+                         });
+        burn.btn_Burn->click();
+    });
+
+    EXPECT_TRUE(unverified.filter(QStringLiteral("Verif")).isEmpty())
+        << unverified.join(QLatin1Char('|')).toStdString();
+    const QStringList texts = Texts(log);
+    const QString differs = QStringLiteral("First difference at byte 1,001... ") + second;
+    const QString failed = QStringLiteral("[t] Verification failed: 1 of 2 files differ.");
+    const QStringList tail{QStringLiteral("[t] Verifying written data..."),
+                           QStringLiteral("Verified... ") + first, differs, failed, QString()};
+    EXPECT_EQ(texts.mid(texts.size() - 5), tail) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ColorOf(log, differs), red);
+    EXPECT_EQ(ColorOf(log, failed), red);
+    // The first burn's success, then the failed verification.
+    EXPECT_EQ(boxes.beeps, 1);
+    EXPECT_EQ(boxes.errorBeeps, 1);
+    EXPECT_TRUE(taskbar.everError);
+    EXPECT_FALSE(taskbar.error);
 }
 
 TEST_F(BurnWindow, WriteErrorAndCancelEndInARedLine) {

@@ -81,6 +81,12 @@ public:
         return total;
     }
     int DataProjectCount() const override { return added.size(); }
+    QList<TDataFile> DataProjectFiles() const override {
+        QList<TDataFile> files;
+        for (const Added& file : added)
+            files.append({file.path, file.name});
+        return files;
+    }
     void Prepare() override {
         ++prepareCalls;
         ClearLastError();
@@ -90,6 +96,11 @@ public:
     bool Burn() override { return false; }
     void Abort() override {}
     bool Erase(bool, bool) override { return false; }
+    bool ReadDisc(qint64, char*, qint64, QString* error) override {
+        *error = QStringLiteral("no disc");
+        return false;
+    }
+    void EjectDisc() override {}
 
 private:
     int Settle(int request) const {

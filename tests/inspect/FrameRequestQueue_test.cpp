@@ -17,9 +17,10 @@ FrameRequest Request(Kind kind, bool fromSlider = false, qint64 target = 0) {
 QString Describe(const std::deque<FrameRequest>& pending) {
     QStringList parts;
     for (const FrameRequest& r : pending) {
-        static const char* const names[] = {"open", "next", "prev", "nextkey", "prevkey", "jump"};
+        static const char* const names[] = {"open",    "next", "prev",   "nextkey",
+                                            "prevkey", "jump", "keyjump"};
         QString part = QLatin1String(names[static_cast<int>(r.kind)]);
-        if (r.kind == Kind::Jump)
+        if (r.kind == Kind::Jump || r.kind == Kind::KeyJump)
             part += QLatin1Char('@') + QString::number(r.target);
         else if (r.count != 1)
             part += QLatin1Char('x') + QString::number(r.count);
@@ -47,6 +48,10 @@ TEST(FrameRequestQueue, MergesStepsAndJumpsSupersede) {
         {{Request(Kind::Jump, true, 5), Request(Kind::Next, true), Request(Kind::Next, true)},
          "jump@5s nextx2s"},
         {{Request(Kind::Open), Request(Kind::Next), Request(Kind::Jump, true, 3)}, "open jump@3s"},
+        // A drag: each key frame supersedes the last, the exact jump where it rests all.
+        {{Request(Kind::KeyJump, true, 4), Request(Kind::KeyJump, true, 7)}, "keyjump@7s"},
+        {{Request(Kind::KeyJump, true, 4), Request(Kind::Jump, true, 7)}, "jump@7s"},
+        {{Request(Kind::Jump, true, 4), Request(Kind::KeyJump, true, 7)}, "keyjump@7s"},
     };
     for (const auto& c : cases) {
         FrameRequestQueue queue;

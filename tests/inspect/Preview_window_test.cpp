@@ -139,6 +139,33 @@ TEST_F(Preview, OpensStepsAndFollowsTheSlider) {
     EXPECT_EQ(Time(w), QStringLiteral("00:00:01.280"));
     EXPECT_EQ(w->TrackBar1->value(), 32);
 
+    // A drag shows the key frame before each position at once; the exact frame follows once
+    // the drag rests and when it ends, and stepping goes on from there.
+    QStringList shown;
+    const QMetaObject::Connection recording =
+        QObject::connect(w, &Tfrm_Preview::FrameShown, [&shown, w] { shown << Time(w); });
+    w->TrackBar1->setSliderDown(true);
+    w->TrackBar1->setValue(47);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&shown] { return shown.contains(QStringLiteral("00:00:01.880")); }));
+    EXPECT_EQ(shown.first(), QStringLiteral("00:00:01.600")) << shown.join(' ').toStdString();
+    EXPECT_EQ(w->TrackBar1->value(), 47);
+    shown.clear();
+    w->TrackBar1->setValue(13);
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.first(), QStringLiteral("00:00:00.400"));
+    w->TrackBar1->setSliderDown(false);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&shown] { return shown.contains(QStringLiteral("00:00:00.520")); }));
+    ASSERT_TRUE(Idle(w));
+    w->btn_Next->click();
+    ASSERT_TRUE(Idle(w));
+    EXPECT_EQ(Time(w), QStringLiteral("00:00:00.560"));
+    EXPECT_EQ(w->TrackBar1->value(), 14);
+    QObject::disconnect(recording);
+    w->TrackBar1->setValue(32);
+    ASSERT_TRUE(Idle(w));
+
     // The slider at its very end shows the last frame.
     w->TrackBar1->setValue(50);
     ASSERT_TRUE(Idle(w));
@@ -205,6 +232,43 @@ TEST_F(Preview, ActualSizeAndSavedPictures) {
         EXPECT_EQ(back.size(), QSize(160, 120)) << file.name;
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// A clip whose stream asks to be shown turned (as phones record portrait clips) is shown,
+// measured and saved turned, as ffmpeg turns it: the red top-left corner of the coded picture
+// ends at the bottom left.
+TEST_F(Preview, RotatedClipShowsAndSavesUpright) {
+    const QString coded = dir->path() + QStringLiteral("/coded.mp4");
+    const QString portrait = dir->path() + QStringLiteral("/portrait.mp4");
+    ASSERT_TRUE(Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "color=blue:s=160x120:d=0.4", "-vf",
+                                     "drawbox=x=0:y=0:w=40:h=30:color=red:t=fill", "-c:v",
+                                     "libx264", "-pix_fmt", "yuv420p", coded}));
+    ASSERT_TRUE(
+        Fixtures::RunFfmpeg({"-i", coded, "-c", "copy", "-metadata:s:v:0", "rotate=90", portrait}));
+    auto window = Open(portrait);
+    Tfrm_Preview* w = window.get();
+
+    QString caption;
+    QTimer::singleShot(0, w, [&caption] {
+        QWidget* shown = QApplication::activeModalWidget();
+        ASSERT_NE(shown, nullptr);
+        caption = shown->windowTitle();
+        QTest::keyClick(shown, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w->Image1, Qt::LeftButton);
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("120x160 @ "))) << caption.toStdString();
+
+    SaveAs(w, QStringLiteral("portrait.bmp"));
+    const QImage saved(dir->path() + QStringLiteral("/portrait.bmp"), "bmp");
+    ASSERT_EQ(saved.size(), QSize(120, 160));
+    const auto isRed = [&saved](int x, int y) {
+        const QColor c = saved.pixelColor(x, y);
+        return c.red() > 200 && c.blue() < 60;
+    };
+    EXPECT_TRUE(isRed(5, 154));
+    EXPECT_FALSE(isRed(5, 5));
+    EXPECT_FALSE(isRed(114, 5));
+    EXPECT_FALSE(isRed(114, 154));
 }
 
 TEST_F(Preview, AudioOnlyStillPictureAndMissingFile) {

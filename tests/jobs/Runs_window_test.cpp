@@ -65,6 +65,7 @@ public:
     explicit TaskbarSpy(State* state) : m_state(state) {}
     void SetVisible(bool visible) override { m_state->visible = visible; }
     void SetProgress(int position, int) override { m_state->position = position; }
+    void SetError(bool) override {}
 
 private:
     State* m_state;

@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 TEST(FFDecoder, NamesAreFilesNeverProtocolsOrOptions) {
@@ -60,5 +61,25 @@ TEST(FFDecoder, AnInterruptGivesUpTheOpening) {
     EXPECT_TRUE(decoder.LoadFile(clip));
     interrupted = true;
     EXPECT_FALSE(decoder.LoadFile(clip));
+}
+
+// The list shows a turned clip's size as it is displayed; a half turn keeps it.
+TEST(FFDecoder, FrameSizeFollowsTheDisplayRotation) {
+    QTemporaryDir dir;
+    const QString coded = dir.path() + QStringLiteral("/coded.mp4");
+    ASSERT_TRUE(Fixtures::MakeClip(coded, 0.2));
+    FFDecoder decoder;
+    ASSERT_TRUE(decoder.LoadAVLib(QString()));
+    for (const auto& [rotate, width, height] :
+         {std::tuple{"90", 120, 160}, std::tuple{"180", 160, 120}, std::tuple{"270", 120, 160}}) {
+        const QString turned = dir.path() + QStringLiteral("/turned%1.mp4").arg(rotate);
+        ASSERT_TRUE(Fixtures::RunFfmpeg({"-i", coded, "-c", "copy", "-metadata:s:v:0",
+                                         QStringLiteral("rotate=") + rotate, turned}));
+        ASSERT_TRUE(decoder.LoadFile(turned));
+        TVideoStreamInfo info;
+        ASSERT_TRUE(decoder.GetVideoStreamInfos(info, 0));
+        EXPECT_EQ(info.Width, width) << rotate;
+        EXPECT_EQ(info.Height, height) << rotate;
+    }
 }
 } // namespace
