@@ -3,6 +3,7 @@
 #include "app/unit_Main.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineJob.h"
+#include "common/LocalNames.h"
 #include "common/QtMessageBoxes.h"
 #include "common/StderrMessageBoxes.h"
 #include "platform/FFDecoder.h"
@@ -70,7 +71,7 @@ int main(int argc, char* argv[]) {
     // The toolkit takes its own options out of argv; the command line is read as given.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(ShownLocalName(QByteArray(argv[i])));
     if (const std::optional<int> status = AnswerWithoutWindow(arguments))
         return *status;
 

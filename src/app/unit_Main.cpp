@@ -2,6 +2,7 @@
 
 #include "app/Appearance.h"
 #include "app/Pictograms.h"
+#include "cli/CommandLine.h"
 #include "cli/CommandLineJob.h"
 #include "common/ClipboardFiles.h"
 #include "common/MessageBoxes.h"
@@ -547,6 +548,7 @@ void Tfrm_Main::AddFiles() {
     context.libraryFolder = m_services.programFolder;
     context.decoderFactory = m_services.decoderFactory;
     context.messageBoxes = m_services.messageBoxes;
+    context.showUndecodableNames = !IsUnattended(m_services.arguments);
     // Shown over whichever window asked for it (the Add Files window, or this one).
     QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
     frm_Adding = new Tfrm_Adding(std::move(context), owner);

@@ -1,6 +1,7 @@
 #include "cli/CommandLineJob.h"
 
 #include "cli/CommandLine.h"
+#include "common/LocalNames.h"
 #include "filelist/ListDocument.h"
 
 #include <QFileInfo>
@@ -21,8 +22,9 @@ QStringList ExistingFiles(const QStringList& arguments, int first,
         if (info.isFile())
             files.append(parameter);
         else if (dropped && i != marker)
-            dropped->append(
-                {parameter, info.exists() ? DropReason::NotAFile : DropReason::NotFound});
+            dropped->append({parameter, IsUndecodableName(parameter) ? DropReason::NameNotUtf8
+                                        : info.exists()              ? DropReason::NotAFile
+                                                                     : DropReason::NotFound});
     }
     return files;
 }
@@ -33,7 +35,8 @@ QStringList ExistingPaths(const QStringList& arguments, int first) {
     QStringList paths;
     for (int i = first; i < arguments.size() && paths.size() < MaxCommandLineFiles; ++i) {
         const QFileInfo path(arguments.at(i));
-        if (!arguments.at(i).isEmpty() && path.exists())
+        // A name that is not valid UTF-8 goes too: the adding window says why it is not added.
+        if (!arguments.at(i).isEmpty() && (path.exists() || IsUndecodableName(arguments.at(i))))
             paths.append(path.absoluteFilePath());
     }
     return paths;

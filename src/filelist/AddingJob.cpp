@@ -1,5 +1,6 @@
 #include "filelist/AddingJob.h"
 
+#include "common/LocalNames.h"
 #include "common/SafeFile.h"
 #include "filelist/AcceptedFiles.h"
 #include "filelist/DroppedFile.h"
@@ -78,7 +79,12 @@ QStringList AddingJob::CollectCandidates() {
                 [&](const QString& folder, const QString& fileName) {
                     candidates.append(folder + fileName);
                 },
-                [this] { return m_cancelRequested.load(); });
+                [this] { return m_cancelRequested.load(); },
+                [this](const QString& folder, const QString& shown) {
+                    Q_EMIT Dropped(folder + shown, DropReason::NameNotUtf8);
+                });
+        } else if (IsUndecodableName(path)) {
+            Q_EMIT Dropped(path, DropReason::NameNotUtf8);
         } else if (!info.exists()) {
             Q_EMIT Dropped(path, DropReason::NotFound);
         } else if (!IsRegularFile(path)) {

@@ -15,6 +15,9 @@ inline const QString NotFound = QStringLiteral("not found");
 inline const QString NotAFile = QStringLiteral("not a file");
 inline const QString NotAccepted = QStringLiteral("not an accepted file type");
 inline const QString AlreadyListed = QStringLiteral("already in the list");
+// The name is shown with its stray bytes as \xNN (ShownLocalName).
+inline const QString NameNotUtf8 =
+    QStringLiteral("the name is not valid UTF-8 and cannot be opened; rename it to add it");
 // The decoder's own reason follows.
 inline const QString NotMedia = QStringLiteral("not readable as media");
 } // namespace DropReason
@@ -23,4 +26,18 @@ inline const QString NotMedia = QStringLiteral("not readable as media");
 inline QString DroppedFileLine(const DroppedFile& dropped) {
     // Concatenated, not formatted: a path may hold "%1".
     return QStringLiteral("Skipped \"") + dropped.path + QStringLiteral("\": ") + dropped.reason;
+}
+
+// What the adding window says after it met names that cannot be opened (empty when none): the
+// other reasons are the ordinary filtering of a search, these files the user meant to add.
+inline QString UndecodableNamesText(const QList<DroppedFile>& dropped) {
+    QString names;
+    for (const DroppedFile& file : dropped)
+        if (file.reason == DropReason::NameNotUtf8)
+            names += QLatin1Char('\n') + file.path;
+    if (names.isEmpty())
+        return QString();
+    return QStringLiteral("These files were not added because their names are not valid "
+                          "UTF-8 (shown with \\x and the byte). Rename them to add them:\n") +
+           names;
 }

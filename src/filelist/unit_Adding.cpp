@@ -99,6 +99,10 @@ void Tfrm_Adding::JobFinished() {
     StopWorker();
     // Sorting once, at the end, keeps adding hundreds of rows cheap.
     m_context.files->Sort(m_context.sort);
+    const QString undecodable = UndecodableNamesText(m_dropped);
+    if (!undecodable.isEmpty() && m_context.showUndecodableNames && m_context.messageBoxes)
+        m_context.messageBoxes->Show(this, undecodable, QStringLiteral("Warning"),
+                                     MessageBoxes::Icon::Warning);
     m_finished = true;
     accept();
 }

@@ -27,6 +27,8 @@ public:
         QString libraryFolder;
         MediaDecoderFactory decoderFactory;
         MessageBoxes* messageBoxes = nullptr;
+        // Unattended runs name dropped files on the error output instead of asking anyone.
+        bool showUndecodableNames = true;
     };
 
     Tfrm_Adding(Context context, QWidget* parent);

@@ -1,10 +1,15 @@
 #include "platform/FolderFinder.h"
 
+#include "common/LocalNames.h"
 #include "common/SafeFile.h"
 
+#include <QByteArrayView>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <vector>
 
 FolderFinder::FolderFinder(const QString& maskText) {
@@ -16,8 +21,44 @@ FolderFinder::FolderFinder(const QString& maskText) {
     }
 }
 
+bool FolderFinder::MatchesMask(const QString& fileName) const {
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && m_extensions.contains(fileName.mid(dot + 1).toUpper());
+}
+
+void FolderFinder::ReportUndecodable(const QString& prefix,
+                                     const UndecodableHandler& onUndecodable) const {
+    // The toolkit's listing turns such names into text that names nothing, so the folder is
+    // read as bytes once more.
+    const QByteArray folderBytes = QFile::encodeName(prefix);
+    DIR* dir = ::opendir(folderBytes.constData());
+    if (!dir)
+        return;
+    QStringList folders;
+    QStringList files;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (QByteArrayView(name).isValidUtf8())
+            continue;
+        struct stat info {};
+        if (::stat((folderBytes + name).constData(), &info) != 0)
+            continue;
+        const QString shown = ShownLocalName(name);
+        if (S_ISDIR(info.st_mode))
+            folders.append(shown);
+        else if (S_ISREG(info.st_mode) && MatchesMask(shown))
+            files.append(shown);
+    }
+    ::closedir(dir);
+    files.sort();
+    folders.sort();
+    for (const QString& shown : files + folders)
+        onUndecodable(prefix, shown);
+}
+
 void FolderFinder::Search(const QString& folder, const MatchHandler& onMatch,
-                          const CancelTest& cancelled) const {
+                          const CancelTest& cancelled,
+                          const UndecodableHandler& onUndecodable) const {
     auto stop = [&cancelled] { return cancelled && cancelled(); };
     QSet<QString> visited;
     std::vector<QString> pending{QDir::cleanPath(folder)};
@@ -51,6 +92,8 @@ void FolderFinder::Search(const QString& folder, const MatchHandler& onMatch,
                 if (IsRegularFile(prefix + name))
                     onMatch(prefix, name);
             }
+        if (onUndecodable)
+            ReportUndecodable(prefix, onUndecodable);
 
         const QStringList subFolders = dir.entryList(QDir::Dirs | common, QDir::Name);
         for (auto it = subFolders.crbegin(); it != subFolders.crend(); ++it)

@@ -16,13 +16,21 @@ public:
     using MatchHandler = std::function<void(const QString& folder, const QString& fileName)>;
     // Asked before every folder and every match; true ends the search there.
     using CancelTest = std::function<bool()>;
+    // A file with a matching extension, or a sub-folder, whose name is not valid UTF-8: it
+    // cannot be opened by its text, so it is reported (shown as ShownLocalName writes it)
+    // instead of matched or searched.
+    using UndecodableHandler = std::function<void(const QString& folder, const QString& shown)>;
 
     // masks: "*.3GP;*.ASF;..." (empty entries ignored)
     explicit FolderFinder(const QString& maskText);
 
     void Search(const QString& folder, const MatchHandler& onMatch,
-                const CancelTest& cancelled = {}) const;
+                const CancelTest& cancelled = {},
+                const UndecodableHandler& onUndecodable = {}) const;
 
 private:
+    bool MatchesMask(const QString& fileName) const;
+    void ReportUndecodable(const QString& prefix, const UndecodableHandler& onUndecodable) const;
+
     QStringList m_extensions; // upper-case, without "*."
 };

@@ -7,8 +7,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 // Runs the real program as a script would, without a display, and waits for it to end.
 namespace {
@@ -189,9 +192,21 @@ TEST_F(UnattendedRun, NamedFilesThatCannotBeAddedAreReportedAndCounted) {
         noise[i] = static_cast<char>((i * 7919 + 13) % 251);
     ASSERT_TRUE(Fixtures::WriteBytes(junk, noise));
     const QString missing = dir.filePath(QStringLiteral("in/not here.mp4"));
+    // A clip whose name is not valid UTF-8 (Latin-1 "café.mp4"), named as bytes by a shell.
+    const QString odd = dir.filePath(QStringLiteral("in"));
+    const QByteArray oddName = QFile::encodeName(odd) + "/caf\xE9.mp4";
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("in/clip one.mp4")), odd + "/x.mp4"));
+    ASSERT_EQ(std::rename(QFile::encodeName(odd + "/x.mp4").constData(), oddName.constData()), 0);
+    const QString reelsmith = std::exchange(program, QStringLiteral("/bin/sh"));
     const Outcome outcome =
-        Run({QStringLiteral("-a"), dir.filePath(QStringLiteral("out")),
-             dir.filePath(QStringLiteral("in/clip one.mp4")), missing, junk, QStringLiteral("x")});
+        Run({QStringLiteral("-c"),
+             QStringLiteral("exec \"$0\" -a \"$1\" \"$2\" \"$3\" \"$4\" "
+                            "\"$(printf '%s/caf\\351.mp4' \"$5\")\" x"),
+             reelsmith, dir.filePath(QStringLiteral("out")),
+             dir.filePath(QStringLiteral("in/clip one.mp4")), missing, junk, odd});
+    program = reelsmith;
+    // Removed by its bytes: the temporary folder cannot remove what it cannot name.
+    ::unlink(oddName.constData());
     ASSERT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(outcome.errors.contains(QStringLiteral("Skipped \"") + missing +
@@ -200,9 +215,13 @@ TEST_F(UnattendedRun, NamedFilesThatCannotBeAddedAreReportedAndCounted) {
     EXPECT_TRUE(outcome.errors.contains(QStringLiteral("Skipped \"") + junk +
                                         QStringLiteral("\": not readable as media")))
         << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains(
+        QStringLiteral("Skipped \"") + odd +
+        QStringLiteral("/caf\\xE9.mp4\": the name is not valid UTF-8 and cannot be opened")))
+        << outcome.errors.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out/clip one.mp3"))));
     EXPECT_EQ(outcome.log.mid(outcome.log.size() - 3),
-              QStringList({"1 converted, 0 failed, 2 skipped", "Done.", ""}));
+              QStringList({"1 converted, 0 failed, 3 skipped", "Done.", ""}));
 }
 
 TEST_F(UnattendedRun, AConverterThatCannotBeLoadedMeansNothingRan) {

@@ -19,8 +19,10 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -245,6 +247,27 @@ TEST_F(AddFilesWindow, AddTakesTheSelectedFileAndTheFolderTreeOnceAndStaysOpen) 
     window->btn_AddClick();
     EXPECT_EQ(m_main->Files()->rowCount(), 3);
     EXPECT_TRUE(m_boxes.shown.isEmpty());
+}
+
+// A file whose name is not valid UTF-8 cannot be opened by its text: the adding window names
+// it when it ends instead of leaving it out without a word.
+TEST_F(AddFilesWindow, NamesThatAreNotUtf8AreNamedWhenAddingEnds) {
+    const QString clips = m_desktop + QStringLiteral("/clips");
+    ASSERT_TRUE(QDir().mkpath(clips));
+    ASSERT_TRUE(Fixtures::MakeClip(clips + QStringLiteral("/a.mp4")));
+    const QByteArray odd = QFile::encodeName(clips) + "/caf\xE9.mp4";
+    ASSERT_TRUE(QFile::copy(clips + QStringLiteral("/a.mp4"), clips + QStringLiteral("/b.mp4")));
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(clips + QStringLiteral("/b.mp4")).constData(), odd.constData()),
+        0);
+
+    Dropped() = QStringList{clips};
+    m_main->AddFiles();
+    ::unlink(odd.constData()); // the temporary folder cannot remove what it cannot name
+    EXPECT_EQ(m_main->Files()->rowCount(), 1);
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_TRUE(m_boxes.shown.first().endsWith(clips + QStringLiteral("/caf\\xE9.mp4")))
+        << m_boxes.shown.first().toStdString();
 }
 
 TEST_F(AddFilesWindow, ParentEntryAloneEnablesAddButAddsNothing) {

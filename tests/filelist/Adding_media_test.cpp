@@ -1,12 +1,16 @@
+#include "common/LocalNames.h"
 #include "filelist/AddingJob.h"
+#include "filelist/DroppedFile.h"
 #include "platform/FFDecoder.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Media made once for the whole suite: making clips is the slow part.
@@ -44,6 +48,7 @@ protected:
         QVector<FileRow> rows;
         QStringList labels;
         QString loadError;
+        QList<DroppedFile> dropped;
         bool finished = false;
     };
 
@@ -65,6 +70,9 @@ protected:
         });
         QObject::connect(&job, &AddingJob::LoadFailed,
                          [&](const QString& message) { outcome.loadError = message; });
+        QObject::connect(&job, &AddingJob::Dropped, [&](const QString& path, const QString& why) {
+            outcome.dropped.append({path, why});
+        });
         QObject::connect(&job, &AddingJob::Finished, [&] { outcome.finished = true; });
         job.Run();
         return outcome;
@@ -223,4 +231,26 @@ TEST_F(AddingWithRealMedia, NamedPipesAreNeverOpened) {
     EXPECT_EQ(outcome.rows.first().path(), P("capture/clip.mp4"));
 }
 
+// A name that is not valid UTF-8 cannot be opened through its text: named directly or found in
+// a folder, it is reported with that reason, never dropped without a word.
+TEST_F(AddingWithRealMedia, NamesThatAreNotUtf8AreReportedWithTheirReason) {
+    ASSERT_TRUE(ok);
+    QDir(dir->path()).mkpath(QStringLiteral("latin1"));
+    const QByteArray odd = QFile::encodeName(P("latin1")) + "/caf\xE9.mp4";
+    ASSERT_TRUE(QFile::copy(P("tree/a.MP4"), P("latin1/fine.mp4")));
+    ASSERT_EQ(::rename(QFile::encodeName(P("latin1/fine.mp4")).constData(), odd.constData()), 0);
+    const QString shown = ShownLocalName(odd);
+    ASSERT_EQ(shown, P("latin1/caf\\xE9.mp4"));
+
+    for (const QStringList& pending : {QStringList{shown}, QStringList{P("latin1")}}) {
+        const Outcome outcome = Run(pending);
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_TRUE(outcome.rows.isEmpty());
+        ASSERT_EQ(outcome.dropped.size(), 1) << pending.first().toStdString();
+        EXPECT_EQ(outcome.dropped.first().path, shown);
+        EXPECT_EQ(outcome.dropped.first().reason, DropReason::NameNotUtf8);
+        EXPECT_TRUE(UndecodableNamesText(outcome.dropped).endsWith(QLatin1Char('\n') + shown));
+    } // Removed by its bytes: the temporary folder cannot remove what it cannot name.
+    ::unlink(odd.constData());
+}
 } // namespace

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 void Touch(const QString& path) {
@@ -56,5 +58,42 @@ TEST(FolderFinder, OnlyRegularFilesMatchAndTheSearchStopsWhenAsked) {
         top, [&](const QString&, const QString& name) { found << name; },
         [&] { return !found.isEmpty(); });
     EXPECT_EQ(found, QStringList{"a.ts"});
+}
+
+// Names that are not valid UTF-8 cannot be opened by their text: they are reported, not lost.
+TEST(FolderFinder, UndecodableNamesAreReportedNotMatched) {
+    QTemporaryDir root;
+    const QByteArray top = QFile::encodeName(root.path());
+    // Not one of ours (.txt): passed over as any other file of that type.
+    for (const QByteArray& name : {QByteArray("/caf\xE9.mp4"), QByteArray("/notes\xE9.txt")}) {
+        const int fd = ::open((top + name).constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(::mkdir((top + "/\xFC"
+                             "ber")
+                          .constData(),
+                      0700),
+              0);
+    Touch(root.path() + QStringLiteral("/ok.mp4"));
+
+    QStringList found;
+    QStringList undecodable;
+    FolderFinder(QStringLiteral("*.MP4;"))
+        .Search(
+            root.path(), [&](const QString&, const QString& name) { found << name; }, {},
+            [&](const QString& folder, const QString& shown) {
+                EXPECT_EQ(folder, root.path() + QLatin1Char('/'));
+                undecodable << shown;
+            });
+    // Removed by their bytes: the temporary folder cannot remove what it cannot name.
+    ::unlink((top + "/caf\xE9.mp4").constData());
+    ::unlink((top + "/notes\xE9.txt").constData());
+    ::rmdir((top + "/\xFC"
+                   "ber")
+                .constData());
+    EXPECT_EQ(found, QStringList{"ok.mp4"});
+    EXPECT_EQ(undecodable,
+              QStringList({QStringLiteral("caf\\xE9.mp4"), QStringLiteral("\\xFCber")}));
 }
 } // namespace
