@@ -379,14 +379,14 @@ bool FFFrameDecoder::DecodePreviousKeyFrame(int stream) {
     if (!shown)
         return false;
     for (int tries = 0; tries < MaxFalseKeys; ++tries) {
-        const std::size_t falseKeys = m_falseKeys.size();
+        const std::size_t known = m_falseKeys.size() + m_keyPictureTimes.size();
         if (!PreviousKeyFrameBefore(target))
             break;
         if (m_currentTime < target) {
             av_frame_free(&shown);
             return true;
         }
-        if (m_falseKeys.size() == falseKeys)
+        if (m_falseKeys.size() + m_keyPictureTimes.size() == known)
             break;
     }
     SetCurrent(shown, target);
@@ -441,11 +441,16 @@ bool FFFrameDecoder::DecodeNextKeyFrame(int stream) {
     int64_t key = NoTime;
     if (!StartRunBefore(target + 1, key))
         return false;
-    ClearPending(); // the group on display is not wanted
+    // A key packet whose time is only a guess may be the next key frame even when the guess
+    // says otherwise (MPEG program streams time few of them); its picture tells.
     int64_t next = NoTime;
-    while (ReadVideoPacket() >= 0) {
+    if (GuessedKeyTime(m_pending.front()))
+        next = key;
+    else
+        ClearPending(); // the group on display is not wanted
+    while (next == NoTime && ReadVideoPacket() >= 0) {
         const int64_t time = IsKey(m_packet) ? KeyTime(m_packet) : NoTime;
-        if (time != NoTime && time > target) {
+        if (time != NoTime && (time > target || GuessedKeyTime(m_packet))) {
             AVPacket* copy = av_packet_clone(m_packet);
             av_packet_unref(m_packet);
             if (!copy)
@@ -460,7 +465,31 @@ bool FFFrameDecoder::DecodeNextKeyFrame(int stream) {
     }
     if (next == NoTime)
         return false;
-    return ShowRunKeyFrame(next);
+    AVFrame* shown = av_frame_clone(m_current);
+    if (!shown)
+        return false;
+    bool found = ShowRunKeyFrame(next);
+    // A guessed key frame that proves to lie at or before the frame left: the run goes on to
+    // the first key frame picture after it.
+    while (found && m_currentTime <= target) {
+        found = DecodePicture();
+        if (!found)
+            break;
+        const int64_t time = TakePicture(target, ForwardTail);
+        if (m_decoded->key_frame && time != NoTime && time > target)
+            SetCurrentFromDecoded();
+        else
+            av_frame_unref(m_decoded);
+    }
+    if (!found)
+        SetCurrent(shown, target); // no later key frame: the frame on display stays
+    av_frame_free(&shown);
+    return found;
+}
+
+bool FFFrameDecoder::GuessedKeyTime(const AVPacket* packet) const {
+    return packet->pts == NoTime && packet->dts != NoTime &&
+           m_keyPictureTimes.count(packet->dts) == 0;
 }
 
 bool FFFrameDecoder::DecodeKeyFrameAt(qint64 time, int stream) {
@@ -540,7 +569,9 @@ void FFFrameDecoder::ResetRun() {
     m_runKeyTime = NoTime;
     m_lastDecodedTime = NoTime;
     m_runKeys.clear();
+    m_runUnplacedKeys.clear();
     m_runStartDts = NoTime;
+    m_runKeyGuessed = false;
     m_runShowedKey = false;
 }
 
@@ -670,8 +701,14 @@ bool FFFrameDecoder::DecodePicture() {
             else if (time == NoTime && m_decoded->key_frame)
                 time = m_runKeyTime; // a run near the end: only its key packet has a time
             m_decoded->best_effort_timestamp = time;
-            if (m_runKeyTime != NoTime && time != NoTime && time < m_runKeyTime) {
-                av_frame_unref(m_decoded); // a leading picture without its references
+            // A leading picture without its references: timed before the run's key frame, or,
+            // where that time is only a guess, given out before the key frame picture (a guess
+            // too late would otherwise pass over the key frame itself).
+            const bool leading =
+                m_runKeyGuessed ? !m_runShowedKey && !m_decoded->key_frame
+                                : m_runKeyTime != NoTime && time != NoTime && time < m_runKeyTime;
+            if (leading) {
+                av_frame_unref(m_decoded);
                 continue;
             }
             LearnKeyDelay(time, ownTime);
@@ -700,6 +737,8 @@ bool FFFrameDecoder::DecodePicture() {
             m_waitForKey = false;
             m_runKeyTime = KeyTime(m_packet);
             m_runStartDts = m_packet->pts == NoTime ? m_packet->dts : NoTime;
+            m_runKeyGuessed =
+                m_runStartDts != NoTime && m_keyPictureTimes.count(m_runStartDts) == 0;
         }
         const int sent = avcodec_send_packet(m_codec, m_packet);
         if (sent == AVERROR(EAGAIN)) {
@@ -707,8 +746,11 @@ bool FFFrameDecoder::DecodePicture() {
             if (AVPacket* again = av_packet_clone(m_packet))
                 m_pending.push_front(again);
         } else if (sent >= 0 && IsKey(m_packet) && m_packet->pts == NoTime &&
-                   m_packet->dts != NoTime && m_packet->pos >= 0) {
-            m_runKeys[m_packet->pos] = m_packet->dts;
+                   m_packet->dts != NoTime) {
+            if (m_packet->pos >= 0)
+                m_runKeys[m_packet->pos] = m_packet->dts;
+            else
+                m_runUnplacedKeys.push_back(m_packet->dts);
         }
         // Any other refusal is a damaged packet: it is passed over, and the codec picks up
         // again at the following ones.
@@ -731,11 +773,20 @@ void FFFrameDecoder::LearnKeyDelay(int64_t pictureTime, bool ownTime) {
     if (runKey && ownTime && m_runStartDts != NoTime)
         m_keyDelay = std::max<int64_t>(0, pictureTime - m_runStartDts);
     // A picture keeps the file position of its own packet, whatever time the codec gave it.
+    // Packets without one (MPEG program streams) are paired in order: key frame pictures
+    // come out in the order of their packets.
+    int64_t dts = NoTime;
     const auto key = m_runKeys.find(m_decoded->pkt_pos);
-    if (key == m_runKeys.end())
+    if (key != m_runKeys.end()) {
+        dts = key->second;
+        m_runKeys.erase(key);
+    } else if (m_decoded->pkt_pos < 0 && m_decoded->pts == NoTime &&
+               !m_runUnplacedKeys.empty()) {
+        dts = m_runUnplacedKeys.front();
+        m_runUnplacedKeys.pop_front();
+    } else {
         return;
-    const int64_t dts = key->second;
-    m_runKeys.erase(key);
+    }
     if (pictureTime == NoTime)
         return;
     m_keyPictureTimes[dts] = pictureTime;
@@ -766,13 +817,17 @@ bool FFFrameDecoder::ShowRunKeyFrame(int64_t keyTime) {
     }
     if (exact)
         return DecodeUntil(keyTime, false);
-    // Only a guess: the run's first key frame picture is the one.
+    // Only a guess: the run's first key frame picture is the one, and its time is the key
+    // packet's from now on.
     const int64_t position = key ? key->pos : -1;
+    const int64_t keyDts = key ? key->dts : NoTime;
     while (DecodePicture()) {
         TakePicture(keyTime, ForwardTail);
         if (m_decoded->key_frame && m_decoded->best_effort_timestamp != NoTime) {
             if (position >= 0 && m_decoded->pkt_pos != position)
                 m_falseKeys.insert(position);
+            else if (keyDts != NoTime)
+                m_keyPictureTimes[keyDts] = m_decoded->best_effort_timestamp;
             SetCurrentFromDecoded();
             return true;
         }

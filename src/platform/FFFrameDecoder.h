@@ -64,6 +64,8 @@ private:
     bool Usable(int stream) const;
     bool IsKey(const AVPacket* packet) const;
     int64_t KeyTime(const AVPacket* packet) const;
+    // True when KeyTime of this key packet is a guess from the learned delay.
+    bool GuessedKeyTime(const AVPacket* packet) const;
     int64_t PictureDuration() const;
     void LearnKeyDelay(int64_t pictureTime, bool ownTime);
     bool Cancelled() const;
@@ -122,10 +124,12 @@ private:
     // The run's untimed key packets whose pictures have not come out yet: file position ->
     // decoding time.
     std::map<int64_t, int64_t> m_runKeys;
+    std::deque<int64_t> m_runUnplacedKeys; // the same for packets without a file position
     std::map<int64_t, int64_t> m_keyPictureTimes; // key packet's decoding time -> picture time
     int64_t m_keyDelay = 0;
     int64_t m_runStartDts =
         static_cast<int64_t>(UINT64_C(0x8000000000000000)); // the run's key packet, when untimed
+    bool m_runKeyGuessed = false; // m_runKeyTime comes from the learned delay, not the file
     bool m_runShowedKey = false;
     std::set<int64_t> m_falseKeys;   // positions of packets marked key that start no key frame
     std::deque<AVPacket*> m_pending; // packets read ahead by a key-frame search

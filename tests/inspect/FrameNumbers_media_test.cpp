@@ -58,6 +58,7 @@ const Clip Clips[] = {
     {"AVI, H.264 without B-frames",
      "avi",
      {"-c:v", "libx264", "-g", "12", "-x264-params", "bframes=0:scenecut=0"}},
+    {"MPEG-PS, MPEG-2 with B-frames", "mpg", {"-c:v", "mpeg2video", "-bf", "2", "-g", "12"}},
     {"TS, H.264 with B-frames",
      "ts",
      {"-c:v", "libx264", "-g", "12", "-x264-params", "bframes=2:b-adapt=0:scenecut=0"}},
@@ -122,6 +123,24 @@ TEST(FrameNumbers, StepsAreExactInEveryContainer) {
             ASSERT_EQ(FrameNumber(decoder), k);
         }
         EXPECT_FALSE(decoder.DecodePreviousFrame());
+
+        // Key frame to key frame, there and back, with a decoder that has learned nothing of
+        // the file yet (key frames whose packets carry no time are only guessed).
+        {
+            FFFrameDecoder fresh;
+            ASSERT_TRUE(fresh.LoadAVLib(QString()));
+            ASSERT_TRUE(fresh.LoadFile(path));
+            ASSERT_TRUE(fresh.Decode());
+            for (auto key = std::next(keys.begin()); key != keys.end(); ++key) {
+                ASSERT_TRUE(fresh.DecodeNextKeyFrame());
+                ASSERT_EQ(FrameNumber(fresh), *key);
+            }
+            EXPECT_FALSE(fresh.DecodeNextKeyFrame());
+            for (auto key = std::next(keys.rbegin()); key != keys.rend(); ++key) {
+                ASSERT_TRUE(fresh.DecodePreviousKeyFrame());
+                ASSERT_EQ(FrameNumber(fresh), *key);
+            }
+        }
 
         const int lastKey = *keys.rbegin();
         const int secondKey = *std::next(keys.begin());
