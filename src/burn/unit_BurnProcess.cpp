@@ -24,7 +24,7 @@ constexpr int SecondMs = 1000;
 } // namespace
 
 Tfrm_BurnProcess::Tfrm_BurnProcess(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : BurnStepWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("frm_BurnProcess"));
     setWindowTitle(QStringLiteral("Burning..."));
     setModal(true);
@@ -67,7 +67,7 @@ Tfrm_BurnProcess::Tfrm_BurnProcess(QWidget* parent)
     Timer1.setInterval(WatchIntervalMs);
     tmr_Burn.setInterval(StartDelayMs);
     tmr_Elapsed.setInterval(SecondMs);
-    connect(&Timer1, &QTimer::timeout, this, &Tfrm_BurnProcess::Timer1Timer);
+    connect(&Timer1, &QTimer::timeout, this, &BurnStepWindow::Timer1Timer);
     connect(&tmr_Burn, &QTimer::timeout, this, &Tfrm_BurnProcess::tmr_BurnTimer);
     connect(&tmr_Elapsed, &QTimer::timeout, this, &Tfrm_BurnProcess::tmr_ElapsedTimer);
     connect(btn_Cancel, &QPushButton::clicked, this, &Tfrm_BurnProcess::btn_CancelClick);
@@ -109,20 +109,4 @@ void Tfrm_BurnProcess::btn_CancelClick() {
 void Tfrm_BurnProcess::reject() {
     if (btn_Cancel->isEnabled())
         btn_CancelClick();
-}
-
-void Tfrm_BurnProcess::Timer1Timer() {
-    if (!bool_Done)
-        return;
-    Timer1.stop();
-    tmr_Elapsed.stop();
-    m_closing = true;
-    accept();
-}
-
-void Tfrm_BurnProcess::closeEvent(QCloseEvent* event) {
-    if (m_closing)
-        QDialog::closeEvent(event);
-    else
-        event->ignore();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "burn/BurnStepWindow.h"
+
 #include <QTimer>
 
 class QLabel;
@@ -9,7 +10,7 @@ class QPushButton;
 
 // The burning window: starts the burn of the prepared project and shows its progress, which
 // the burn disc window's event handlers write; it closes once the burn has ended.
-class Tfrm_BurnProcess : public QDialog {
+class Tfrm_BurnProcess : public BurnStepWindow {
     Q_OBJECT
 public:
     explicit Tfrm_BurnProcess(QWidget* parent);
@@ -21,15 +22,11 @@ public:
     QLabel* lbl_Written;
     QLabel* lbl_Elapsed;
     QPushButton* btn_Cancel;
-    bool bool_Done = false;
-    QTimer Timer1;
     QTimer tmr_Burn;
-    QTimer tmr_Elapsed;
 
     void tmr_BurnTimer();
     void tmr_ElapsedTimer();
     void btn_CancelClick();
-    void Timer1Timer();
 
 public Q_SLOTS:
     // Esc cancels the burn like the Cancel button; the window stays until the burn ends.
@@ -37,13 +34,9 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormShow();
-
-    int m_elapsedSeconds = 0;
-    bool m_closing = false;
 };
 
 extern Tfrm_BurnProcess* frm_BurnProcess;

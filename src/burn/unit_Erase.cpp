@@ -19,7 +19,8 @@ constexpr int WatchIntervalMs = 100;
 constexpr int SecondMs = 1000;
 } // namespace
 
-Tfrm_Erase::Tfrm_Erase(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+Tfrm_Erase::Tfrm_Erase(QWidget* parent)
+    : BurnStepWindow(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frm_Erase"));
     setModal(true);
     setFixedSize(ClientWidth, ClientHeight);
@@ -37,7 +38,7 @@ Tfrm_Erase::Tfrm_Erase(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     Timer1.setInterval(WatchIntervalMs);
     tmr_Erase.setInterval(StartDelayMs);
     tmr_Elapsed.setInterval(SecondMs);
-    connect(&Timer1, &QTimer::timeout, this, &Tfrm_Erase::Timer1Timer);
+    connect(&Timer1, &QTimer::timeout, this, &BurnStepWindow::Timer1Timer);
     connect(&tmr_Erase, &QTimer::timeout, this, &Tfrm_Erase::tmr_EraseTimer);
     connect(&tmr_Elapsed, &QTimer::timeout, this, &Tfrm_Erase::tmr_ElapsedTimer);
     Timer1.start();
@@ -69,20 +70,4 @@ void Tfrm_Erase::tmr_EraseTimer() {
 void Tfrm_Erase::tmr_ElapsedTimer() {
     ++m_elapsedSeconds;
     pnl_Erase->setText(str_Erasing + EraseElapsedText(m_elapsedSeconds));
-}
-
-void Tfrm_Erase::Timer1Timer() {
-    if (!bool_Done)
-        return;
-    Timer1.stop();
-    tmr_Elapsed.stop();
-    m_closing = true;
-    accept();
-}
-
-void Tfrm_Erase::closeEvent(QCloseEvent* event) {
-    if (m_closing)
-        QDialog::closeEvent(event);
-    else
-        event->ignore();
 }

@@ -25,7 +25,7 @@ constexpr int ProgressMaximum = 100;
 } // namespace
 
 Tfrm_Verify::Tfrm_Verify(QWidget* parent, DiscVerifier& verifier)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : BurnStepWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_verifier(verifier) {
     setObjectName(QStringLiteral("frm_Verify"));
     setWindowTitle(QStringLiteral("Verifying..."));
@@ -64,7 +64,7 @@ Tfrm_Verify::Tfrm_Verify(QWidget* parent, DiscVerifier& verifier)
     Timer1.setInterval(WatchIntervalMs);
     tmr_Verify.setInterval(StartDelayMs);
     tmr_Elapsed.setInterval(SecondMs);
-    connect(&Timer1, &QTimer::timeout, this, &Tfrm_Verify::Timer1Timer);
+    connect(&Timer1, &QTimer::timeout, this, &BurnStepWindow::Timer1Timer);
     connect(&tmr_Verify, &QTimer::timeout, this, &Tfrm_Verify::tmr_VerifyTimer);
     connect(&tmr_Elapsed, &QTimer::timeout, this, &Tfrm_Verify::tmr_ElapsedTimer);
     connect(btn_Cancel, &QPushButton::clicked, this, &Tfrm_Verify::btn_CancelClick);
@@ -109,20 +109,4 @@ void Tfrm_Verify::btn_CancelClick() {
 void Tfrm_Verify::reject() {
     if (btn_Cancel->isEnabled())
         btn_CancelClick();
-}
-
-void Tfrm_Verify::Timer1Timer() {
-    if (!bool_Done)
-        return;
-    Timer1.stop();
-    tmr_Elapsed.stop();
-    m_closing = true;
-    accept();
-}
-
-void Tfrm_Verify::closeEvent(QCloseEvent* event) {
-    if (m_closing)
-        QDialog::closeEvent(event);
-    else
-        event->ignore();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "burn/BurnStepWindow.h"
+
 #include <QTimer>
 
 class DiscVerifier;
@@ -12,7 +13,7 @@ struct VerifySummary;
 
 // The verifying window: compares the disc just written with its sources and shows how far it
 // got; Cancel (also Esc) stops the comparison. It closes once the comparison has ended.
-class Tfrm_Verify : public QDialog {
+class Tfrm_Verify : public BurnStepWindow {
     Q_OBJECT
 public:
     Tfrm_Verify(QWidget* parent, DiscVerifier& verifier);
@@ -23,15 +24,11 @@ public:
     QLabel* lbl_Read;
     QLabel* lbl_Elapsed;
     QPushButton* btn_Cancel;
-    bool bool_Done = false;
-    QTimer Timer1;
     QTimer tmr_Verify;
-    QTimer tmr_Elapsed;
 
     void tmr_VerifyTimer();
     void tmr_ElapsedTimer();
     void btn_CancelClick();
-    void Timer1Timer();
     void VerifierProgress(const VerifyProgress& progress);
 
 public Q_SLOTS:
@@ -39,12 +36,9 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     DiscVerifier& m_verifier;
-    int m_elapsedSeconds = 0;
-    bool m_closing = false;
 };
 
 extern Tfrm_Verify* frm_Verify;
