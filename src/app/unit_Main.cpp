@@ -184,13 +184,23 @@ void Tfrm_Main::CreateToolbar() {
 }
 
 void Tfrm_Main::UpdateMinimumSize() {
-    // Captions in the desktop's font, and the settings pages, can need more room than the
-    // design gave them: nothing may be squeezed into its neighbour.
-    const int designWidth = ConvertButtonWidth + btn_Convert->iconSize().width() - 24;
-    btn_Convert->setFixedWidth(qMax(designWidth, btn_Convert->sizeHint().width()));
+    FitMinimumSize();
     for (QLayout* layout : {pnl_Toolbar->layout(), centralWidget()->layout(), this->layout()})
         layout->invalidate();
-    setMinimumSize(QSize(MinimumSide, MinimumSide).expandedTo(minimumSizeHint()));
+    FitMinimumSize();
+}
+
+void Tfrm_Main::FitMinimumSize() {
+    // Captions in the desktop's font, and the settings pages, can need more room than the
+    // design gave them: nothing may be squeezed into its neighbour. Only changes are applied:
+    // each one asks for another layout pass, and this runs after every pass.
+    const int designWidth = ConvertButtonWidth + btn_Convert->iconSize().width() - 24;
+    const int convertWidth = qMax(designWidth, btn_Convert->sizeHint().width());
+    if (btn_Convert->minimumWidth() != convertWidth || btn_Convert->maximumWidth() != convertWidth)
+        btn_Convert->setFixedWidth(convertWidth);
+    const QSize wanted = QSize(MinimumSide, MinimumSide).expandedTo(minimumSizeHint());
+    if (minimumSize() != wanted)
+        setMinimumSize(wanted);
 }
 
 void Tfrm_Main::UseIconSize(int size) {
@@ -432,7 +442,7 @@ bool Tfrm_Main::event(QEvent* event) {
     // A control changed the room it asks for (new look, new font): the layout has just taken
     // it in, and the smallest window size follows.
     if (event->type() == QEvent::LayoutRequest && bool_Shown)
-        UpdateMinimumSize();
+        FitMinimumSize();
     return handled;
 }
 

@@ -37,6 +37,8 @@ public:
     // The smallest size at which every control keeps the room it needs (the look's fonts
     // and frames decide it); called again whenever the look changes.
     void UpdateMinimumSize();
+    // The same without a new layout pass: for after a pass, where asking again would never end.
+    void FitMinimumSize();
 
     const AppServices& Services() const { return m_services; }
     FileListModel* Files() const { return m_files; }

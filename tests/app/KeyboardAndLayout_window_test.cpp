@@ -140,4 +140,21 @@ TEST_F(KeyboardAndLayout, NothingOverlapsAtTheMinimumSize) {
         EXPECT_GT(window->lw_Files->height(), 0) << look;
     }
 }
+
+// Keeping the minimum size up to date must not ask for layout pass after layout pass: an idle
+// window that does keeps a processor core busy, and a run beside it goes at half speed.
+TEST_F(KeyboardAndLayout, AnIdleWindowAsksForNoLayoutPasses) {
+    struct Counter : QObject {
+        int passes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            passes += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } counter;
+    QTest::qWait(100); // what the first show asks for
+    window->installEventFilter(&counter);
+    QTest::qWait(300);
+    window->removeEventFilter(&counter);
+    EXPECT_LE(counter.passes, 1);
+}
 } // namespace
