@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <vector>
 
 namespace {
@@ -114,10 +115,16 @@ QString DiscVerifier::Compare(const QString& path, qint64 discOffset, qint64 dis
         if (m_stop)
             return QString();
         const qint64 length = qMin(ChunkBytes, size - position);
+        // The source is read while the drive reads the disc: the two are usually different
+        // devices, and the verification then takes as long as the slower of them, not both.
+        std::future<qint64> sourceRead =
+            std::async(std::launch::async, [&] { return source.read(original.data(), length); });
         QString reason;
-        if (!m_read(discOffset + position, disc.data(), length, &reason))
+        const bool discRead = m_read(discOffset + position, disc.data(), length, &reason);
+        const qint64 sourceBytes = sourceRead.get();
+        if (!discRead)
             return QStringLiteral("The disc cannot be read: ") + reason;
-        if (source.read(original.data(), length) != length)
+        if (sourceBytes != length)
             return QStringLiteral("The source cannot be read: ") + source.errorString();
         if (std::memcmp(disc.data(), original.data(), static_cast<std::size_t>(length)) != 0) {
             const auto mismatch =
