@@ -1,9 +1,11 @@
 #include "burn/DiscImageTools.h"
+#include "burn/DiscVerifier.h"
 #include "platform/FoxBurner.h"
 #include "support/Fixtures.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLocale>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -235,6 +237,74 @@ TEST_F(FoxBurnerTest, BurningOverAnImageFileTruncatesIt) {
     EXPECT_EQ(BurnAndWait(), QStringLiteral("Burn cancelled by user."));
     EXPECT_LT(QFileInfo(image).size(), GiB);
     EXPECT_FALSE(ReadAll(image).endsWith(oldTail));
+}
+
+// The written disc is read back through the drive and compared with its sources: a clean burn
+// verifies, and a byte changed on the disc afterwards is found in the file that holds it.
+TEST_F(FoxBurnerTest, WrittenDataVerifiesAndAChangedByteNamesItsFile) {
+    const QString image = dir.filePath(QStringLiteral("disc.iso"));
+    const QString first = dir.filePath(QStringLiteral("first.bin"));
+    const QString second = dir.filePath(QStringLiteral("second.bin"));
+    const QByteArray marker("the second file's own bytes");
+    ASSERT_TRUE(Fixtures::WriteBytes(first, QByteArray(300000, 'a')));
+    ASSERT_TRUE(
+        Fixtures::WriteBytes(second, QByteArray(5000, 'b') + marker + QByteArray(5000, 'b')));
+    Open(QStringLiteral("stdio:") + image);
+    NewProject(QStringLiteral("Verify"));
+    EXPECT_EQ(Add(first, QStringLiteral("first.bin")), QString());
+    EXPECT_EQ(Add(second, QStringLiteral("second.bin")), QString());
+    burner->Prepare();
+    ASSERT_EQ(burner->LastError(), 0) << burner->LastErrorText().toStdString();
+    ASSERT_EQ(BurnAndWait(), QString());
+
+    const auto verify = [&] {
+        QList<VerifySource> sources;
+        for (const TDataFile& file : burner->DataProjectFiles())
+            sources.append({file.SourcePath, file.DiscName});
+        DiscVerifier verifier(
+            [this](qint64 offset, char* bytes, qint64 size, QString* error) {
+                return burner->ReadDisc(offset, bytes, size, error);
+            },
+            sources);
+        QList<FileVerdict> verdicts;
+        VerifySummary summary;
+        QEventLoop loop;
+        QObject::connect(&verifier, &DiscVerifier::FileChecked,
+                         [&](const FileVerdict& verdict) { verdicts.append(verdict); });
+        QObject::connect(&verifier, &DiscVerifier::Finished, &loop,
+                         [&](const VerifySummary& result) {
+                             summary = result;
+                             loop.quit();
+                         });
+        verifier.Start();
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return std::make_pair(summary, verdicts);
+    };
+
+    const auto [clean, cleanVerdicts] = verify();
+    EXPECT_TRUE(clean.Passed()) << clean.error.toStdString();
+    EXPECT_EQ(clean.files, 2);
+    ASSERT_EQ(cleanVerdicts.size(), 2);
+    for (const FileVerdict& verdict : cleanVerdicts)
+        EXPECT_EQ(verdict.difference, QString()) << verdict.path.toStdString();
+
+    // One byte of the second file changed on the disc.
+    QByteArray disc = ReadAll(image);
+    const qsizetype at = disc.indexOf(marker);
+    ASSERT_GE(at, 0);
+    disc[at] = 'T';
+    ASSERT_TRUE(Fixtures::WriteBytes(image, disc));
+    const auto [changed, changedVerdicts] = verify();
+    EXPECT_FALSE(changed.Passed());
+    EXPECT_EQ(changed.failed, 1);
+    for (const FileVerdict& verdict : changedVerdicts) {
+        if (verdict.path == second)
+            EXPECT_EQ(verdict.difference,
+                      QStringLiteral("First difference at byte ") + QLocale().toString(5001));
+        else
+            EXPECT_EQ(verdict.difference, QString()) << verdict.path.toStdString();
+    }
 }
 
 // Writes an image of a little over 4 GiB to disk, which takes about half a minute: the test
