@@ -23,6 +23,8 @@ struct AppServices {
     std::function<std::unique_ptr<MediaEncoder>()> encoderFactory;
     // The folder picker: the chosen folder, or an empty text when cancelled.
     std::function<QString(QWidget* owner, const QString& title)> pickFolder;
+    // The open dialog of an existing file: the chosen file, or an empty text when cancelled.
+    std::function<QString(QWidget* owner, const QString& title)> pickFile;
     // The open (save false) and save dialogs of list documents: the chosen file, or an
     // empty text when cancelled.
     std::function<QString(QWidget* owner, bool save)> pickListDocument;
@@ -34,4 +36,5 @@ struct AppServices {
     FileManager* fileManager = nullptr;
     QString programFolder; // the folder of the executable, with its resource files
     QStringList arguments; // the program's own argument vector, as the system passed it
+    QString logFolder;     // where an unattended run saves log.txt; empty: programFolder
 };

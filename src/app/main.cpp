@@ -13,6 +13,7 @@
 #include "platform/LauncherEntryProgress.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "settings/SettingsLocation.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -72,6 +73,9 @@ int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(ShownLocalName(QByteArray(argv[i])));
+    const RunLocations locations = TakeRunLocations(arguments);
+    if (!locations.settingsFile.isEmpty())
+        UseSettingsFile(locations.settingsFile);
     if (const std::optional<int> status = AnswerWithoutWindow(arguments))
         return *status;
 
@@ -122,6 +126,9 @@ int main(int argc, char* argv[]) {
         return QFileDialog::getExistingDirectory(owner, title, QString(),
                                                  QFileDialog::ShowDirsOnly);
     };
+    services.pickFile = [](QWidget* owner, const QString& title) {
+        return QFileDialog::getOpenFileName(owner, title);
+    };
     services.pickListDocument = &PickListDocument;
     services.ShellOpen = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     FreedesktopNotifications notifications{QLatin1String(DesktopEntryId)};
@@ -131,6 +138,9 @@ int main(int argc, char* argv[]) {
     services.fileManager = &fileManager;
     services.programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
     services.arguments = arguments;
+    services.logFolder = locations.logFolder.isEmpty()
+                             ? services.programFolder
+                             : QFileInfo(locations.logFolder).absoluteFilePath();
 
     frm_Main = new Tfrm_Main(services);
     frm_Main->setAttribute(Qt::WA_DeleteOnClose);

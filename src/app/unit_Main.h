@@ -121,6 +121,12 @@ public:
     // " CPU usage "
     class QComboBox* cb_Threads;
     class QComboBox* cb_CPUUsage;
+    // "Computers:": a hosts file in GNU Parallel's sshlogin format; empty: this computer only
+    class QLineEdit* txt_Hosts;
+    class QPushButton* btn_Hosts;
+    void btn_HostsClick();
+    // The program started on those computers (no control; the settings file sets it).
+    QString str_RemoteProgram;
 
     // Effects (not persisted); ef_Degrees: 0 = 90, 1 = 180, 2 = 270 degrees
     bool ef_VFlip = false;
@@ -171,6 +177,9 @@ public:
     // The output folder of a run: empty (next to each source) or a folder ending with '/'.
     // False when the launch ends here.
     bool SettleOutputFolder(bool commandLineFolder, QString& folder);
+    // The computers of "Computers:" (none when it is empty); false, after saying why, when
+    // the file cannot be read or names none.
+    bool ReadComputers(QList<struct FarmHost>& hosts);
     void StartRun(bool extractAudio, const QString& folder);
     // Files the command line named that were not added; the run it starts counts them.
     QList<DroppedFile> CommandLineDropped;
@@ -227,7 +236,11 @@ public:
     bool ReadListDocument(const QString& path, QStringList& entries);
     void LoadSettings(); // settings/SettingsCommands.cpp
     // False (after saying so) when the file could not be written; the old file then stays.
-    bool SaveSettings();          // settings/SettingsCommands.cpp
+    bool SaveSettings(); // settings/SettingsCommands.cpp
+    // The settings as SaveSettings would write them, into another file (a run's snapshot).
+    bool SaveSettingsCopy(const QString& path, QString* error) const;
+    void WriteSettings(class IniFile& ini) const;
+    static inline const QString DefaultRemoteProgram = QStringLiteral("reelsmith");
     void Defaultsettings1Click(); // settings/SettingsCommands.cpp
     void Darktheme1Click();       // app/Appearance.cpp
     void SetColors(bool Default); // app/Appearance.cpp

@@ -39,7 +39,8 @@ CommandLineRequest ReadCommandLineRequest(const QStringList& arguments) {
 QString UsageText() {
     return QStringLiteral(
         "Usage: reelsmith [--add] [FILE|FOLDER|LIST.fls]...\n"
-        "       reelsmith -v|-a OUTPUT-FOLDER LIST.fls|FILE... [x]\n"
+        "       reelsmith [--settings FILE] [--log FOLDER] -v|-a OUTPUT-FOLDER LIST.fls|FILE... "
+        "[x]\n"
         "       reelsmith --help|--version\n"
         "\n"
         "Reelsmith converts video files, extracts their audio and burns them to a data disc.\n"
@@ -52,12 +53,29 @@ QString UsageText() {
         "  -a           extract the audio of every file into OUTPUT-FOLDER\n"
         "  x            (last) run unattended: nothing waits for an answer, the run's log is\n"
         "               saved as log.txt and the program ends by itself\n"
+        "  --settings FILE  read the settings from FILE instead of the user's settings file\n"
+        "  --log FOLDER     save an unattended run's log.txt in FOLDER\n"
         "  --help       show this help and end\n"
         "  --version    show the version and end\n"
         "\n"
         "Exit status of an unattended run: 0 every file was converted, 1 some files were\n"
         "not converted, 2 nothing could run. --help and --version end with 0, an unknown\n"
         "option with 2.\n");
+}
+
+RunLocations TakeRunLocations(QStringList& arguments) {
+    RunLocations locations;
+    while (arguments.size() > 2) {
+        const QString option = arguments.at(1);
+        QString* value = option == QStringLiteral("--settings") ? &locations.settingsFile
+                         : option == QStringLiteral("--log")    ? &locations.logFolder
+                                                                : nullptr;
+        if (!value)
+            break;
+        *value = arguments.at(2);
+        arguments.remove(1, 2);
+    }
+    return locations;
 }
 
 QString VersionText() {

@@ -41,5 +41,14 @@ CommandLineRequest ReadCommandLineRequest(const QStringList& arguments);
 // The text of "--help": the forms of the command line and the exit statuses.
 QString UsageText();
 
+// Where a run started by another program (another computer's run) keeps its things.
+struct RunLocations {
+    QString settingsFile; // read instead of the user's settings file
+    QString logFolder;    // where an unattended run's log.txt goes
+};
+// Takes "--settings FILE" and "--log FOLDER" from the front of the parameters, in any
+// order; the rest reads as if they had never been there.
+RunLocations TakeRunLocations(QStringList& arguments);
+
 // "Reelsmith 6.1"
 QString VersionText();

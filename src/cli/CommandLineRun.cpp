@@ -22,7 +22,8 @@ void ReportDropped(const QList<DroppedFile>& dropped) {
 
 void Tfrm_Main::SaveUnattendedLog(const QStringList& lines) {
     QStringList problems;
-    SaveRunLog(m_services.programFolder, SettingsFolder(), lines, &problems);
+    SaveRunLog(m_services.logFolder.isEmpty() ? m_services.programFolder : m_services.logFolder,
+               SettingsFolder(), lines, &problems);
     for (const QString& problem : problems)
         m_services.messageBoxes->Show(this, problem, QStringLiteral("Error"),
                                       MessageBoxes::Icon::Error);

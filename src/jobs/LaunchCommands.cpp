@@ -1,9 +1,12 @@
 #include "app/unit_Main.h"
 #include "cli/CommandLine.h"
+#include "common/FileErrorTexts.h"
 #include "common/FolderWritable.h"
 #include "common/MessageBoxes.h"
+#include "common/SafeFile.h"
 #include "filelist/FileListModel.h"
 #include "jobs/OutputFolder.h"
+#include "jobs/RunOutcome.h"
 #include "jobs/unit_Audio.h"
 #include "jobs/unit_Command.h"
 #include "jobs/unit_Video.h"
@@ -11,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,7 +119,41 @@ bool Tfrm_Main::SettleOutputFolder(bool commandLineFolder, QString& folder) {
     return true;
 }
 
+bool Tfrm_Main::ReadComputers(QList<FarmHost>& hosts) {
+    hosts.clear();
+    const QString path = txt_Hosts->text().trimmed();
+    if (path.isEmpty())
+        return true;
+    QByteArray bytes;
+    QString error;
+    QString problem;
+    if (!ReadSmallFile(path, MaxDocumentBytes, bytes, &error))
+        problem = CannotOpenFileText(path, error);
+    else if ((hosts = ReadFarmHosts(QString::fromLocal8Bit(bytes))).isEmpty())
+        problem = QStringLiteral("The file of computers \"") + path +
+                  QStringLiteral("\" names no computer.");
+    if (problem.isEmpty())
+        return true;
+    problem += QStringLiteral("\r\rChoose another file on the \" CPU usage \" page, or empty "
+                              "\"Computers:\" to convert on this computer only.");
+    m_services.messageBoxes->Show(this, problem, QStringLiteral("Error"),
+                                  MessageBoxes::Icon::Error);
+    if (IsUnattended(m_services.arguments)) {
+        SaveUnattendedLog({problem});
+        QCoreApplication::exit(RunExit::NothingRan);
+    } else {
+        PageControl1->setCurrentWidget(tab_CPUUsage);
+        txt_Hosts->setFocus();
+    }
+    return false;
+}
+
 void Tfrm_Main::StartRun(bool extractAudio, const QString& folder) {
+    QList<FarmHost> hosts;
+    // A typed command is this computer's own: the others build their options from the
+    // settings.
+    if (m_builtOptions != BuiltOptions::Typed && !ReadComputers(hosts))
+        return;
     // The run window gets a snapshot of what it needs, never the main window itself.
     RunLaunch launch;
     launch.services.messageBoxes = m_services.messageBoxes;
@@ -140,6 +178,19 @@ void Tfrm_Main::StartRun(bool extractAudio, const QString& folder) {
     // A hand-edited limit of 0 or less would stop every file at once: it means "as usual".
     if (int_StallSeconds > 0)
         launch.stallLimitMs = qMin(int_StallSeconds, MaxStallSeconds) * 1000;
+    if (!hosts.isEmpty()) {
+        launch.farm.hosts = hosts;
+        launch.farm.remoteProgram = str_RemoteProgram;
+        launch.farm.expectedVersion = VersionText();
+        launch.farm.extractAudio = extractAudio;
+        launch.farm.extension = launch.settings.extension;
+        launch.farm.saveSettings = [this](const QString& path, QString* error) {
+            return SaveSettingsCopy(path, error);
+        };
+        // Every file is handed to parallel at once (after its overwrite question); parallel
+        // gives each host as many as it takes.
+        launch.filesAtOnce = static_cast<int>(launch.files.size());
+    }
     launch.darkTheme = Darktheme1->isChecked();
     launch.darkTextColor = btn_Convert->palette().color(QPalette::ButtonText);
 

@@ -206,17 +206,37 @@ void RunMachine::tmr_StartTimer() {
     if (!loader.AVLibLoaded()) {
         if (!loader.LoadAVLib(m_settings.programFolder)) {
             AddLog(loader.LastErrMsg(), LogColor::Red);
-            m_view.ErrorBeep();
-            if (m_settings.unattended) {
-                // Nobody is there to close the window: end as a finished run would.
-                tmr_Elapsed.stop();
-                m_ended = true;
-                m_view.EndUnattended();
-            }
+            EndUnstarted();
             return;
         }
         AddLog(QStringLiteral("Success!"), LogColor::Green);
     }
+    if (!m_preparation) {
+        BeginFiles();
+        return;
+    }
+    m_preparation->Prepare([this](const QString& text, LogColor color) { AddLog(text, color); },
+                           [this](bool ok) {
+                               if (m_cancelled || m_ended)
+                                   return;
+                               if (ok)
+                                   BeginFiles();
+                               else
+                                   EndUnstarted();
+                           });
+}
+
+void RunMachine::EndUnstarted() {
+    m_view.ErrorBeep();
+    if (m_settings.unattended) {
+        // Nobody is there to close the window: end as a finished run would.
+        tmr_Elapsed.stop();
+        m_ended = true;
+        m_view.EndUnattended();
+    }
+}
+
+void RunMachine::BeginFiles() {
     m_started = true;
     m_view.EnableClose(false);
     TakeUpFiles();
@@ -246,6 +266,12 @@ bool RunMachine::OutputTaken(int index) const {
 }
 
 void RunMachine::TakeUpFiles() {
+    HandOutFiles();
+    if (m_preparation)
+        m_preparation->FilesHandedOut();
+}
+
+void RunMachine::HandOutFiles() {
     for (Slot& slot : m_slots) {
         if (m_nextFile >= FileCount() || m_cancelled || m_paused || m_asking)
             return;

@@ -6,6 +6,7 @@
 #include "jobs/RunProgress.h"
 #include "platform/MediaDecoder.h"
 #include "platform/MediaEncoder.h"
+#include "platform/RunPreparation.h"
 
 #include <QObject>
 #include <QStringList>
@@ -88,6 +89,9 @@ public:
     RunMachine(const std::vector<MediaEncoder*>& encoders, MediaDecoder& decoder, RunView& view,
                std::vector<RunFile> files, RunSettings settings, QObject* parent = nullptr);
 
+    // Work to finish before the first file (none by default); it must outlive the run.
+    void SetPreparation(RunPreparation* preparation) { m_preparation = preparation; }
+
     // The window was shown.
     void FormShow();
     void btn_PauseClick();
@@ -139,8 +143,13 @@ private:
     // at a time: the current file's lines as they come).
     void ReleaseReady();
     void ReleaseAll();
+    // The converter is loaded and the preparation done: the files are taken up.
+    void BeginFiles();
+    // The run cannot begin: it ends as if nothing had been started.
+    void EndUnstarted();
     // Gives every idle encoder the next file.
     void TakeUpFiles();
+    void HandOutFiles();
     // Whether a file still converting writes the output the given file would write.
     bool OutputTaken(int index) const;
     void ProcessItem(int index, Slot& slot);
@@ -165,6 +174,7 @@ private:
     // Several files at once: the bar, caption and file list follow the whole run.
     void ShowRun();
 
+    RunPreparation* m_preparation = nullptr;
     MediaDecoder& m_decoder;
     RunView& m_view;
     std::vector<FileRecord> m_records;

@@ -4,6 +4,7 @@
 #include "common/LogPane.h"
 #include "common/MessageBoxes.h"
 #include "platform/DesktopServices.h"
+#include "platform/FarmEncoder.h"
 #include "platform/TaskbarProgress.h"
 
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 
 namespace {
 constexpr int ButtonWidth = 75;
+constexpr int MaxRunningRows = 8;
 constexpr int ButtonHeight = 25;
 constexpr int ButtonSpacing = 81;
 constexpr int TopPanelHeight = 113;
@@ -104,8 +106,12 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, const RunWindowLayout& layout
     lw_Running->header()->setStretchLastSection(false);
     lw_Running->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     lw_Running->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    // One line per file at once, so the list never scrolls.
-    const int listHeight = atOnce * (fontMetrics().height() + 4) + 2 * lw_Running->frameWidth();
+    // One line per file at once, so the list scrolls only when a farm run has more files
+    // under way than fit.
+    const int rows = std::min(atOnce, MaxRunningRows);
+    if (atOnce > rows)
+        lw_Running->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const int listHeight = rows * (fontMetrics().height() + 4) + 2 * lw_Running->frameWidth();
     lw_Running->setFixedHeight(listHeight);
     lw_Running->setVisible(atOnce > 1);
 
@@ -136,7 +142,13 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, const RunWindowLayout& layout
     btn_Open->hide();
     column->addWidget(Panel2);
 
+    if (!m_launch.farm.hosts.isEmpty())
+        m_farm = std::make_unique<ParallelFarm>(m_launch.farm);
     for (int i = 0; i < atOnce; ++i) {
+        if (m_farm) {
+            m_encoders.push_back(std::make_unique<FarmEncoder>(*m_farm));
+            continue;
+        }
         m_encoders.push_back(m_launch.services.encoderFactory());
         if (m_launch.stallLimitMs > 0)
             m_encoders.back()->SetStallLimit(m_launch.stallLimitMs);
@@ -161,6 +173,7 @@ void RunWindow::showEvent(QShowEvent* event) {
         encoders.push_back(encoder.get());
     m_run = std::make_unique<RunMachine>(encoders, *m_decoder, *this, m_launch.files,
                                          std::move(settings));
+    m_run->SetPreparation(m_farm.get());
     connect(btn_Pause, &QPushButton::clicked, m_run.get(), &RunMachine::btn_PauseClick);
     connect(btn_Stop, &QPushButton::clicked, m_run.get(), &RunMachine::btn_StopClick);
     m_run->FormShow();

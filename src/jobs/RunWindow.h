@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/RunMachine.h"
+#include "platform/ParallelFarm.h"
 
 #include <QColor>
 #include <QDialog>
@@ -35,6 +36,8 @@ struct RunLaunch {
     RunSettings settings;
     std::vector<RunFile> files;
     int filesAtOnce = 1;
+    // With hosts, the files are converted on those computers (filesAtOnce: their slots).
+    FarmSettings farm;
     int stallLimitMs = 0; // a converter silent this long is stopped; 0: the encoder's own
     bool darkTheme = false;
     QColor darkTextColor; // the log's black under the dark theme
@@ -121,6 +124,8 @@ private:
     void FormClose();
 
     RunLaunch m_launch;
+    // Ends after the encoders that hand it files and the run that it prepares.
+    std::unique_ptr<ParallelFarm> m_farm;
     std::vector<std::unique_ptr<MediaEncoder>> m_encoders;
     std::unique_ptr<MediaDecoder> m_decoder;
     std::unique_ptr<RunMachine> m_run;

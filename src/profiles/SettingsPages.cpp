@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -159,6 +160,20 @@ void Tfrm_Main::CreateSettingsPages() {
            cb_Threads);
     AddRow(cpu, 1, 0, MakeLabel(tab_CPUUsage, "Label15", QStringLiteral("Priority:"), cb_CPUUsage),
            cb_CPUUsage);
+    txt_Hosts = new QLineEdit(tab_CPUUsage);
+    txt_Hosts->setObjectName(QStringLiteral("txt_Hosts"));
+    txt_Hosts->setPlaceholderText(QStringLiteral("(this computer only)"));
+    btn_Hosts = new QPushButton(QStringLiteral("..."), tab_CPUUsage);
+    btn_Hosts->setObjectName(QStringLiteral("btn_Hosts"));
+    btn_Hosts->setFixedWidth(CustomButtonWidth);
+    btn_Hosts->setToolTip(QStringLiteral("Choose a file of ssh logins"));
+    auto* hostsRow = new QHBoxLayout;
+    hostsRow->addWidget(txt_Hosts, 1);
+    hostsRow->addWidget(btn_Hosts);
+    cpu->addWidget(MakeLabel(tab_CPUUsage, "Label16", QStringLiteral("Computers:"), txt_Hosts), 2,
+                   0);
+    cpu->addLayout(hostsRow, 2, 1, 1, 5);
+    connect(btn_Hosts, &QPushButton::clicked, this, &Tfrm_Main::btn_HostsClick);
 
     // activated fires only on the user's picks, never on positions set by the program.
     connect(cb_Type, &QComboBox::activated, this, &Tfrm_Main::cb_TypeSelect);
@@ -275,4 +290,13 @@ QString Tfrm_Main::OptionsFor(const SourceFacts& source) const {
         return str_Options;
     return m_builtOptions == BuiltOptions::Video ? ::BuildVideoOptions(*m_builtSnapshot, source)
                                                  : ::BuildAudioOptions(*m_builtSnapshot, source);
+}
+
+void Tfrm_Main::btn_HostsClick() {
+    if (!m_services.pickFile)
+        return;
+    const QString chosen =
+        m_services.pickFile(this, QStringLiteral("Choose the file of computers (ssh logins)."));
+    if (!chosen.isEmpty())
+        txt_Hosts->setText(chosen);
 }

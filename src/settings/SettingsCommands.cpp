@@ -115,6 +115,11 @@ void Tfrm_Main::LoadSettings() {
     };
     for (const auto& p : positions)
         SetPosition(p.box, ini.ReadInteger(Conversion, QLatin1String(p.key), p.initial));
+    txt_Hosts->setText(ini.ReadString(Conversion, QStringLiteral("Hosts"), QString()));
+    str_RemoteProgram =
+        ini.ReadString(Conversion, QStringLiteral("RemoteProgram"), DefaultRemoteProgram);
+    if (str_RemoteProgram.trimmed().isEmpty())
+        str_RemoteProgram = DefaultRemoteProgram;
     // Not written back: only a settings file edited by hand lowers or raises it.
     int_StallSeconds =
         ini.ReadInteger(Conversion, QStringLiteral("StallSeconds"), DefaultStallSeconds);
@@ -123,6 +128,27 @@ void Tfrm_Main::LoadSettings() {
 bool Tfrm_Main::SaveSettings() {
     IniFile ini;
     ini.Load(SettingsFilePath()); // keeps what others wrote into the file
+    WriteSettings(ini);
+    QString error;
+    if (ini.Save(SettingsFilePath(), &error))
+        return true;
+    // The old file stays as it was; the user learns that this run's changes are not in it.
+    m_services.messageBoxes->Show(this, CannotCreateFileText(SettingsFilePath(), error),
+                                  QStringLiteral("Error"), MessageBoxes::Icon::Error);
+    return false;
+}
+
+bool Tfrm_Main::SaveSettingsCopy(const QString& path, QString* error) const {
+    IniFile ini;
+    ini.Load(SettingsFilePath());
+    WriteSettings(ini);
+    // The computers that read this copy convert on their own; handing the files on again
+    // would never end.
+    ini.WriteString(Conversion, QStringLiteral("Hosts"), QString());
+    return ini.Save(path, error);
+}
+
+void Tfrm_Main::WriteSettings(IniFile& ini) const {
     ini.WriteInteger(Main, QStringLiteral("LocOption"),
                      chk_Specify->isChecked() ? 1 : (chk_Original->isChecked() ? 2 : 3));
     ini.WriteString(Main, QStringLiteral("Location"), txt_Path->text());
@@ -161,13 +187,8 @@ bool Tfrm_Main::SaveSettings() {
     ini.WriteBool(Conversion, QStringLiteral("Dark"), Darktheme1->isChecked());
     ini.WriteInteger(Conversion, QStringLiteral("ProfileType"), cb_Type->currentIndex());
     ini.WriteInteger(Conversion, QStringLiteral("ProfileFormat"), cb_Format->currentIndex());
-    QString error;
-    if (ini.Save(SettingsFilePath(), &error))
-        return true;
-    // The old file stays as it was; the user learns that this run's changes are not in it.
-    m_services.messageBoxes->Show(this, CannotCreateFileText(SettingsFilePath(), error),
-                                  QStringLiteral("Error"), MessageBoxes::Icon::Error);
-    return false;
+    ini.WriteString(Conversion, QStringLiteral("Hosts"), txt_Hosts->text());
+    ini.WriteString(Conversion, QStringLiteral("RemoteProgram"), str_RemoteProgram);
 }
 
 void Tfrm_Main::Defaultsettings1Click() {

@@ -9,3 +9,6 @@ QString SettingsFolder();
 
 // The settings file in that folder.
 QString SettingsFilePath();
+
+// From now on the settings are those of this file (and SettingsFolder() its folder).
+void UseSettingsFile(const QString& path);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A line of a hosts file in GNU Parallel's sshlogin format.
+struct FarmHost {
+    QString line;  // as written; given to parallel unchanged
+    QString login; // without the host groups and the number of files at once
+    int slots = 1; // "N/" in front: that many files at once on the host
+};
+
+// The hosts of a hosts file: every line but empty ones and "#" comments.
+QList<FarmHost> ReadFarmHosts(const QString& text);
+
+// The hosts file parallel is given: the lines of these hosts.
+QString FarmHostsText(const QList<FarmHost>& hosts);
+
+int FarmSlots(const QList<FarmHost>& hosts);
+
+// What a farm run is made of. Every path given to parallel is one the program made itself
+// (a staging folder of plain names), so no name of the user's reaches a remote shell.
+struct FarmJobPlan {
+    QString hostsFile;     // the hosts that passed the version check
+    QString jobLog;        // parallel's --joblog
+    QString stagingFolder; // absolute, without a trailing '/'
+    QString settingsName;  // the settings snapshot, a plain name inside stagingFolder
+    QString remoteProgram; // started on every host
+    bool extractAudio = false;
+    QString extension; // of the outputs, ".mp3"; empty: none
+    int retries = 3;
+};
+
+// The remote output folder, relative to the job's working folder on the host.
+inline QString FarmRemoteOutputFolder() {
+    return QStringLiteral("out/");
+}
+
+// The arguments of the parallel run: one job per input line, each line the path of a staged
+// source ("<staging>/./<name>"); the output comes back as "<staging>/<base>/out/<base><ext>".
+QStringList FarmParallelArguments(const FarmJobPlan& plan);
+
+// The staged name of the job's source: a plain name that keeps the source's extension when
+// that is plain too (the remote side accepts files by their extension).
+QString FarmStagedName(int job, const QString& sourcePath);
+
+// Where the output of a staged source lands when it comes back.
+QString FarmReturnedPath(const FarmJobPlan& plan, const QString& stagedName);
+
+// The arguments that ask one host for the remote program's version.
+QStringList FarmVersionArguments(const FarmHost& host, const QString& remoteProgram);
+
+// Whether a host's answer to "--version" names this program's version.
+bool FarmVersionMatches(const QString& answer, const QString& expected);
+
+// A finished job in parallel's --joblog.
+struct FarmJobEnd {
+    int sequence = 0; // 1 for the first input line
+    QString host;
+    int exitStatus = 0;
+    int signal = 0;
+};
+
+// The finished jobs in a job log's complete lines (a last line without its line break is
+// still being written and left out). Lines that do not parse are left out too.
+QList<FarmJobEnd> ReadFarmJobLog(const QString& text);
