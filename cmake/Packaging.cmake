@@ -21,5 +21,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 # genisoimage makes disc images; xdg-open shows the guide and plays files.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, genisoimage, libqt6svg6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, parallel, openssh-client, rsync")
 include(CPack)

@@ -197,3 +197,34 @@ TEST_F(CommandLineParsing, AtMost997Files) {
     EXPECT_EQ(ParseCommandLine(arguments).files.size(), MaxCommandLineFiles);
 }
 } // namespace
+
+TEST_F(CommandLineParsing, SettingsFileAndLogFolderTakenFromTheFront) {
+    const struct {
+        QStringList given;
+        QStringList left;
+        const char* settings;
+        const char* log;
+    } cases[] = {
+        {{"p", "--settings", "s.ini", "--log", ".", "-a", "out/", "a.mp4", "x"},
+         {"p", "-a", "out/", "a.mp4", "x"},
+         "s.ini",
+         "."},
+        {{"p", "--log", "/l", "--settings", "s.ini", "--version"},
+         {"p", "--version"},
+         "s.ini",
+         "/l"},
+        {{"p", "-a", "out/", "--settings", "s.ini"},
+         {"p", "-a", "out/", "--settings", "s.ini"},
+         "",
+         ""},
+        {{"p", "--settings"}, {"p", "--settings"}, "", ""},
+        {{"p"}, {"p"}, "", ""},
+    };
+    for (const auto& c : cases) {
+        QStringList arguments = c.given;
+        const RunLocations locations = TakeRunLocations(arguments);
+        EXPECT_EQ(arguments, c.left) << c.given.join(' ').toStdString();
+        EXPECT_EQ(locations.settingsFile, QString::fromUtf8(c.settings));
+        EXPECT_EQ(locations.logFolder, QString::fromUtf8(c.log));
+    }
+}

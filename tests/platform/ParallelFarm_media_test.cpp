@@ -1,0 +1,223 @@
+#include "support/Fixtures.h"
+#include "support/TestSshd.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+// The real program spreading an unattended run over "computers" that are logins to an sshd
+// of the test's own, through GNU Parallel.
+namespace {
+// Where parallel keeps the jobs' working folders on a host (for a login as this user).
+QString RemoteWorkFolder() {
+    return QDir::homePath() + QStringLiteral("/.parallel/tmp/");
+}
+
+// Converters and programs working in a job's folder on a "host".
+QStringList RemoteProcesses() {
+    QStringList found;
+    const QString work = RemoteWorkFolder();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile comm(QStringLiteral("/proc/") + pid + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+        if (name != QStringLiteral("ffmpeg") && name != QStringLiteral("reelsmith"))
+            continue;
+        const QString cwd =
+            QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/cwd")).symLinkTarget();
+        if (cwd.startsWith(work))
+            found << name + QLatin1Char(' ') + pid;
+    }
+    return found;
+}
+
+class FarmRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QStringLiteral("parallel")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty())
+            GTEST_SKIP() << "GNU Parallel or rsync is not installed";
+        const QString problem = sshd.Start();
+        if (!problem.isEmpty())
+            GTEST_SKIP() << "no sshd of our own: " << problem.toStdString();
+        ASSERT_TRUE(dir.isValid());
+        // The program writes "log.txt" beside itself: give it a folder of its own.
+        program = dir.filePath(QStringLiteral("bin/reelsmith"));
+        QDir().mkpath(dir.filePath(QStringLiteral("bin")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(REELSMITH_EXECUTABLE), program));
+        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+        QDir().mkpath(dir.filePath(QStringLiteral("in")));
+        QDir().mkpath(dir.filePath(QStringLiteral("out")));
+        // The remote program notes that it was started over ssh, then is the program.
+        const QString remote = dir.filePath(QStringLiteral("remote-reelsmith"));
+        ASSERT_TRUE(Fixtures::WriteBytes(
+            remote, QStringLiteral("#!/bin/sh\n"
+                                   "[ -n \"$SSH_CONNECTION\" ] && echo $$ >> '%1'\n"
+                                   "exec '%2' \"$@\"\n")
+                        .arg(OverSsh(), QStringLiteral(REELSMITH_EXECUTABLE))
+                        .toLocal8Bit()));
+        QFile::setPermissions(remote, QFile::permissions(remote) | QFile::ExeOwner);
+        const QString hosts = dir.filePath(QStringLiteral("computers"));
+        ASSERT_TRUE(Fixtures::WriteBytes(
+            hosts, QStringLiteral("# two at once here, and one that is switched off\n%1\n%2\n")
+                       .arg(sshd.Login(2), sshd.DeadLogin(1))
+                       .toLocal8Bit()));
+        const QString settings =
+            dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
+        QDir().mkpath(QFileInfo(settings).absolutePath());
+        ASSERT_TRUE(Fixtures::WriteBytes(settings,
+                                         QStringLiteral("[Settings]\nHosts=%1\nRemoteProgram=%2\n")
+                                             .arg(hosts, remote)
+                                             .toLocal8Bit()));
+    }
+
+    QString OverSsh() const { return dir.filePath(QStringLiteral("over-ssh")); }
+    QStringList StartedOverSsh() const {
+        QFile file(OverSsh());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QStringList MakeClips(const QStringList& names, double seconds) {
+        QStringList paths;
+        for (const QString& name : names) {
+            paths << dir.filePath(QStringLiteral("in/") + name);
+            EXPECT_TRUE(Fixtures::MakeClip(paths.last(), seconds)) << name.toStdString();
+        }
+        return paths;
+    }
+
+    void Start(QProcess& process, const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("APPDATA"), dir.filePath(QStringLiteral("settings")));
+        process.setProcessEnvironment(environment);
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.start();
+    }
+
+    QString Log() const {
+        QFile log(dir.filePath(QStringLiteral("bin/log.txt")));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray raw = log.readAll();
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()),
+                                  raw.size() / 2);
+    }
+
+    TestSshd sshd;
+    QTemporaryDir dir;
+    QString program;
+};
+
+TEST_F(FarmRun, ConvertsEveryFileOverSshAndLeavesOnlyTheOutputs) {
+    const QStringList names{QStringLiteral("plain.mp4"),      QStringLiteral("two words.mp4"),
+                            QStringLiteral("it's \"q\".mp4"), QStringLiteral("$HOME;ls.mp4"),
+                            QStringLiteral("ünïcödé.mp4"),    QStringLiteral("a;b `x` $(y).mp4")};
+    const QStringList clips = MakeClips(names, 0.5);
+    QProcess run;
+    Start(run, QStringList{QStringLiteral("-a"), dir.filePath(QStringLiteral("out"))} + clips +
+                   QStringList{QStringLiteral("x")});
+    ASSERT_TRUE(run.waitForFinished(280000)) << "the run did not end";
+    const QString log = Log();
+    EXPECT_EQ(run.exitCode(), 0) << log.toStdString();
+
+    QStringList expected;
+    for (const QString& name : names)
+        expected << QFileInfo(name).completeBaseName() + QStringLiteral(".mp3");
+    expected.sort();
+    QDir out(dir.filePath(QStringLiteral("out")));
+    EXPECT_EQ(out.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              expected);
+    for (const QString& name : expected)
+        EXPECT_GT(QFileInfo(out.filePath(name)).size(), 0) << name.toStdString();
+    EXPECT_FALSE(StartedOverSsh().isEmpty());
+    // The switched-off computer is named in red and none of its files is lost.
+    EXPECT_TRUE(log.contains(QStringLiteral("Left out ") + sshd.DeadLogin(1).section('/', 1)))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("6 converted, 0 failed, 0 skipped")))
+        << log.toStdString();
+}
+
+TEST_F(FarmRun, StopLeavesNoConverterOnTheHosts) {
+    const QStringList clips =
+        MakeClips({QStringLiteral("long one.mp4"), QStringLiteral("long two.mp4"),
+                   QStringLiteral("long three.mp4")},
+                  90);
+    QProcess run;
+    Start(run, QStringList{QStringLiteral("-v"), dir.filePath(QStringLiteral("out"))} + clips +
+                   QStringList{QStringLiteral("x")});
+    // Stopped once a converter runs on a host (or, on a fast machine, once a file is there).
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 200000 && RemoteProcesses().filter("ffmpeg").isEmpty() &&
+           run.state() != QProcess::NotRunning)
+        QThread::msleep(100);
+    ASSERT_FALSE(StartedOverSsh().isEmpty());
+    ASSERT_NE(run.state(), QProcess::NotRunning);
+    // A logout or a service manager ends the program so; it stops the run first.
+    ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
+
+    QElapsedTimer stopping;
+    stopping.start();
+    QStringList left = RemoteProcesses();
+    while (stopping.elapsed() < 15000 && (!left.isEmpty() || run.state() != QProcess::NotRunning)) {
+        run.waitForFinished(200);
+        left = RemoteProcesses();
+    }
+    EXPECT_EQ(run.state(), QProcess::NotRunning);
+    EXPECT_EQ(left, QStringList());
+    // Nothing half-written stays behind in the output folder.
+    QDir out(dir.filePath(QStringLiteral("out")));
+    for (const QString& name : out.entryList(QDir::Files | QDir::Hidden))
+        EXPECT_GT(QFileInfo(out.filePath(name)).size(), 0) << name.toStdString();
+    if (run.state() != QProcess::NotRunning) {
+        run.kill();
+        run.waitForFinished(5000);
+    }
+}
+
+// Unreadable or empty: said before anything starts, and nothing is converted.
+TEST(FarmHostsFile, ThatCannotBeUsedEndsTheRunBeforeItStarts) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString clip = dir.filePath(QStringLiteral("in/clip.mp4"));
+    QDir().mkpath(dir.filePath(QStringLiteral("in")));
+    ASSERT_TRUE(Fixtures::MakeClip(clip, 0.5));
+    QDir().mkpath(dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith")));
+    ASSERT_TRUE(Fixtures::WriteBytes(dir.filePath(QStringLiteral("empty")), "# none yet\n"));
+    for (const QString& hosts :
+         {dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("empty"))}) {
+        ASSERT_TRUE(Fixtures::WriteBytes(
+            dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini")),
+            (QStringLiteral("[Settings]\nHosts=") + hosts + QLatin1Char('\n')).toLocal8Bit()));
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("APPDATA"), dir.filePath(QStringLiteral("settings")));
+        run.setProcessEnvironment(environment);
+        run.start(QStringLiteral(REELSMITH_EXECUTABLE),
+                  {QStringLiteral("--log"), dir.path(), QStringLiteral("-a"),
+                   dir.filePath(QStringLiteral("out")), clip, QStringLiteral("x")});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        EXPECT_EQ(run.exitCode(), 2);
+        EXPECT_TRUE(QString::fromLocal8Bit(run.readAllStandardError()).contains(hosts))
+            << hosts.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("out/clip.mp3"))));
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("log.txt"))));
+    }
+}
+} // namespace
