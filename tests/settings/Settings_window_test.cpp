@@ -48,6 +48,9 @@ TEST_F(SettingsStore, FirstRunDefaultsAndTheFileAfterClose) {
     EXPECT_TRUE(QDir(SettingsFolder()).exists());
     EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
     EXPECT_EQ(window->cb_Threads->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(window->txt_Hosts->text(), QString());
+    EXPECT_EQ(window->txt_Hosts->placeholderText(), QStringLiteral("(this computer only)"));
+    EXPECT_EQ(window->str_RemoteProgram, QStringLiteral("reelsmith"));
     EXPECT_TRUE(window->chk_OriginalSettings->isChecked());
     EXPECT_TRUE(window->Checkforupdate1->isChecked());
     EXPECT_TRUE(window->chk_Specify->isChecked());
@@ -60,7 +63,7 @@ TEST_F(SettingsStore, FirstRunDefaultsAndTheFileAfterClose) {
 }
 
 TEST_F(SettingsStore, EveryChoiceSurvivesARestartAndForeignKeysStay) {
-    WriteFile("[Reelsmith]\nHandAdded=keep me\n");
+    WriteFile("[Reelsmith]\nHandAdded=keep me\n[Settings]\nRemoteProgram=/opt/rs/reelsmith\n");
     {
         auto window = Open();
         window->chk_Path->setChecked(true);
@@ -74,6 +77,7 @@ TEST_F(SettingsStore, EveryChoiceSurvivesARestartAndForeignKeysStay) {
         window->PageControl1->setCurrentIndex(3);
         window->cb_CPUUsage->setCurrentIndex(1);
         window->cb_Threads->setCurrentIndex(3);
+        window->txt_Hosts->setText(QStringLiteral("/home/me/farm.txt"));
         window->cb_VideoFormat->setCurrentIndex(2); // MKV
         window->cb_VideoFormatChange();
         window->cb_VideoEncoder->setCurrentIndex(2); // H.265: exists only after the refill
@@ -98,6 +102,8 @@ TEST_F(SettingsStore, EveryChoiceSurvivesARestartAndForeignKeysStay) {
     EXPECT_EQ(window->PageControl1->currentIndex(), 3);
     EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Low"));
     EXPECT_EQ(window->cb_Threads->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(window->txt_Hosts->text(), QStringLiteral("/home/me/farm.txt"));
+    EXPECT_EQ(window->str_RemoteProgram, QStringLiteral("/opt/rs/reelsmith"));
     EXPECT_EQ(window->cb_VideoFormat->currentText(), QStringLiteral("MKV"));
     EXPECT_EQ(window->cb_VideoEncoder->currentText(), QStringLiteral("H.265"));
     EXPECT_EQ(window->cb_AudioEncoder->currentText(), QStringLiteral("AAC"));
