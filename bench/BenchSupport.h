@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +18,27 @@
 namespace bench {
 
 constexpr int SampleIntervalMs = 10;
+
+// A test picture with a tone, as H.264 and AAC in MP4: `video` and `audio` are the lavfi
+// sources, `preset` x264's. Waits at most timeoutMs.
+inline bool MakeTestClip(const QString& path, const QString& video, const QString& audio,
+                         const QStringList& audioOptions, const QString& preset, int timeoutMs) {
+    QProcess process;
+    process.setProgram(QStringLiteral("ffmpeg"));
+    process.setArguments(
+        QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                    QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), video,
+                    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), audio} +
+        audioOptions +
+        QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                    preset, QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                    QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("file:") + path});
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+    return process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
 
 inline void Say(const QString& text) {
     std::printf("%s\n", qUtf8Printable(text));

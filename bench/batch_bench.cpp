@@ -36,36 +36,10 @@ struct Job {
 
 bool MakeClip(const QString& path, int seconds) {
     const QString length = QString::number(seconds);
-    QProcess process;
-    process.setProgram(QStringLiteral("ffmpeg"));
-    process.setArguments({QStringLiteral("-hide_banner"),
-                          QStringLiteral("-nostdin"),
-                          QStringLiteral("-loglevel"),
-                          QStringLiteral("error"),
-                          QStringLiteral("-y"),
-                          QStringLiteral("-f"),
-                          QStringLiteral("lavfi"),
-                          QStringLiteral("-i"),
-                          QStringLiteral("testsrc2=size=320x180:rate=25:duration=") + length,
-                          QStringLiteral("-f"),
-                          QStringLiteral("lavfi"),
-                          QStringLiteral("-i"),
-                          QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + length,
-                          QStringLiteral("-ac"),
-                          QStringLiteral("2"),
-                          QStringLiteral("-c:v"),
-                          QStringLiteral("libx264"),
-                          QStringLiteral("-preset"),
-                          QStringLiteral("veryfast"),
-                          QStringLiteral("-pix_fmt"),
-                          QStringLiteral("yuv420p"),
-                          QStringLiteral("-c:a"),
-                          QStringLiteral("aac"),
-                          QStringLiteral("file:") + path});
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start();
-    return process.waitForFinished(RunTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return bench::MakeTestClip(
+        path, QStringLiteral("testsrc2=size=320x180:rate=25:duration=") + length,
+        QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + length,
+        {QStringLiteral("-ac"), QStringLiteral("2")}, QStringLiteral("veryfast"), RunTimeoutMs);
 }
 
 // A window that nobody looks at: the run decides, nothing is shown.

@@ -26,34 +26,9 @@ constexpr qint64 StallGoalMs = 50;
 constexpr int JobTimeoutMs = 30 * 60 * 1000;
 
 bool MakeClip(const QString& path) {
-    QProcess process;
-    process.setProgram(QStringLiteral("ffmpeg"));
-    process.setArguments({QStringLiteral("-hide_banner"),
-                          QStringLiteral("-nostdin"),
-                          QStringLiteral("-loglevel"),
-                          QStringLiteral("error"),
-                          QStringLiteral("-y"),
-                          QStringLiteral("-f"),
-                          QStringLiteral("lavfi"),
-                          QStringLiteral("-i"),
-                          QStringLiteral("testsrc2=size=1280x720:rate=30:duration=30"),
-                          QStringLiteral("-f"),
-                          QStringLiteral("lavfi"),
-                          QStringLiteral("-i"),
-                          QStringLiteral("sine=frequency=440:sample_rate=48000:duration=30"),
-                          QStringLiteral("-c:v"),
-                          QStringLiteral("libx264"),
-                          QStringLiteral("-preset"),
-                          QStringLiteral("fast"),
-                          QStringLiteral("-pix_fmt"),
-                          QStringLiteral("yuv420p"),
-                          QStringLiteral("-c:a"),
-                          QStringLiteral("aac"),
-                          QStringLiteral("file:") + path});
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start();
-    return process.waitForFinished(JobTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return bench::MakeTestClip(path, QStringLiteral("testsrc2=size=1280x720:rate=30:duration=30"),
+                               QStringLiteral("sine=frequency=440:sample_rate=48000:duration=30"),
+                               {}, QStringLiteral("fast"), JobTimeoutMs);
 }
 
 struct Timing {

@@ -58,17 +58,16 @@ void FrameNavigator::Step(FrameRequest::Kind kind, bool fromSlider) {
 }
 
 quint64 FrameNavigator::SeekTo(qint64 target) {
-    FrameRequest request;
-    request.kind = FrameRequest::Kind::Jump;
-    request.target = target;
-    request.fromSlider = true;
-    Push(std::move(request));
-    return m_pushed;
+    return PushSliderJump(FrameRequest::Kind::Jump, target);
 }
 
 quint64 FrameNavigator::KeyFrameAt(qint64 target) {
+    return PushSliderJump(FrameRequest::Kind::KeyJump, target);
+}
+
+quint64 FrameNavigator::PushSliderJump(FrameRequest::Kind kind, qint64 target) {
     FrameRequest request;
-    request.kind = FrameRequest::Kind::KeyJump;
+    request.kind = kind;
     request.target = target;
     request.fromSlider = true;
     Push(std::move(request));

@@ -79,6 +79,7 @@ private:
     PreviewFrame DoKeyJump(const FrameRequest& request);
     void TakeFrame(PreviewFrame& frame);
     void Push(FrameRequest request);
+    quint64 PushSliderJump(FrameRequest::Kind kind, qint64 target);
 
     std::unique_ptr<FrameDecoder> m_decoder;
     FrameRequestQueue m_queue;

@@ -38,17 +38,8 @@ protected:
 
     void Start(QProcess& process, const QStringList& arguments,
                const QProcessEnvironment& extra = QProcessEnvironment()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const QString& key : extra.keys())
-            environment.insert(key, extra.value(key));
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("APPDATA"), dir.filePath(QStringLiteral("settings")));
-        process.setProcessEnvironment(environment);
-        process.setProgram(program);
-        process.setArguments(arguments);
-        process.start();
+        Fixtures::StartWithoutDisplay(process, program, arguments,
+                                      dir.filePath(QStringLiteral("settings")), extra);
     }
 
     Outcome Run(const QStringList& arguments,

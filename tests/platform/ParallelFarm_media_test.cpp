@@ -98,15 +98,8 @@ protected:
     }
 
     void Start(QProcess& process, const QStringList& arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("APPDATA"), dir.filePath(QStringLiteral("settings")));
-        process.setProcessEnvironment(environment);
-        process.setProgram(program);
-        process.setArguments(arguments);
-        process.start();
+        Fixtures::StartWithoutDisplay(process, program, arguments,
+                                      dir.filePath(QStringLiteral("settings")));
     }
 
     QString Log() const {
@@ -205,13 +198,11 @@ TEST(FarmHostsFile, ThatCannotBeUsedEndsTheRunBeforeItStarts) {
             dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini")),
             (QStringLiteral("[Settings]\nHosts=") + hosts + QLatin1Char('\n')).toLocal8Bit()));
         QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.insert(QStringLiteral("APPDATA"), dir.filePath(QStringLiteral("settings")));
-        run.setProcessEnvironment(environment);
-        run.start(QStringLiteral(REELSMITH_EXECUTABLE),
-                  {QStringLiteral("--log"), dir.path(), QStringLiteral("-a"),
-                   dir.filePath(QStringLiteral("out")), clip, QStringLiteral("x")});
+        Fixtures::StartWithoutDisplay(run, QStringLiteral(REELSMITH_EXECUTABLE),
+                                      {QStringLiteral("--log"), dir.path(), QStringLiteral("-a"),
+                                       dir.filePath(QStringLiteral("out")), clip,
+                                       QStringLiteral("x")},
+                                      dir.filePath(QStringLiteral("settings")));
         ASSERT_TRUE(run.waitForFinished(60000));
         EXPECT_EQ(run.exitCode(), 2);
         EXPECT_TRUE(QString::fromLocal8Bit(run.readAllStandardError()).contains(hosts))

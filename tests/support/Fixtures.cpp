@@ -43,4 +43,19 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
     return file.write(bytes) == bytes.size();
 }
 
+void StartWithoutDisplay(QProcess& process, const QString& program, const QStringList& arguments,
+                         const QString& appData, const QProcessEnvironment& extra) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : extra.keys())
+        environment.insert(key, extra.value(key));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("APPDATA"), appData);
+    process.setProcessEnvironment(environment);
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.start();
+}
+
 } // namespace Fixtures

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,5 +18,11 @@ bool MakeClip(const QString& path, double seconds = 1.0, const QStringList& extr
 
 // Writes bytes to path (for non-media files and broken files).
 bool WriteBytes(const QString& path, const QByteArray& bytes);
+
+// Starts the real program as a script would, without a display (DISPLAY, WAYLAND_DISPLAY and
+// QT_QPA_PLATFORM removed), its settings under appData; extra entries join the environment.
+void StartWithoutDisplay(QProcess& process, const QString& program, const QStringList& arguments,
+                         const QString& appData,
+                         const QProcessEnvironment& extra = QProcessEnvironment());
 
 } // namespace Fixtures
