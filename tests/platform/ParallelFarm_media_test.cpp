@@ -16,15 +16,15 @@
 // The real program spreading an unattended run over "computers" that are logins to an sshd
 // of the test's own, through GNU Parallel.
 namespace {
-// Where parallel keeps the jobs' working folders on a host (for a login as this user).
-QString RemoteWorkFolder() {
-    return QDir::homePath() + QStringLiteral("/.parallel/tmp/");
-}
+// The environment variable the remote program of a test is started with: every process it
+// leads to carries it, so a test finds its own among those of tests running beside it on
+// the same "host".
+constexpr char TestMarker[] = "REELSMITH_FARM_TEST";
 
-// Converters and programs working in a job's folder on a "host".
-QStringList RemoteProcesses() {
+// Converters and programs that a test's remote program led to.
+QStringList RemoteProcesses(const QString& tag) {
     QStringList found;
-    const QString work = RemoteWorkFolder();
+    const QByteArray marker = QByteArray(TestMarker) + '=' + tag.toLocal8Bit();
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile comm(QStringLiteral("/proc/") + pid + QStringLiteral("/comm"));
         if (!comm.open(QIODevice::ReadOnly))
@@ -32,9 +32,8 @@ QStringList RemoteProcesses() {
         const QString name = QString::fromLocal8Bit(comm.readAll()).trimmed();
         if (name != QStringLiteral("ffmpeg") && name != QStringLiteral("reelsmith"))
             continue;
-        const QString cwd =
-            QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/cwd")).symLinkTarget();
-        if (cwd.startsWith(work))
+        QFile environ(QStringLiteral("/proc/") + pid + QStringLiteral("/environ"));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker))
             found << name + QLatin1Char(' ') + pid;
     }
     return found;
@@ -60,11 +59,13 @@ protected:
         // The remote program notes that it was started over ssh, then is the program.
         const QString remote = dir.filePath(QStringLiteral("remote-reelsmith"));
         ASSERT_TRUE(Fixtures::WriteBytes(
-            remote, QStringLiteral("#!/bin/sh\n"
-                                   "[ -n \"$SSH_CONNECTION\" ] && echo $$ >> '%1'\n"
-                                   "exec '%2' \"$@\"\n")
-                        .arg(OverSsh(), QStringLiteral(REELSMITH_EXECUTABLE))
-                        .toLocal8Bit()));
+            remote,
+            QStringLiteral("#!/bin/sh\n"
+                           "[ -n \"$SSH_CONNECTION\" ] && echo $$ >> '%1'\n"
+                           "%3='%1' export %3\n"
+                           "exec '%2' \"$@\"\n")
+                .arg(OverSsh(), QStringLiteral(REELSMITH_EXECUTABLE), QLatin1String(TestMarker))
+                .toLocal8Bit()));
         QFile::setPermissions(remote, QFile::permissions(remote) | QFile::ExeOwner);
         const QString hosts = dir.filePath(QStringLiteral("computers"));
         ASSERT_TRUE(Fixtures::WriteBytes(
@@ -156,20 +157,20 @@ TEST_F(FarmRun, StopLeavesNoConverterOnTheHosts) {
     // Stopped once a converter runs on a host (or, on a fast machine, once a file is there).
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 200000 && RemoteProcesses().filter("ffmpeg").isEmpty() &&
+    while (waited.elapsed() < 200000 && RemoteProcesses(OverSsh()).filter("ffmpeg").isEmpty() &&
            run.state() != QProcess::NotRunning)
         QThread::msleep(100);
-    ASSERT_FALSE(StartedOverSsh().isEmpty());
-    ASSERT_NE(run.state(), QProcess::NotRunning);
+    ASSERT_FALSE(StartedOverSsh().isEmpty()) << Log().toStdString();
+    ASSERT_NE(run.state(), QProcess::NotRunning) << Log().toStdString();
     // A logout or a service manager ends the program so; it stops the run first.
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
 
     QElapsedTimer stopping;
     stopping.start();
-    QStringList left = RemoteProcesses();
+    QStringList left = RemoteProcesses(OverSsh());
     while (stopping.elapsed() < 15000 && (!left.isEmpty() || run.state() != QProcess::NotRunning)) {
         run.waitForFinished(200);
-        left = RemoteProcesses();
+        left = RemoteProcesses(OverSsh());
     }
     EXPECT_EQ(run.state(), QProcess::NotRunning);
     EXPECT_EQ(left, QStringList());
