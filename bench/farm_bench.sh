@@ -5,11 +5,13 @@
 # a time each. Both are unattended runs of the real program; (b) includes copying every
 # source to the "host" and every output back. Prints both wall times and (b) / (a).
 #
-#   bench/farm_bench.sh build/reelsmith [clips (12)] [seconds each (60)]
+#   bench/farm_bench.sh [--login-files] build/reelsmith [clips (12)] [seconds each (60)]
 #
 # Needs parallel, rsync, ssh, sshd and ssh-keygen, and the right to create /run/sshd.
 set -euo pipefail
 
+skip_login_files=yes
+if [ "${1:-}" = --login-files ]; then skip_login_files=; shift; fi
 program=$(realpath "${1:?the reelsmith executable}")
 clips=${2:-12}
 seconds=${3:-60}
@@ -40,6 +42,11 @@ StrictModes no
 UsePAM no
 PidFile none
 LogLevel ERROR
+# A login here runs root's start-up files, which on a development machine may start
+# language managers (0.6 s a login on ours); a farm account has a plain shell. Bash reads
+# them for ssh logins only at the first shell level, so this skips them. --login-files
+# keeps them.
+${skip_login_files:+SetEnv SHLVL=1}
 CONF
 cat > "$work/ssh_config" <<CONF
 Host *
@@ -81,7 +88,7 @@ run() { # name job settings-lines
     printf '[Settings]\r\n%s' "$3" > "$APPDATA/Quenvale/Reelsmith/reelsmith.ini"
     local start end
     start=$(date +%s.%N)
-    "$program" "$2" "$out" "${sources[@]}" x >/dev/null 2>&1 || { echo "$1: exit status $?"; status=1; }
+    ${FARM_BENCH_WRAP:-} "$program" "$2" "$out" "${sources[@]}" x >/dev/null 2>&1 || { echo "$1: exit status $?"; status=1; }
     end=$(date +%s.%N)
     local written
     written=$(find "$out" -type f -size +0 | wc -l)
@@ -89,7 +96,7 @@ run() { # name job settings-lines
     echo "$end - $start" | bc
 }
 
-for job in mp3 h264; do
+for job in ${FARM_BENCH_JOBS:-mp3 h264}; do
     if [ $job = mp3 ]; then flag=-a; settings=''; else flag=-v; settings=$'VideoFormat2=4\r\nVideoEncoder2=1\r\n'; fi
     here=$(run "$job-here" $flag "${settings}Threads=1"$'\r\n')
     farm=$(run "$job-farm" $flag "${settings}Hosts=$work/computers"$'\r\n'"RemoteProgram=$program"$'\r\n')

@@ -138,9 +138,12 @@ int main(int argc, char* argv[]) {
     services.fileManager = &fileManager;
     services.programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
     services.arguments = arguments;
-    services.logFolder = locations.logFolder.isEmpty()
-                             ? services.programFolder
+    services.logFolder = locations.logFolder.isEmpty() ? services.programFolder
+                         : locations.logFolder == StandardOutputLog
+                             ? locations.logFolder
                              : QFileInfo(locations.logFolder).absoluteFilePath();
+    if (!locations.optionsFile.isEmpty())
+        services.optionsFile = QFileInfo(locations.optionsFile).absoluteFilePath();
 
     frm_Main = new Tfrm_Main(services);
     frm_Main->setAttribute(Qt::WA_DeleteOnClose);

@@ -180,6 +180,10 @@ public:
     // The computers of "Computers:" (none when it is empty); false, after saying why, when
     // the file cannot be read or names none.
     bool ReadComputers(QList<struct FarmHost>& hosts);
+    // A -v run of the command line with "--options FILE": the text in FILE as if typed.
+    void RunOptionsFile();
+    // A problem that keeps a run from starting: said, and the end of an unattended run.
+    void RefuseRun(const QString& problem);
     void StartRun(bool extractAudio, const QString& folder);
     // Files the command line named that were not added; the run it starts counts them.
     QList<DroppedFile> CommandLineDropped;

@@ -39,8 +39,8 @@ CommandLineRequest ReadCommandLineRequest(const QStringList& arguments) {
 QString UsageText() {
     return QStringLiteral(
         "Usage: reelsmith [--add] [FILE|FOLDER|LIST.fls]...\n"
-        "       reelsmith [--settings FILE] [--log FOLDER] -v|-a OUTPUT-FOLDER LIST.fls|FILE... "
-        "[x]\n"
+        "       reelsmith [--settings FILE] [--log FOLDER] [--options FILE] -v|-a OUTPUT-FOLDER\n"
+        "                 LIST.fls|FILE... [x]\n"
         "       reelsmith --help|--version\n"
         "\n"
         "Reelsmith converts video files, extracts their audio and burns them to a data disc.\n"
@@ -54,7 +54,10 @@ QString UsageText() {
         "  x            (last) run unattended: nothing waits for an answer, the run's log is\n"
         "               saved as log.txt and the program ends by itself\n"
         "  --settings FILE  read the settings from FILE instead of the user's settings file\n"
-        "  --log FOLDER     save an unattended run's log.txt in FOLDER\n"
+        "  --log FOLDER     save an unattended run's log.txt in FOLDER; - writes it to\n"
+        "                   standard output\n"
+        "  --options FILE   with -v: run every file through the ffmpeg options in FILE, as\n"
+        "                   FFMPEG Command does, instead of those the settings make\n"
         "  --help       show this help and end\n"
         "  --version    show the version and end\n"
         "\n"
@@ -67,9 +70,10 @@ RunLocations TakeRunLocations(QStringList& arguments) {
     RunLocations locations;
     while (arguments.size() > 2) {
         const QString option = arguments.at(1);
-        QString* value = option == QStringLiteral("--settings") ? &locations.settingsFile
-                         : option == QStringLiteral("--log")    ? &locations.logFolder
-                                                                : nullptr;
+        QString* value = option == QStringLiteral("--settings")  ? &locations.settingsFile
+                         : option == QStringLiteral("--log")     ? &locations.logFolder
+                         : option == QStringLiteral("--options") ? &locations.optionsFile
+                                                                 : nullptr;
         if (!value)
             break;
         *value = arguments.at(2);

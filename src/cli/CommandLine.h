@@ -45,9 +45,13 @@ QString UsageText();
 struct RunLocations {
     QString settingsFile; // read instead of the user's settings file
     QString logFolder;    // where an unattended run's log.txt goes
+    QString optionsFile;  // a -v run's ffmpeg options, taken as if typed
 };
-// Takes "--settings FILE" and "--log FOLDER" from the front of the parameters, in any
-// order; the rest reads as if they had never been there.
+// "--log -": an unattended run's log goes to standard output instead of a file.
+inline const QString StandardOutputLog = QStringLiteral("-");
+
+// Takes "--settings FILE", "--log FOLDER" and "--options FILE" from the front of the parameters, in
+// any order; the rest reads as if they had never been there.
 RunLocations TakeRunLocations(QStringList& arguments);
 
 // "Reelsmith 6.1"

@@ -1,4 +1,5 @@
 #include "app/unit_Main.h"
+#include "cli/CommandLine.h"
 #include "cli/CommandLineJob.h"
 #include "common/MessageBoxes.h"
 #include "filelist/FileListModel.h"
@@ -21,6 +22,12 @@ void ReportDropped(const QList<DroppedFile>& dropped) {
 } // namespace
 
 void Tfrm_Main::SaveUnattendedLog(const QStringList& lines) {
+    if (m_services.logFolder == StandardOutputLog) {
+        for (const QString& line : lines)
+            std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+        return;
+    }
     QStringList problems;
     SaveRunLog(m_services.logFolder.isEmpty() ? m_services.programFolder : m_services.logFolder,
                SettingsFolder(), lines, &problems);
@@ -72,6 +79,14 @@ void Tfrm_Main::tmr_ParamTimer() {
         return;
     }
     const bool extract = command.job == CommandLineJob::Job::Extract;
+    if (!m_services.optionsFile.isEmpty()) {
+        CommandLineDropped.clear(); // reported above; a typed run counts none
+        if (extract)
+            RefuseRun(QStringLiteral("--options goes with -v, not with -a."));
+        else
+            RunOptionsFile();
+        return;
+    }
     if (QComboBox* box = MissingSettingBox(extract); box && command.unattended) {
         const QString text = MissingSettingText(box);
         m_services.messageBoxes->Show(this, text, QStringLiteral("Warning"),

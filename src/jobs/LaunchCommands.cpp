@@ -136,23 +136,46 @@ bool Tfrm_Main::ReadComputers(QList<FarmHost>& hosts) {
         return true;
     problem += QStringLiteral("\r\rChoose another file on the \" CPU usage \" page, or empty "
                               "\"Computers:\" to convert on this computer only.");
-    m_services.messageBoxes->Show(this, problem, QStringLiteral("Error"),
-                                  MessageBoxes::Icon::Error);
-    if (IsUnattended(m_services.arguments)) {
-        SaveUnattendedLog({problem});
-        QCoreApplication::exit(RunExit::NothingRan);
-    } else {
+    RefuseRun(problem);
+    if (!IsUnattended(m_services.arguments)) {
         PageControl1->setCurrentWidget(tab_CPUUsage);
         txt_Hosts->setFocus();
     }
     return false;
 }
 
+void Tfrm_Main::RefuseRun(const QString& problem) {
+    m_services.messageBoxes->Show(this, problem, QStringLiteral("Error"),
+                                  MessageBoxes::Icon::Error);
+    if (IsUnattended(m_services.arguments)) {
+        SaveUnattendedLog({problem});
+        QCoreApplication::exit(RunExit::NothingRan);
+    }
+}
+
+void Tfrm_Main::RunOptionsFile() {
+    const QString path = m_services.optionsFile;
+    QByteArray bytes;
+    QString error;
+    if (!ReadSmallFile(path, MaxDocumentBytes, bytes, &error))
+        return RefuseRun(CannotOpenFileText(path, error));
+    // One line as typed; the line break a file ends with is not part of it.
+    const QString options = QString::fromUtf8(bytes).trimmed();
+    if (options.isEmpty())
+        return RefuseRun(QStringLiteral("The file of options \"%1\" is empty.").arg(path));
+    // Like a typed command, it needs only the container, which names the outputs.
+    if (cb_VideoFormat->currentIndex() < 0)
+        return RefuseRun(MissingSettingText(cb_VideoFormat));
+    str_Options = options;
+    m_builtOptions = BuiltOptions::Typed;
+    QString folder;
+    if (SettleOutputFolder(true, folder))
+        StartRun(false, folder);
+}
+
 void Tfrm_Main::StartRun(bool extractAudio, const QString& folder) {
     QList<FarmHost> hosts;
-    // A typed command is this computer's own: the others build their options from the
-    // settings.
-    if (m_builtOptions != BuiltOptions::Typed && !ReadComputers(hosts))
+    if (!ReadComputers(hosts))
         return;
     // The run window gets a snapshot of what it needs, never the main window itself.
     RunLaunch launch;
@@ -184,6 +207,10 @@ void Tfrm_Main::StartRun(bool extractAudio, const QString& folder) {
         launch.farm.expectedVersion = VersionText();
         launch.farm.extractAudio = extractAudio;
         launch.farm.extension = launch.settings.extension;
+        // Built options are built again on the other computers from the settings snapshot,
+        // fitted to each file as here; a typed text goes along as it is.
+        if (m_builtOptions == BuiltOptions::Typed)
+            launch.farm.typedOptions = str_Options;
         launch.farm.saveSettings = [this](const QString& path, QString* error) {
             return SaveSettingsCopy(path, error);
         };

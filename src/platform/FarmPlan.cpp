@@ -37,23 +37,52 @@ int FarmSlots(const QList<FarmHost>& hosts) {
     return slots;
 }
 
+QString FarmRemoteFolder(const QString& localHostName, const QString& stagingFolder) {
+    QString host = localHostName;
+    host.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9.-]")));
+    return QStringLiteral(".parallel/tmp/reelsmith-%1-%2")
+        .arg(host.isEmpty() ? QStringLiteral("here") : host, QFileInfo(stagingFolder).fileName());
+}
+
 QStringList FarmParallelArguments(const FarmJobPlan& plan) {
     const QString staging = plan.stagingFolder + QStringLiteral("/./");
-    // {/.} is the staged name without its extension: the job's own folder and output name.
-    const QString returned = plan.stagingFolder + QStringLiteral("/{/.}/./") +
-                             FarmRemoteOutputFolder() + QStringLiteral("{/.}") + plan.extension;
-    return {QStringLiteral("--sshloginfile"), plan.hostsFile,
-            // A working folder of its own for every job: two jobs on one host never meet.
-            QStringLiteral("--workdir"), QStringLiteral("..."), QStringLiteral("--transferfile"),
-            QStringLiteral("{}"), QStringLiteral("--transferfile"), staging + plan.settingsName,
-            QStringLiteral("--return"), returned, QStringLiteral("--cleanup"),
-            QStringLiteral("--retries"), QString::number(plan.retries), QStringLiteral("--joblog"),
-            plan.jobLog,
-            // Each job's words are quoted by parallel itself before a shell sees them.
-            QStringLiteral("--quote"), plan.remoteProgram, QStringLiteral("--settings"),
-            plan.settingsName, QStringLiteral("--log"), QStringLiteral("."),
-            plan.extractAudio ? QStringLiteral("-a") : QStringLiteral("-v"),
-            FarmRemoteOutputFolder(), QStringLiteral("{/}"), QStringLiteral("x")};
+    // {/.} is the staged name without its extension: the job's own output folder and name.
+    const QString returned = staging + QStringLiteral("{/.}/{/.}") + plan.extension;
+    QStringList arguments{QStringLiteral("--sshloginfile"), plan.hostsFile,
+                          // Every job of the run works in the run's folder, where the base
+                          // files are; they differ in the names of their files.
+                          QStringLiteral("--workdir"), plan.remoteFolder,
+                          QStringLiteral("--basefile"), staging + plan.settingsName};
+    QStringList options;
+    if (!plan.optionsName.isEmpty()) {
+        arguments << QStringLiteral("--basefile") << staging + plan.optionsName;
+        options << QStringLiteral("--options") << plan.optionsName;
+    }
+    arguments << QStringLiteral("--transferfile") << QStringLiteral("{}")
+              << QStringLiteral("--return") << returned << QStringLiteral("--cleanup")
+              << QStringLiteral("--retries") << QString::number(plan.retries)
+              << QStringLiteral("--joblog")
+              << plan.jobLog
+              // Each job's words are quoted by parallel itself before a shell sees them.
+              << QStringLiteral("--quote") << plan.remoteProgram << QStringLiteral("--settings")
+              << plan.settingsName
+              << options
+              // The log goes to parallel's output, not into the run's folder on the host.
+              << QStringLiteral("--log") << QStringLiteral("-")
+              << (plan.extractAudio ? QStringLiteral("-a") : QStringLiteral("-v"))
+              << QStringLiteral("{/.}/") << QStringLiteral("{/}") << QStringLiteral("x");
+    return arguments;
+}
+
+QStringList FarmCleanupArguments(const FarmJobPlan& plan) {
+    return {QStringLiteral("--nonall"),
+            QStringLiteral("--sshloginfile"),
+            plan.hostsFile,
+            QStringLiteral("--quote"),
+            QStringLiteral("rm"),
+            QStringLiteral("-rf"),
+            QStringLiteral("--"),
+            plan.remoteFolder};
 }
 
 QString FarmStagedName(int job, const QString& sourcePath) {
@@ -67,8 +96,7 @@ QString FarmStagedName(int job, const QString& sourcePath) {
 
 QString FarmReturnedPath(const FarmJobPlan& plan, const QString& stagedName) {
     const QString base = QFileInfo(stagedName).completeBaseName();
-    return plan.stagingFolder + QLatin1Char('/') + base + QLatin1Char('/') +
-           FarmRemoteOutputFolder() + base + plan.extension;
+    return plan.stagingFolder + QLatin1Char('/') + base + QLatin1Char('/') + base + plan.extension;
 }
 
 QStringList FarmVersionArguments(const FarmHost& host, const QString& remoteProgram) {

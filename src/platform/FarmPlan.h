@@ -26,20 +26,27 @@ struct FarmJobPlan {
     QString jobLog;        // parallel's --joblog
     QString stagingFolder; // absolute, without a trailing '/'
     QString settingsName;  // the settings snapshot, a plain name inside stagingFolder
+    QString optionsName;   // a typed option text, a plain name there; empty: none
+    QString remoteFolder;  // the run's folder on every host, relative to the login's home
     QString remoteProgram; // started on every host
     bool extractAudio = false;
     QString extension; // of the outputs, ".mp3"; empty: none
     int retries = 3;
 };
 
-// The remote output folder, relative to the job's working folder on the host.
-inline QString FarmRemoteOutputFolder() {
-    return QStringLiteral("out/");
-}
+// A run's folder on the hosts: under parallel's own, named after this computer and the
+// run's staging folder, so that runs of several computers on one host never meet.
+QString FarmRemoteFolder(const QString& localHostName, const QString& stagingFolder);
 
 // The arguments of the parallel run: one job per input line, each line the path of a staged
-// source ("<staging>/./<name>"); the output comes back as "<staging>/<base>/out/<base><ext>".
+// source ("<staging>/./<name>"). The settings (and options) go to each host once, into the
+// run's folder there; every job converts into a folder of its own named after the staged
+// source, and its output comes back as "<staging>/<base>/<base><ext>".
 QStringList FarmParallelArguments(const FarmJobPlan& plan);
+
+// The arguments that remove the run's folder from every host: what a stopped parallel
+// leaves there (parallel removes the rest as jobs end).
+QStringList FarmCleanupArguments(const FarmJobPlan& plan);
 
 // The staged name of the job's source: a plain name that keeps the source's extension when
 // that is plain too (the remote side accepts files by their extension).

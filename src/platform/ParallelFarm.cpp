@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -12,6 +13,8 @@ namespace {
 const QString ParallelProgram = QStringLiteral("parallel");
 // Parallel's errors are kept for the message of a job it could not run; only the last part.
 constexpr int KeptErrorChars = 2000;
+// How long the end of the program waits for the hosts' folders to go after a stop.
+constexpr int CleanupWaitMs = 10000;
 
 QString LastLine(const QString& text) {
     const QStringList lines = text.trimmed().split(QLatin1Char('\n'));
@@ -31,6 +34,9 @@ ParallelFarm::ParallelFarm(FarmSettings settings, QObject* parent)
     m_plan.stagingFolder = QDir(m_staging.path()).absolutePath();
     m_plan.hostsFile = m_plan.stagingFolder + QStringLiteral("/hosts");
     m_plan.settingsName = QStringLiteral("settings.ini");
+    if (!m_settings.typedOptions.isEmpty())
+        m_plan.optionsName = QStringLiteral("options.txt");
+    m_plan.remoteFolder = FarmRemoteFolder(QSysInfo::machineHostName(), m_plan.stagingFolder);
     m_plan.remoteProgram = m_settings.remoteProgram;
     m_plan.extractAudio = m_settings.extractAudio;
     m_plan.extension = m_settings.extension;
@@ -56,7 +62,12 @@ ParallelFarm::~ParallelFarm() {
             process->kill();
             process->waitForFinished(1000);
         }
+        m_stopping = true; // its jobs were cut short
     }
+    if (m_stopping)
+        StartRemoteCleanup();
+    if (m_cleanup && !m_cleanup->waitForFinished(CleanupWaitMs))
+        m_cleanup->kill();
 }
 
 bool ParallelFarm::Available() {
@@ -147,6 +158,15 @@ void ParallelFarm::CheckAnswered(int host, QProcess* process) {
                         .arg(m_plan.hostsFile, hosts.errorString()));
     hosts.close();
     QString error;
+    if (!m_plan.optionsName.isEmpty()) {
+        const QString path = m_plan.stagingFolder + QLatin1Char('/') + m_plan.optionsName;
+        QFile options(path);
+        if (!options.open(QIODevice::WriteOnly) ||
+            options.write((m_settings.typedOptions + QLatin1Char('\n')).toUtf8()) < 0 ||
+            !options.flush())
+            return fail(
+                QStringLiteral("Cannot create file \"%1\". %2").arg(path, options.errorString()));
+    }
     const QString settingsPath = m_plan.stagingFolder + QLatin1Char('/') + m_plan.settingsName;
     if (!m_settings.saveSettings || !m_settings.saveSettings(settingsPath, &error))
         return fail(QStringLiteral("Cannot create file \"%1\". %2").arg(settingsPath, error));
@@ -163,8 +183,10 @@ ParallelFarm::Batch* ParallelFarm::StartBatch() {
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setChildProcessModifier(&EndWithParent);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Staged sources are links to the user's files: rsync copies what they lead to.
-    environment.insert(QStringLiteral("PARALLEL_RSYNC_OPTS"), QStringLiteral("-rLDzR"));
+    // Staged sources are links to the user's files: rsync copies what they lead to. Without
+    // compression: sources and outputs are compressed media, squeezing them again only
+    // costs both computers time.
+    environment.insert(QStringLiteral("PARALLEL_RSYNC_OPTS"), QStringLiteral("-rLDR"));
     process->setProcessEnvironment(environment);
     Batch* raw = batch.get();
     connect(process, &QProcess::readyRead, this, [raw] {
@@ -271,8 +293,22 @@ void ParallelFarm::BatchFinished(Batch* batch) {
     bool running = false;
     for (const auto& other : m_batches)
         running = running || other->process;
-    if (!running)
-        m_poll.stop();
+    if (running)
+        return;
+    m_poll.stop();
+    if (m_stopping)
+        StartRemoteCleanup();
+}
+
+void ParallelFarm::StartRemoteCleanup() {
+    if (m_cleanupStarted || m_batches.empty())
+        return;
+    m_cleanupStarted = true;
+    m_cleanup = new QProcess(this);
+    m_cleanup->setStandardInputFile(QProcess::nullDevice());
+    m_cleanup->setProcessChannelMode(QProcess::MergedChannels);
+    m_cleanup->setChildProcessModifier(&EndWithParent);
+    m_cleanup->start(ParallelProgram, FarmCleanupArguments(m_plan));
 }
 
 void ParallelFarm::SignalAll(int signalNumber) {

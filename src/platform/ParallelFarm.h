@@ -19,7 +19,8 @@ struct FarmSettings {
     QString remoteProgram;
     QString expectedVersion; // what "--version" prints here
     bool extractAudio = false;
-    QString extension; // of the outputs
+    QString extension;    // of the outputs
+    QString typedOptions; // a typed option text every host runs its files through; empty: none
     // Writes the run's settings snapshot (the settings file's format) to the path given.
     std::function<bool(const QString& path, QString* error)> saveSettings;
     int retries = 3;
@@ -86,6 +87,8 @@ private:
     void EndJob(Batch& batch, int sequence, const QString& host, int exitStatus,
                 const QString& problem);
     void SignalAll(int signalNumber);
+    // What a stopped parallel left in the run's folder on the hosts goes.
+    void StartRemoteCleanup();
 
     FarmSettings m_settings;
     QString m_error;
@@ -97,6 +100,8 @@ private:
     QHash<int, QString> m_staged; // job under way -> its staged name
     int m_nextJob = 1;
     bool m_stopping = false;
+    QProcess* m_cleanup = nullptr;
+    bool m_cleanupStarted = false;
 
     Log m_log;
     std::function<void(bool)> m_done;

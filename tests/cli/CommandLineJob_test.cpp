@@ -198,27 +198,36 @@ TEST_F(CommandLineParsing, AtMost997Files) {
 }
 } // namespace
 
-TEST_F(CommandLineParsing, SettingsFileAndLogFolderTakenFromTheFront) {
+TEST_F(CommandLineParsing, SettingsFileLogFolderAndOptionsTakenFromTheFront) {
     const struct {
         QStringList given;
         QStringList left;
         const char* settings;
         const char* log;
+        const char* options;
     } cases[] = {
         {{"p", "--settings", "s.ini", "--log", ".", "-a", "out/", "a.mp4", "x"},
          {"p", "-a", "out/", "a.mp4", "x"},
          "s.ini",
-         "."},
+         ".",
+         ""},
         {{"p", "--log", "/l", "--settings", "s.ini", "--version"},
          {"p", "--version"},
          "s.ini",
-         "/l"},
+         "/l",
+         ""},
+        {{"p", "--options", "o.txt", "--settings", "s.ini", "--log", "-", "-v", "o/", "a", "x"},
+         {"p", "-v", "o/", "a", "x"},
+         "s.ini",
+         "-",
+         "o.txt"},
         {{"p", "-a", "out/", "--settings", "s.ini"},
          {"p", "-a", "out/", "--settings", "s.ini"},
          "",
+         "",
          ""},
-        {{"p", "--settings"}, {"p", "--settings"}, "", ""},
-        {{"p"}, {"p"}, "", ""},
+        {{"p", "--settings"}, {"p", "--settings"}, "", "", ""},
+        {{"p"}, {"p"}, "", "", ""},
     };
     for (const auto& c : cases) {
         QStringList arguments = c.given;
@@ -226,5 +235,6 @@ TEST_F(CommandLineParsing, SettingsFileAndLogFolderTakenFromTheFront) {
         EXPECT_EQ(arguments, c.left) << c.given.join(' ').toStdString();
         EXPECT_EQ(locations.settingsFile, QString::fromUtf8(c.settings));
         EXPECT_EQ(locations.logFolder, QString::fromUtf8(c.log));
+        EXPECT_EQ(locations.optionsFile, QString::fromUtf8(c.options));
     }
 }

@@ -98,6 +98,73 @@ TEST_F(UnattendedRun, ConvertsSavesTheLogAndEndsWithoutTouchingTheSettings) {
     EXPECT_EQ(file.readAll(), QByteArray("[Settings]\nVideoFormat2=2\n"));
 }
 
+// The codecs of a file's streams, in order, as ffprobe names them.
+QStringList CodecsOf(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), path});
+    if (!probe.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// How another computer's run is started: options as if typed, read from a file, and the
+// log on standard output, so that nothing is left beside the program.
+TEST_F(UnattendedRun, TypedOptionsFromAFileAndTheLogOnStandardOutput) {
+    const QString settings =
+        dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+    ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nVideoFormat2=2\n"));
+    const QString options = dir.filePath(QStringLiteral("typed options.txt"));
+    ASSERT_TRUE(Fixtures::WriteBytes(options, "-c:v mpeg4 -q:v 4 -an\n"));
+    const QString clip = dir.filePath(QStringLiteral("in/clip one.mp4"));
+    auto run = [&](const QStringList& arguments, QString* standardOutput) {
+        QProcess process;
+        Start(process, arguments);
+        const bool ended = process.waitForFinished(120000);
+        if (!ended)
+            process.kill();
+        *standardOutput = QString::fromUtf8(process.readAllStandardOutput());
+        return ended ? process.exitCode() : -1;
+    };
+
+    QString printed;
+    EXPECT_EQ(
+        run({QStringLiteral("--options"), options, QStringLiteral("--log"), QStringLiteral("-"),
+             QStringLiteral("-v"), dir.filePath(QStringLiteral("out")), clip, QStringLiteral("x")},
+            &printed),
+        0);
+    EXPECT_EQ(CodecsOf(dir.filePath(QStringLiteral("out/clip one.mkv"))),
+              QStringList{QStringLiteral("mpeg4")});
+    EXPECT_TRUE(printed.contains(QStringLiteral("\nDone.\n"))) << printed.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bin/log.txt"))));
+
+    // A file of options that cannot be read, that is empty, or that goes with -a: nothing
+    // runs, and the log says why.
+    ASSERT_TRUE(Fixtures::WriteBytes(dir.filePath(QStringLiteral("empty.txt")), " \n"));
+    const struct {
+        const char* job;
+        QString options;
+        const char* said;
+    } refused[] = {
+        {"-v", dir.filePath(QStringLiteral("missing.txt")), "Cannot open file"},
+        {"-v", dir.filePath(QStringLiteral("empty.txt")), "is empty"},
+        {"-a", options, "--options goes with -v"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(run({QStringLiteral("--log"), QStringLiteral("-"), QStringLiteral("--options"),
+                       c.options, QLatin1String(c.job), dir.filePath(QStringLiteral("refused")),
+                       clip, QStringLiteral("x")},
+                      &printed),
+                  2)
+            << c.said;
+        EXPECT_TRUE(printed.contains(QLatin1String(c.said))) << printed.toStdString();
+    }
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("refused"))).exists());
+}
+
 TEST_F(UnattendedRun, AnExistingOutputIsSkippedAndExtractionWorks) {
     QDir().mkpath(dir.filePath(QStringLiteral("out")));
     const QString existing = dir.filePath(QStringLiteral("out/clip one.mp3"));

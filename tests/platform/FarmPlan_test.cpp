@@ -78,6 +78,7 @@ TEST(FarmPlan, ParallelGetsOnlyTheProgramsOwnNamesAndQuotesTheCommand) {
     plan.jobLog = QStringLiteral("/tmp/stage/joblog1");
     plan.stagingFolder = QStringLiteral("/tmp/stage");
     plan.settingsName = QStringLiteral("settings.ini");
+    plan.remoteFolder = FarmRemoteFolder(QStringLiteral("my pc;$(x)"), plan.stagingFolder);
     plan.remoteProgram = QStringLiteral("/opt/my programs/reelsmith");
     plan.extractAudio = true;
     plan.extension = QStringLiteral(".mp3");
@@ -88,12 +89,13 @@ TEST(FarmPlan, ParallelGetsOnlyTheProgramsOwnNamesAndQuotesTheCommand) {
     };
     EXPECT_EQ(valueOf(QStringLiteral("--sshloginfile")), plan.hostsFile);
     EXPECT_EQ(valueOf(QStringLiteral("--joblog")), plan.jobLog);
-    EXPECT_EQ(valueOf(QStringLiteral("--workdir")), QStringLiteral("..."));
-    EXPECT_EQ(valueOf(QStringLiteral("--return")),
-              QStringLiteral("/tmp/stage/{/.}/./out/{/.}.mp3"));
+    // The run's folder on a host: this computer's name, plain, and the staging folder's.
+    EXPECT_EQ(valueOf(QStringLiteral("--workdir")),
+              QStringLiteral(".parallel/tmp/reelsmith-mypcx-stage"));
+    EXPECT_EQ(valueOf(QStringLiteral("--return")), QStringLiteral("/tmp/stage/./{/.}/{/.}.mp3"));
     EXPECT_TRUE(arguments.contains(QStringLiteral("--cleanup")));
-    EXPECT_TRUE(arguments.contains(QStringLiteral("--transferfile")));
-    EXPECT_TRUE(arguments.contains(QStringLiteral("/tmp/stage/./settings.ini")));
+    EXPECT_EQ(valueOf(QStringLiteral("--transferfile")), QStringLiteral("{}"));
+    EXPECT_EQ(valueOf(QStringLiteral("--basefile")), QStringLiteral("/tmp/stage/./settings.ini"));
     EXPECT_EQ(valueOf(QStringLiteral("--retries")), QStringLiteral("3"));
     // The remote command follows --quote, one word per argument, and ends unattended.
     const int command = static_cast<int>(arguments.indexOf(QStringLiteral("--quote"))) + 1;
@@ -101,12 +103,28 @@ TEST(FarmPlan, ParallelGetsOnlyTheProgramsOwnNamesAndQuotesTheCommand) {
     EXPECT_EQ(arguments.mid(command),
               (QStringList{plan.remoteProgram, QStringLiteral("--settings"),
                            QStringLiteral("settings.ini"), QStringLiteral("--log"),
-                           QStringLiteral("."), QStringLiteral("-a"), QStringLiteral("out/"),
+                           QStringLiteral("-"), QStringLiteral("-a"), QStringLiteral("{/.}/"),
                            QStringLiteral("{/}"), QStringLiteral("x")}));
-    plan.extractAudio = false;
-    EXPECT_TRUE(FarmParallelArguments(plan).contains(QStringLiteral("-v")));
     EXPECT_EQ(FarmReturnedPath(plan, QStringLiteral("job7.avi")),
-              QStringLiteral("/tmp/stage/job7/out/job7.mp3"));
+              QStringLiteral("/tmp/stage/job7/job7.mp3"));
+
+    // A typed option text goes to every host once, and every job runs through it.
+    plan.extractAudio = false;
+    plan.optionsName = QStringLiteral("options.txt");
+    const QStringList typed = FarmParallelArguments(plan);
+    EXPECT_EQ(typed.count(QStringLiteral("--basefile")), 2);
+    EXPECT_TRUE(typed.contains(QStringLiteral("/tmp/stage/./options.txt")));
+    const int options = static_cast<int>(typed.indexOf(QStringLiteral("--options")));
+    ASSERT_GT(options, typed.indexOf(QStringLiteral("--quote")));
+    EXPECT_EQ(typed.at(options + 1), QStringLiteral("options.txt"));
+    EXPECT_TRUE(typed.contains(QStringLiteral("-v")));
+
+    // After a stop, the run's folder goes from every host; nothing else is named.
+    EXPECT_EQ(
+        FarmCleanupArguments(plan),
+        (QStringList{QStringLiteral("--nonall"), QStringLiteral("--sshloginfile"), plan.hostsFile,
+                     QStringLiteral("--quote"), QStringLiteral("rm"), QStringLiteral("-rf"),
+                     QStringLiteral("--"), QStringLiteral(".parallel/tmp/reelsmith-mypcx-stage")}));
 }
 
 TEST(FarmPlan, AsksEachHostForTheVersion) {

@@ -99,9 +99,41 @@ protected:
     }
 
     void Start(QProcess& process, const QStringList& arguments) {
+        // A temporary folder of the test's own shows the run's staging folder, whose name
+        // the run's folder on the hosts carries.
+        QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
         Fixtures::StartWithoutDisplay(process, program, arguments,
-                                      dir.filePath(QStringLiteral("settings")));
+                                      dir.filePath(QStringLiteral("settings")), environment);
     }
+
+    // Waits for the run's end, noting the run's folders on the "host" as they come.
+    bool WaitForEnd(QProcess& run, int timeoutMs) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeoutMs && !run.waitForFinished(100))
+            NoteRemoteFolders();
+        return run.state() == QProcess::NotRunning;
+    }
+    void NoteRemoteFolders() {
+        const QDir work(QDir::homePath() + QStringLiteral("/.parallel/tmp"));
+        for (const QString& staging :
+             QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QString& folder : work.entryList({QStringLiteral("reelsmith-*-") + staging},
+                                                        QDir::Dirs | QDir::Hidden))
+                if (!remoteFolders.contains(work.filePath(folder)))
+                    remoteFolders << work.filePath(folder);
+    }
+    // The run's folders on the "host" that are still there.
+    QStringList RemoteFoldersLeft() const {
+        QStringList left;
+        for (const QString& folder : remoteFolders)
+            if (QFileInfo::exists(folder))
+                left << folder;
+        return left;
+    }
+    QStringList remoteFolders;
 
     QString Log() const {
         QFile log(dir.filePath(QStringLiteral("bin/log.txt")));
@@ -125,7 +157,7 @@ TEST_F(FarmRun, ConvertsEveryFileOverSshAndLeavesOnlyTheOutputs) {
     QProcess run;
     Start(run, QStringList{QStringLiteral("-a"), dir.filePath(QStringLiteral("out"))} + clips +
                    QStringList{QStringLiteral("x")});
-    ASSERT_TRUE(run.waitForFinished(280000)) << "the run did not end";
+    ASSERT_TRUE(WaitForEnd(run, 280000)) << "the run did not end";
     const QString log = Log();
     EXPECT_EQ(run.exitCode(), 0) << log.toStdString();
 
@@ -139,11 +171,46 @@ TEST_F(FarmRun, ConvertsEveryFileOverSshAndLeavesOnlyTheOutputs) {
     for (const QString& name : expected)
         EXPECT_GT(QFileInfo(out.filePath(name)).size(), 0) << name.toStdString();
     EXPECT_FALSE(StartedOverSsh().isEmpty());
+    EXPECT_FALSE(remoteFolders.isEmpty());
+    EXPECT_EQ(RemoteFoldersLeft(), QStringList());
     // The switched-off computer is named in red and none of its files is lost.
     EXPECT_TRUE(log.contains(QStringLiteral("Left out ") + sshd.DeadLogin(1).section('/', 1)))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("6 converted, 0 failed, 0 skipped")))
         << log.toStdString();
+}
+
+// A typed option text is not rebuilt from the settings on the hosts: it goes along as typed.
+TEST_F(FarmRun, ATypedCommandRunsOnTheHostsAsTyped) {
+    const QStringList clips =
+        MakeClips({QStringLiteral("first one.mp4"), QStringLiteral("second's.mp4")}, 0.5);
+    const QString options = dir.filePath(QStringLiteral("typed.txt"));
+    ASSERT_TRUE(Fixtures::WriteBytes(options, "-c:v mpeg4 -q:v 4 -an\n"));
+    // The container names the outputs; the typed text decides the rest.
+    QFile settings(dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::Append));
+    settings.write("VideoFormat2=4\n");
+    settings.close();
+    QProcess run;
+    Start(run, QStringList{QStringLiteral("--options"), options, QStringLiteral("-v"),
+                           dir.filePath(QStringLiteral("out"))} +
+                   clips + QStringList{QStringLiteral("x")});
+    ASSERT_TRUE(run.waitForFinished(180000)) << "the run did not end";
+    EXPECT_EQ(run.exitCode(), 0) << Log().toStdString();
+    EXPECT_FALSE(StartedOverSsh().isEmpty());
+    for (const QString& name : {QStringLiteral("first one.mp4"), QStringLiteral("second's.mp4")}) {
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                     QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
+                     QStringLiteral("csv=p=0"),
+                     dir.filePath(QStringLiteral("out/") + QFileInfo(name).completeBaseName() +
+                                  QStringLiteral(".mp4"))});
+        ASSERT_TRUE(probe.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(),
+                  QStringLiteral("mpeg4"))
+            << name.toStdString();
+    }
 }
 
 TEST_F(FarmRun, StopLeavesNoConverterOnTheHosts) {
@@ -158,8 +225,10 @@ TEST_F(FarmRun, StopLeavesNoConverterOnTheHosts) {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 200000 && RemoteProcesses(OverSsh()).filter("ffmpeg").isEmpty() &&
-           run.state() != QProcess::NotRunning)
+           run.state() != QProcess::NotRunning) {
+        NoteRemoteFolders();
         QThread::msleep(100);
+    }
     ASSERT_FALSE(StartedOverSsh().isEmpty()) << Log().toStdString();
     ASSERT_NE(run.state(), QProcess::NotRunning) << Log().toStdString();
     // A logout or a service manager ends the program so; it stops the run first.
@@ -174,6 +243,9 @@ TEST_F(FarmRun, StopLeavesNoConverterOnTheHosts) {
     }
     EXPECT_EQ(run.state(), QProcess::NotRunning);
     EXPECT_EQ(left, QStringList());
+    // Nor what parallel left in the run's folder there.
+    EXPECT_FALSE(remoteFolders.isEmpty());
+    EXPECT_EQ(RemoteFoldersLeft(), QStringList());
     // Nothing half-written stays behind in the output folder.
     QDir out(dir.filePath(QStringLiteral("out")));
     for (const QString& name : out.entryList(QDir::Files | QDir::Hidden))
