@@ -3,6 +3,13 @@
 // against (b) libburn writing the same image prebuilt in a file, the limit of this design;
 // then (c) the program's verification of the disc written by (a), against the disk's own
 // sequential read speed.
+//
+// A verification reads the disc and the sources. With a real burner those are two devices,
+// and the disc is the one that sets the pace. Here the disc is an image file on the same
+// disk as the sources, which would read every byte from that one disk twice: the sources
+// are therefore served from memory (read once before), standing for a second device, while
+// the image is read from the disk. The verification with both on the one disk is printed
+// too; it cannot pass half the disk's speed.
 
 #include "burn/BurnFlow.h"
 #include "burn/DiscVerifier.h"
@@ -21,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <libburn/libburn.h>
@@ -214,6 +222,24 @@ double Verify(DiscBurner& burner, QString& outcome) {
     loop.exec();
     return timer.nsecsElapsed() / 1e6;
 }
+
+double Middle(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// Milliseconds to read the first `bytes` of the disc through the burner alone, or -1.
+double ReadThroughBurner(DiscBurner& burner, qint64 bytes) {
+    std::vector<char> buffer(ReadChunk);
+    QElapsedTimer timer;
+    timer.start();
+    for (qint64 offset = 0; offset < bytes; offset += ReadChunk) {
+        QString error;
+        if (!burner.ReadDisc(offset, buffer.data(), qMin(ReadChunk, bytes - offset), &error))
+            return -1;
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -308,9 +334,37 @@ int main(int argc, char** argv) {
     Forget(imageA);
     for (const QString& file : files)
         Forget(file);
-    QString outcome;
-    const double verifyMs = Verify(*burner, outcome);
-    const double readMs = SequentialRead(imageB);
+    QString oneDiskOutcome;
+    const double oneDiskMs = Verify(*burner, oneDiskOutcome);
+    for (const QString& file : files)
+        SequentialRead(file); // into memory: the second device
+    // The pace of this machine's disk swings widely from one read to the next (a virtual
+    // disk served from its host's cache): the image's plain read, the verification and the
+    // burner's read of the image take turns, and the middle one of each counts.
+    constexpr int Rounds = 3;
+    std::vector<double> readTimes, verifyTimes, burnerReadTimes;
+    QString outcome = QStringLiteral("all identical");
+    for (int round = 0; round < Rounds; ++round) {
+        readTimes.push_back(SequentialRead(imageA));
+        Forget(imageA);
+        QString said;
+        verifyTimes.push_back(Verify(*burner, said));
+        if (said != QStringLiteral("all identical"))
+            outcome = said;
+        Forget(imageA);
+        burnerReadTimes.push_back(ReadThroughBurner(*burner, imageBytes / (2 * MiB) * (2 * MiB)));
+    }
+    auto seconds = [](const std::vector<double>& times) {
+        QStringList texts;
+        for (double ms : times)
+            texts << QString::number(ms / 1000, 'f', 1);
+        return texts.join(QLatin1Char('/'));
+    };
+    Say(QStringLiteral("rounds of (c), in s: plain read %1, verification %2, burner's read %3")
+            .arg(seconds(readTimes), seconds(verifyTimes), seconds(burnerReadTimes)));
+    const double verifyMs = Middle(verifyTimes);
+    const double readMs = Middle(readTimes);
+    const double burnerReadMs = Middle(burnerReadTimes);
     burner.reset();
 
     const double ourRate = Rate(imageBytes, ourMs);
@@ -331,14 +385,23 @@ int main(int argc, char** argv) {
             .arg(prebuiltMs / 1000, 0, 'f', 1)
             .arg(prebuiltRate, 0, 'f', 0));
     Say(QStringLiteral(
-            "  (c) verification (disc and sources read back):              %1 s, %2 MB/s, %3")
+            "  (c) verification (disc from the disk, sources from memory):  %1 s, %2 MB/s, %3")
             .arg(verifyMs / 1000, 0, 'f', 1)
             .arg(verifyRate, 0, 'f', 0)
             .arg(outcome));
     Say(QStringLiteral(
-            "  the disk's sequential read of the image:                     %1 s, %2 MB/s")
+            "      the same with the sources on the disk too (one disk):    %1 s, %2 MB/s, %3")
+            .arg(oneDiskMs / 1000, 0, 'f', 1)
+            .arg(Rate(total, oneDiskMs), 0, 'f', 0)
+            .arg(oneDiskOutcome));
+    Say(QStringLiteral(
+            "  the disk's sequential read of the image (4 MiB reads):       %1 s, %2 MB/s")
             .arg(readMs / 1000, 0, 'f', 1)
             .arg(readRate, 0, 'f', 0));
+    Say(QStringLiteral(
+            "  the same through the burner's read, without the sources:     %1 s, %2 MB/s")
+            .arg(burnerReadMs / 1000, 0, 'f', 1)
+            .arg(Rate(imageBytes, burnerReadMs), 0, 'f', 0));
     const double burnRatio = ourMs / prebuiltMs;
     const double verifyRatio = readRate > 0 ? verifyRate / readRate : 0;
     Say(QStringLiteral("(a) / (b) in time: %1 (goal <= %2: %3)")
@@ -352,5 +415,8 @@ int main(int argc, char** argv) {
     QFile::remove(imageA);
     QFile::remove(imageB);
     QFile::remove(prebuilt);
-    return outcome == QStringLiteral("all identical") ? 0 : 1;
+    return outcome == QStringLiteral("all identical") &&
+                   oneDiskOutcome == QStringLiteral("all identical")
+               ? 0
+               : 1;
 }

@@ -497,6 +497,9 @@ public:
             *error = QStringLiteral("The drive cannot read back what it writes.");
             return false;
         }
+        const Drive& entry = m_drives[Index(m_device)];
+        if (entry.pseudo)
+            PrefetchPseudoDisc(entry.address, offset, size);
         off_t count = 0;
         // The reason goes back to the caller; libburn's message queue stays the UI thread's.
         constexpr int QuietFlag = 2;
@@ -532,6 +535,19 @@ private:
         QString name;
         qint64 size = 0;
     };
+
+    // libburn reads a pseudo drive in small pieces, each of which waits for the disk when
+    // it is not in memory yet. The kernel is asked to fetch this read and the next one of
+    // the same size in large requests, so that the disk streams while the caller compares.
+    static void PrefetchPseudoDisc(const QString& address, qint64 offset, qint64 size) {
+        const QByteArray path = QFile::encodeName(address.mid(QStringLiteral("stdio:").size()));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        (void)::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(2 * size),
+                              POSIX_FADV_WILLNEED);
+        ::close(fd);
+    }
 
     static Drive MakeDrive(burn_drive_info* info, const QString& address, bool pseudo) {
         Drive drive;
