@@ -114,6 +114,55 @@ bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error
     return true;
 }
 
+bool MoveFileWithoutReplacing(const QString& from, const QString& to, QString* error) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    // A hard link is a rename that refuses an existing name.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno != EXDEV)
+        return Fail(error, errno);
+    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return Fail(error, errno);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int code = errno;
+        ::close(in);
+        return Fail(error, code);
+    }
+    char buffer[1 << 16];
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        if (!WriteAll(out, buffer, got)) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && ::fsync(out) == 0;
+    int code = ok ? 0 : errno;
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    ::close(in);
+    if (!ok) {
+        ::unlink(target.constData());
+        return Fail(error, code);
+    }
+    ::unlink(source.constData());
+    return true;
+}
+
 bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* error) {
     bytes.clear();
     const QByteArray name = QFile::encodeName(path);

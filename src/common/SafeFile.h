@@ -19,6 +19,13 @@ bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray& bytes,
 // The size up to which settings files and list documents are read.
 constexpr qint64 MaxDocumentBytes = 64 * 1024 * 1024;
 
+// Moves a file to a name that must not exist yet: a rename within one file system, a copy
+// (every write and the sync checked) and the removal of the original across file systems.
+// An existing file under the new name is never written over. On failure nothing is left
+// under the new name, the original stays, and error holds the system's reason (a full disk
+// says so).
+bool MoveFileWithoutReplacing(const QString& from, const QString& to, QString* error = nullptr);
+
 // True for a regular file or a symbolic link to one; false for folders, named pipes,
 // devices, sockets and names that do not exist. Such a test never opens the file, so it
 // cannot block.

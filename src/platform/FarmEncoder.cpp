@@ -1,5 +1,7 @@
 #include "platform/FarmEncoder.h"
 
+#include "common/FileErrorTexts.h"
+#include "common/SafeFile.h"
 #include "platform/ParallelFarm.h"
 
 #include <QFile>
@@ -89,9 +91,10 @@ void FarmEncoder::JobEnded(int job, const QString& host, int exitStatus, const Q
     }
     // The staging folder may lie on another file system: a rename there becomes a copy.
     // A file that appeared under the name meanwhile is not written over.
-    if (!QFile::rename(returned, m_output)) {
+    QString error;
+    if (!MoveFileWithoutReplacing(returned, m_output, &error)) {
         QFile::remove(returned);
-        Terminate(true, QStringLiteral("Cannot create file \"%1\".").arg(m_output));
+        Terminate(true, CannotCreateFileText(m_output, error));
         return;
     }
     Terminate(false, QString());

@@ -1,5 +1,8 @@
 #include "platform/ParallelFarm.h"
 
+#include "common/FileErrorTexts.h"
+#include "common/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -151,25 +154,17 @@ void ParallelFarm::CheckAnswered(int host, QProcess* process) {
     };
     if (usable.isEmpty())
         return fail(QStringLiteral("No computer of the hosts file can take files."));
-    QFile hosts(m_plan.hostsFile);
-    if (!hosts.open(QIODevice::WriteOnly) || hosts.write(FarmHostsText(usable).toLocal8Bit()) < 0 ||
-        !hosts.flush())
-        return fail(QStringLiteral("Cannot create file \"%1\". %2")
-                        .arg(m_plan.hostsFile, hosts.errorString()));
-    hosts.close();
     QString error;
+    if (!SaveFileSafely(m_plan.hostsFile, FarmHostsText(usable).toLocal8Bit(), &error))
+        return fail(CannotCreateFileText(m_plan.hostsFile, error));
     if (!m_plan.optionsName.isEmpty()) {
         const QString path = m_plan.stagingFolder + QLatin1Char('/') + m_plan.optionsName;
-        QFile options(path);
-        if (!options.open(QIODevice::WriteOnly) ||
-            options.write((m_settings.typedOptions + QLatin1Char('\n')).toUtf8()) < 0 ||
-            !options.flush())
-            return fail(
-                QStringLiteral("Cannot create file \"%1\". %2").arg(path, options.errorString()));
+        if (!SaveFileSafely(path, (m_settings.typedOptions + QLatin1Char('\n')).toUtf8(), &error))
+            return fail(CannotCreateFileText(path, error));
     }
     const QString settingsPath = m_plan.stagingFolder + QLatin1Char('/') + m_plan.settingsName;
     if (!m_settings.saveSettings || !m_settings.saveSettings(settingsPath, &error))
-        return fail(QStringLiteral("Cannot create file \"%1\". %2").arg(settingsPath, error));
+        return fail(CannotCreateFileText(settingsPath, error));
     m_settings.hosts = usable;
     done(true);
 }
@@ -214,8 +209,9 @@ int ParallelFarm::Submit(const QString& source) {
     const int job = m_nextJob;
     const QString staged = FarmStagedName(job, source);
     const QString stagedPath = m_plan.stagingFolder + QLatin1Char('/') + staged;
-    if (!QFile::link(QFileInfo(source).absoluteFilePath(), stagedPath)) {
-        m_error = QStringLiteral("Cannot create file \"%1\".").arg(stagedPath);
+    QFile original(QFileInfo(source).absoluteFilePath());
+    if (!original.link(stagedPath)) {
+        m_error = CannotCreateFileText(stagedPath, original.errorString());
         return -1;
     }
     if (!m_open)

@@ -110,3 +110,44 @@ TEST(SafeFile, ReadsOnlySmallRegularFiles) {
         EXPECT_EQ(IsRegularFile(c.path), c.path == small);
     }
 }
+
+TEST(SafeFile, MovesWithoutReplacingWithinAndAcrossFileSystems) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.mkv"));
+    const QString b = dir.filePath(QStringLiteral("b.mkv"));
+    Write(a, "first");
+    QString error;
+    ASSERT_TRUE(MoveFileWithoutReplacing(a, b, &error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_EQ(Contents(b), QByteArray("first"));
+
+    // A file under the new name stays as it is, and so does the one that was to move.
+    Write(a, "second");
+    EXPECT_FALSE(MoveFileWithoutReplacing(a, b, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Contents(a), QByteArray("second"));
+    EXPECT_EQ(Contents(b), QByteArray("first"));
+
+    // Across file systems the file is copied; a write that fails (as on a full disk) leaves
+    // nothing under the new name and keeps the original.
+    QTemporaryDir other(QStringLiteral("/dev/shm/reelsmith-test-XXXXXX"));
+    struct stat here {
+    }, there{};
+    if (!other.isValid() || ::stat(QFile::encodeName(dir.path()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 ||
+        here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const QString away = other.filePath(QStringLiteral("away.mkv"));
+    const QString back = dir.filePath(QStringLiteral("back.mkv"));
+    Write(away, QByteArray(100000, 'x'));
+    const int failed = RunWithWriteLimit(16, [&] {
+        QString reason;
+        return !MoveFileWithoutReplacing(away, back, &reason) && !reason.isEmpty() ? 0 : 1;
+    });
+    EXPECT_EQ(failed, 0);
+    EXPECT_FALSE(QFile::exists(back));
+    EXPECT_EQ(Contents(away), QByteArray(100000, 'x'));
+    ASSERT_TRUE(MoveFileWithoutReplacing(away, back, &error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(away));
+    EXPECT_EQ(Contents(back), QByteArray(100000, 'x'));
+}
