@@ -780,8 +780,7 @@ void FFFrameDecoder::LearnKeyDelay(int64_t pictureTime, bool ownTime) {
     if (key != m_runKeys.end()) {
         dts = key->second;
         m_runKeys.erase(key);
-    } else if (m_decoded->pkt_pos < 0 && m_decoded->pts == NoTime &&
-               !m_runUnplacedKeys.empty()) {
+    } else if (m_decoded->pkt_pos < 0 && m_decoded->pts == NoTime && !m_runUnplacedKeys.empty()) {
         dts = m_runUnplacedKeys.front();
         m_runUnplacedKeys.pop_front();
     } else {

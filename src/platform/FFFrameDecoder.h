@@ -124,7 +124,7 @@ private:
     // The run's untimed key packets whose pictures have not come out yet: file position ->
     // decoding time.
     std::map<int64_t, int64_t> m_runKeys;
-    std::deque<int64_t> m_runUnplacedKeys; // the same for packets without a file position
+    std::deque<int64_t> m_runUnplacedKeys;        // the same for packets without a file position
     std::map<int64_t, int64_t> m_keyPictureTimes; // key packet's decoding time -> picture time
     int64_t m_keyDelay = 0;
     int64_t m_runStartDts =

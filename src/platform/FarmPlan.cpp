@@ -85,6 +85,16 @@ QStringList FarmCleanupArguments(const FarmJobPlan& plan) {
             plan.remoteFolder};
 }
 
+QStringList FarmGuardArguments(const FarmJobPlan& plan) {
+    // The paths are arguments of the script, never part of its text.
+    const QString script =
+        QStringLiteral("IFS= read -r said; [ \"$said\" = %1 ] && exit 0; staging=$1; shift; "
+                       "parallel \"$@\" >/dev/null 2>&1; rm -rf -- \"$staging\"")
+            .arg(FarmGuardAllClear());
+    return QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"), plan.stagingFolder} +
+           FarmCleanupArguments(plan);
+}
+
 QString FarmStagedName(int job, const QString& sourcePath) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,16}$"));
     const QString suffix = QFileInfo(sourcePath).suffix();

@@ -48,6 +48,17 @@ QStringList FarmParallelArguments(const FarmJobPlan& plan);
 // leaves there (parallel removes the rest as jobs end).
 QStringList FarmCleanupArguments(const FarmJobPlan& plan);
 
+// What a run says to its guard when it ends in order: the guard then does nothing.
+inline QString FarmGuardAllClear() {
+    return QStringLiteral("done");
+}
+
+// The arguments of "sh" for a run's guard: a process of its own that outlives a program
+// killed during the run. It reads one line; unless that is FarmGuardAllClear() (the input
+// ends without it when the program is gone), it removes the run's folder from every host
+// and then the staging folder here.
+QStringList FarmGuardArguments(const FarmJobPlan& plan);
+
 // The staged name of the job's source: a plain name that keeps the source's extension when
 // that is plain too (the remote side accepts files by their extension).
 QString FarmStagedName(int job, const QString& sourcePath);

@@ -11,6 +11,7 @@
 #include <QSysInfo>
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 const QString ParallelProgram = QStringLiteral("parallel");
@@ -71,6 +72,11 @@ ParallelFarm::~ParallelFarm() {
         StartRemoteCleanup();
     if (m_cleanup && !m_cleanup->waitForFinished(CleanupWaitMs))
         m_cleanup->kill();
+    if (m_guard && m_guard->state() == QProcess::Running) {
+        m_guard->write((FarmGuardAllClear() + QLatin1Char('\n')).toUtf8());
+        m_guard->closeWriteChannel();
+        m_guard->waitForFinished(2000);
+    }
 }
 
 bool ParallelFarm::Available() {
@@ -166,6 +172,7 @@ void ParallelFarm::CheckAnswered(int host, QProcess* process) {
     if (!m_settings.saveSettings || !m_settings.saveSettings(settingsPath, &error))
         return fail(CannotCreateFileText(settingsPath, error));
     m_settings.hosts = usable;
+    StartGuard();
     done(true);
 }
 
@@ -294,6 +301,14 @@ void ParallelFarm::BatchFinished(Batch* batch) {
     m_poll.stop();
     if (m_stopping)
         StartRemoteCleanup();
+}
+
+void ParallelFarm::StartGuard() {
+    m_guard = new QProcess(this);
+    m_guard->setProcessChannelMode(QProcess::ForwardedChannels);
+    // A session of its own: a signal to the program's process group leaves it alone.
+    m_guard->setChildProcessModifier([] { (void)::setsid(); });
+    m_guard->start(QStringLiteral("/bin/sh"), FarmGuardArguments(m_plan));
 }
 
 void ParallelFarm::StartRemoteCleanup() {

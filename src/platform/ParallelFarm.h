@@ -89,6 +89,8 @@ private:
     void SignalAll(int signalNumber);
     // What a stopped parallel left in the run's folder on the hosts goes.
     void StartRemoteCleanup();
+    // Cleans the hosts and the staging folder should the program be killed during the run.
+    void StartGuard();
 
     FarmSettings m_settings;
     QString m_error;
@@ -101,6 +103,7 @@ private:
     int m_nextJob = 1;
     bool m_stopping = false;
     QProcess* m_cleanup = nullptr;
+    QProcess* m_guard = nullptr;
     bool m_cleanupStarted = false;
 
     Log m_log;

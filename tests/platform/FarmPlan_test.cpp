@@ -125,6 +125,13 @@ TEST(FarmPlan, ParallelGetsOnlyTheProgramsOwnNamesAndQuotesTheCommand) {
         (QStringList{QStringLiteral("--nonall"), QStringLiteral("--sshloginfile"), plan.hostsFile,
                      QStringLiteral("--quote"), QStringLiteral("rm"), QStringLiteral("-rf"),
                      QStringLiteral("--"), QStringLiteral(".parallel/tmp/reelsmith-mypcx-stage")}));
+    // The guard of a killed program does the same and removes the staging folder; the paths
+    // are its arguments, not part of its script.
+    const QStringList guard = FarmGuardArguments(plan);
+    ASSERT_GE(guard.size(), 4);
+    EXPECT_EQ(guard.at(0), QStringLiteral("-c"));
+    EXPECT_FALSE(guard.at(1).contains(plan.stagingFolder));
+    EXPECT_EQ(guard.mid(3), QStringList{plan.stagingFolder} + FarmCleanupArguments(plan));
 }
 
 TEST(FarmPlan, AsksEachHostForTheVersion) {

@@ -256,6 +256,41 @@ TEST_F(FarmRun, StopLeavesNoConverterOnTheHosts) {
     }
 }
 
+// Killed outright, the program cannot clean up: its guard removes what the run left on the
+// hosts and here, and the converters there end with their ssh connections.
+TEST_F(FarmRun, AKilledProgramLeavesNothingBehind) {
+    const QStringList clips = MakeClips({QStringLiteral("long one.mp4")}, 90);
+    QProcess run;
+    Start(run, QStringList{QStringLiteral("-v"), dir.filePath(QStringLiteral("out"))} + clips +
+                   QStringList{QStringLiteral("x")});
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 200000 && RemoteProcesses(OverSsh()).filter("ffmpeg").isEmpty() &&
+           run.state() != QProcess::NotRunning) {
+        NoteRemoteFolders();
+        QThread::msleep(100);
+    }
+    ASSERT_NE(run.state(), QProcess::NotRunning) << Log().toStdString();
+    NoteRemoteFolders();
+    ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
+    run.waitForFinished(5000);
+
+    const QDir temporary(dir.filePath(QStringLiteral("tmp")));
+    auto staged = [&] {
+        return temporary.entryList({QStringLiteral("Reelsmith-*")},
+                                   QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    QElapsedTimer cleaning;
+    cleaning.start();
+    while (cleaning.elapsed() < 20000 && !(RemoteProcesses(OverSsh()).isEmpty() &&
+                                           RemoteFoldersLeft().isEmpty() && staged().isEmpty()))
+        QThread::msleep(200);
+    EXPECT_EQ(RemoteProcesses(OverSsh()), QStringList());
+    EXPECT_FALSE(remoteFolders.isEmpty());
+    EXPECT_EQ(RemoteFoldersLeft(), QStringList());
+    EXPECT_EQ(staged(), QStringList());
+}
+
 // Unreadable or empty: said before anything starts, and nothing is converted.
 TEST(FarmHostsFile, ThatCannotBeUsedEndsTheRunBeforeItStarts) {
     QTemporaryDir dir;
