@@ -20,7 +20,8 @@ struct Outcome {
     int exitCode = -1;
     QStringList log;
     QByteArray rawLog;
-    QString errors; // standard error
+    QString errors;  // standard error
+    QString printed; // standard output
 };
 
 class UnattendedRun : public ::testing::Test {
@@ -28,10 +29,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         // The program writes "log.txt" beside itself: give it a folder of its own.
-        program = dir.filePath(QStringLiteral("bin/reelsmith"));
-        QDir().mkpath(dir.filePath(QStringLiteral("bin")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(REELSMITH_EXECUTABLE), program));
-        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+        program = Fixtures::CopyOfProgram(dir.path());
+        ASSERT_FALSE(program.isEmpty());
         QDir().mkpath(dir.filePath(QStringLiteral("in")));
         ASSERT_TRUE(Fixtures::MakeClip(dir.filePath(QStringLiteral("in/clip one.mp4")), 0.5));
     }
@@ -52,6 +51,7 @@ protected:
             process.kill();
         outcome.exitCode = process.exitCode();
         outcome.errors = QString::fromLocal8Bit(process.readAllStandardError());
+        outcome.printed = QString::fromUtf8(process.readAllStandardOutput());
         QFile log(dir.filePath(QStringLiteral("bin/log.txt")));
         if (log.open(QIODevice::ReadOnly)) {
             outcome.rawLog = log.readAll();
@@ -100,14 +100,8 @@ TEST_F(UnattendedRun, ConvertsSavesTheLogAndEndsWithoutTouchingTheSettings) {
 
 // The codecs of a file's streams, in order, as ffprobe names them.
 QStringList CodecsOf(const QString& path) {
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                 QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
-                 QStringLiteral("csv=p=0"), path});
-    if (!probe.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return Fixtures::ProbeEntries(path, QStringLiteral("stream=codec_name"))
+        .split('\n', Qt::SkipEmptyParts);
 }
 
 // How another computer's run is started: options as if typed, read from a file, and the
@@ -120,25 +114,13 @@ TEST_F(UnattendedRun, TypedOptionsFromAFileAndTheLogOnStandardOutput) {
     const QString options = dir.filePath(QStringLiteral("typed options.txt"));
     ASSERT_TRUE(Fixtures::WriteBytes(options, "-c:v mpeg4 -q:v 4 -an\n"));
     const QString clip = dir.filePath(QStringLiteral("in/clip one.mp4"));
-    auto run = [&](const QStringList& arguments, QString* standardOutput) {
-        QProcess process;
-        Start(process, arguments);
-        const bool ended = process.waitForFinished(120000);
-        if (!ended)
-            process.kill();
-        *standardOutput = QString::fromUtf8(process.readAllStandardOutput());
-        return ended ? process.exitCode() : -1;
-    };
-
-    QString printed;
-    EXPECT_EQ(
-        run({QStringLiteral("--options"), options, QStringLiteral("--log"), QStringLiteral("-"),
-             QStringLiteral("-v"), dir.filePath(QStringLiteral("out")), clip, QStringLiteral("x")},
-            &printed),
-        0);
+    const Outcome typed =
+        Run({QStringLiteral("--options"), options, QStringLiteral("--log"), QStringLiteral("-"),
+             QStringLiteral("-v"), dir.filePath(QStringLiteral("out")), clip, QStringLiteral("x")});
+    EXPECT_EQ(typed.exitCode, 0);
     EXPECT_EQ(CodecsOf(dir.filePath(QStringLiteral("out/clip one.mkv"))),
               QStringList{QStringLiteral("mpeg4")});
-    EXPECT_TRUE(printed.contains(QStringLiteral("\nDone.\n"))) << printed.toStdString();
+    EXPECT_TRUE(typed.printed.contains(QStringLiteral("\nDone.\n"))) << typed.printed.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bin/log.txt"))));
 
     // A file of options that cannot be read, that is empty, or that goes with -a: nothing
@@ -154,13 +136,13 @@ TEST_F(UnattendedRun, TypedOptionsFromAFileAndTheLogOnStandardOutput) {
         {"-a", options, "--options goes with -v"},
     };
     for (const auto& c : refused) {
-        EXPECT_EQ(run({QStringLiteral("--log"), QStringLiteral("-"), QStringLiteral("--options"),
-                       c.options, QLatin1String(c.job), dir.filePath(QStringLiteral("refused")),
-                       clip, QStringLiteral("x")},
-                      &printed),
-                  2)
-            << c.said;
-        EXPECT_TRUE(printed.contains(QLatin1String(c.said))) << printed.toStdString();
+        const Outcome outcome =
+            Run({QStringLiteral("--log"), QStringLiteral("-"), QStringLiteral("--options"),
+                 c.options, QLatin1String(c.job), dir.filePath(QStringLiteral("refused")), clip,
+                 QStringLiteral("x")});
+        EXPECT_EQ(outcome.exitCode, 2) << c.said;
+        EXPECT_TRUE(outcome.printed.contains(QLatin1String(c.said)))
+            << outcome.printed.toStdString();
     }
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("refused"))).exists());
 }
@@ -296,14 +278,7 @@ TEST_F(UnattendedRun, AConverterThatCannotBeLoadedMeansNothingRan) {
 
 // What ffprobe reads as the file's duration in seconds; 0 when it reads none.
 double ProbedSeconds(const QString& path) {
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                 QStringLiteral("format=duration"), QStringLiteral("-of"),
-                 QStringLiteral("csv=p=0"), path});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        return 0;
-    return probe.readAllStandardOutput().trimmed().toDouble();
+    return Fixtures::ProbeEntries(path, QStringLiteral("format=duration")).trimmed().toDouble();
 }
 
 // However the program is ended mid-conversion, ffmpeg gets one gentle stop and finishes the

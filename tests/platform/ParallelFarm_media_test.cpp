@@ -50,10 +50,8 @@ protected:
             GTEST_SKIP() << "no sshd of our own: " << problem.toStdString();
         ASSERT_TRUE(dir.isValid());
         // The program writes "log.txt" beside itself: give it a folder of its own.
-        program = dir.filePath(QStringLiteral("bin/reelsmith"));
-        QDir().mkpath(dir.filePath(QStringLiteral("bin")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(REELSMITH_EXECUTABLE), program));
-        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+        program = Fixtures::CopyOfProgram(dir.path());
+        ASSERT_FALSE(program.isEmpty());
         QDir().mkpath(dir.filePath(QStringLiteral("in")));
         QDir().mkpath(dir.filePath(QStringLiteral("out")));
         // The remote program notes that it was started over ssh, then is the program.
@@ -199,15 +197,11 @@ TEST_F(FarmRun, ATypedCommandRunsOnTheHostsAsTyped) {
     EXPECT_EQ(run.exitCode(), 0) << Log().toStdString();
     EXPECT_FALSE(StartedOverSsh().isEmpty());
     for (const QString& name : {QStringLiteral("first one.mp4"), QStringLiteral("second's.mp4")}) {
-        QProcess probe;
-        probe.start(QStringLiteral("ffprobe"),
-                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                     QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
-                     QStringLiteral("csv=p=0"),
-                     dir.filePath(QStringLiteral("out/") + QFileInfo(name).completeBaseName() +
-                                  QStringLiteral(".mp4"))});
-        ASSERT_TRUE(probe.waitForFinished(30000));
-        EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(),
+        EXPECT_EQ(Fixtures::ProbeEntries(dir.filePath(QStringLiteral("out/") +
+                                                      QFileInfo(name).completeBaseName() +
+                                                      QStringLiteral(".mp4")),
+                                         QStringLiteral("stream=codec_name"))
+                      .trimmed(),
                   QStringLiteral("mpeg4"))
             << name.toStdString();
     }

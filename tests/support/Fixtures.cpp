@@ -58,4 +58,14 @@ void StartWithoutDisplay(QProcess& process, const QString& program, const QStrin
     process.start();
 }
 
+QString ProbeEntries(const QString& path, const QString& entries) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 entries, QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(probe.readAllStandardOutput());
+}
+
 } // namespace Fixtures

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -24,5 +26,22 @@ bool WriteBytes(const QString& path, const QByteArray& bytes);
 void StartWithoutDisplay(QProcess& process, const QString& program, const QStringList& arguments,
                          const QString& appData,
                          const QProcessEnvironment& extra = QProcessEnvironment());
+
+// What ffprobe prints of the file for -show_entries (for example "stream=codec_name"), one
+// line a stream or section, values separated by commas; empty when it cannot read the file.
+QString ProbeEntries(const QString& path, const QString& entries);
+
+#ifdef REELSMITH_EXECUTABLE
+// A copy of the real program in folder/bin, which is where an unattended run of it writes
+// its log.txt; empty when it cannot be made.
+inline QString CopyOfProgram(const QString& folder) {
+    const QString program = folder + QStringLiteral("/bin/reelsmith");
+    if (!QDir().mkpath(folder + QStringLiteral("/bin")) ||
+        !QFile::copy(QStringLiteral(REELSMITH_EXECUTABLE), program) ||
+        !QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner))
+        return {};
+    return program;
+}
+#endif
 
 } // namespace Fixtures
