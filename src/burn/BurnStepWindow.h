@@ -3,6 +3,10 @@
 #include <QDialog>
 #include <QTimer>
 
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
 // A small window that stays for one step of the burn disc work (burning, verifying, erasing)
 // and goes when the step has ended: whoever follows the step sets bool_Done, and Timer1 then
 // closes the window. Until then neither the close box nor Esc closes it, so the step is never
@@ -10,7 +14,9 @@
 class BurnStepWindow : public QDialog {
     Q_OBJECT
 public:
-    BurnStepWindow(QWidget* parent, Qt::WindowFlags flags);
+    // A modal window of that fixed size in the system's font; Timer1 watches bool_Done once
+    // started, tmr_Elapsed ticks every second.
+    BurnStepWindow(QWidget* parent, Qt::WindowFlags flags, QSize clientSize);
 
     bool bool_Done = false;
     QTimer Timer1;
@@ -20,6 +26,21 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+    // The progress of a step that reads or writes a disc: its caption with the percentage
+    // beside it, the bar (0 to 100), the amount done so far ("Written:", "Read:") with the
+    // elapsed time beside it, and Cancel, laid out on panel.
+    struct ProgressParts {
+        QLabel* caption = nullptr;
+        QLabel* percent = nullptr;
+        QProgressBar* bar = nullptr;
+        QLabel* amount = nullptr;
+        QLabel* elapsed = nullptr;
+        QPushButton* cancel = nullptr;
+    };
+    static ProgressParts BuildProgress(QWidget* panel, const QString& caption,
+                                       const QString& captionName, const QString& barName,
+                                       const QString& amount, const QString& amountName);
 
     int m_elapsedSeconds = 0;
 

@@ -4,7 +4,6 @@
 #include "burn/unit_Burn.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -15,16 +14,12 @@ constexpr int ClientWidth = 348;
 constexpr int ClientHeight = 68;
 constexpr int FrameWidth = 2;
 constexpr int StartDelayMs = 10;
-constexpr int WatchIntervalMs = 100;
-constexpr int SecondMs = 1000;
 } // namespace
 
 Tfrm_Erase::Tfrm_Erase(QWidget* parent)
-    : BurnStepWindow(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    : BurnStepWindow(parent, Qt::Dialog | Qt::FramelessWindowHint,
+                     QSize(ClientWidth, ClientHeight)) {
     setObjectName(QStringLiteral("frm_Erase"));
-    setModal(true);
-    setFixedSize(ClientWidth, ClientHeight);
-    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     setStyleSheet(QStringLiteral("QDialog { background: rgb(230, 230, 230); }"));
 
     pnl_Erase = new QLabel(QStringLiteral("Erasing disc...  00:00"), this);
@@ -35,10 +30,7 @@ Tfrm_Erase::Tfrm_Erase(QWidget* parent)
     layout->setContentsMargins(FrameWidth, FrameWidth, FrameWidth, FrameWidth);
     layout->addWidget(pnl_Erase);
 
-    Timer1.setInterval(WatchIntervalMs);
     tmr_Erase.setInterval(StartDelayMs);
-    tmr_Elapsed.setInterval(SecondMs);
-    connect(&Timer1, &QTimer::timeout, this, &BurnStepWindow::Timer1Timer);
     connect(&tmr_Erase, &QTimer::timeout, this, &Tfrm_Erase::tmr_EraseTimer);
     connect(&tmr_Elapsed, &QTimer::timeout, this, &Tfrm_Erase::tmr_ElapsedTimer);
     Timer1.start();

@@ -4,8 +4,6 @@
 #include "burn/DiscVerifier.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
-#include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,55 +14,28 @@ namespace {
 // The burning window's size and rhythm: the two follow each other on screen.
 constexpr int ClientWidth = 368;
 constexpr int ClientHeight = 158;
-constexpr int BarWidth = 336;
-constexpr int BarHeight = 16;
 constexpr int StartDelayMs = 10;
-constexpr int WatchIntervalMs = 100;
-constexpr int SecondMs = 1000;
 constexpr int ProgressMaximum = 100;
 } // namespace
 
 Tfrm_Verify::Tfrm_Verify(QWidget* parent, DiscVerifier& verifier)
-    : BurnStepWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : BurnStepWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
+                     QSize(ClientWidth, ClientHeight)),
       m_verifier(verifier) {
     setObjectName(QStringLiteral("frm_Verify"));
     setWindowTitle(QStringLiteral("Verifying..."));
-    setModal(true);
-    setFixedSize(ClientWidth, ClientHeight);
-    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 
-    lbl_Verify = new QLabel(BurnText::VerifyingLabel, this);
-    lbl_Verify->setObjectName(QStringLiteral("lbl_Verify"));
-    lbl_Percent = new QLabel(QStringLiteral("0%"), this);
-    lbl_Percent->setObjectName(QStringLiteral("lbl_Percent"));
-    lbl_Percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    prg_Verify = new QProgressBar(this);
-    prg_Verify->setObjectName(QStringLiteral("prg_Verify"));
-    prg_Verify->setRange(0, ProgressMaximum);
-    prg_Verify->setValue(0);
-    prg_Verify->setTextVisible(false);
-    prg_Verify->setFixedSize(BarWidth, BarHeight);
-    lbl_Read = new QLabel(QStringLiteral("Read:"), this);
-    lbl_Read->setObjectName(QStringLiteral("lbl_Read"));
-    lbl_Elapsed = new QLabel(QStringLiteral("00:00"), this);
-    lbl_Elapsed->setObjectName(QStringLiteral("lbl_Elapsed"));
-    lbl_Elapsed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    btn_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    const ProgressParts parts = BuildProgress(
+        this, BurnText::VerifyingLabel, QStringLiteral("lbl_Verify"), QStringLiteral("prg_Verify"),
+        QStringLiteral("Read:"), QStringLiteral("lbl_Read"));
+    lbl_Verify = parts.caption;
+    lbl_Percent = parts.percent;
+    prg_Verify = parts.bar;
+    lbl_Read = parts.amount;
+    lbl_Elapsed = parts.elapsed;
+    btn_Cancel = parts.cancel;
 
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(16, 12, 16, 12);
-    grid->addWidget(lbl_Verify, 0, 0);
-    grid->addWidget(lbl_Percent, 0, 1);
-    grid->addWidget(prg_Verify, 1, 0, 1, 2);
-    grid->addWidget(lbl_Read, 2, 0);
-    grid->addWidget(lbl_Elapsed, 2, 1);
-    grid->addWidget(btn_Cancel, 3, 0, 1, 2, Qt::AlignHCenter);
-
-    Timer1.setInterval(WatchIntervalMs);
     tmr_Verify.setInterval(StartDelayMs);
-    tmr_Elapsed.setInterval(SecondMs);
-    connect(&Timer1, &QTimer::timeout, this, &BurnStepWindow::Timer1Timer);
     connect(&tmr_Verify, &QTimer::timeout, this, &Tfrm_Verify::tmr_VerifyTimer);
     connect(&tmr_Elapsed, &QTimer::timeout, this, &Tfrm_Verify::tmr_ElapsedTimer);
     connect(btn_Cancel, &QPushButton::clicked, this, &Tfrm_Verify::btn_CancelClick);
