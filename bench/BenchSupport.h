@@ -3,11 +3,13 @@
 // What the benchmarks share: printing, goals, the event loop's stalls and processor time.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +45,16 @@ inline bool MakeTestClip(const QString& path, const QString& video, const QStrin
 inline void Say(const QString& text) {
     std::printf("%s\n", qUtf8Printable(text));
     std::fflush(stdout);
+}
+
+// Where a benchmark makes its files: the folder given (kept for later runs), else the
+// temporary one. Empty, after saying so, when it cannot be made.
+inline QString WorkFolder(const QString& given, const QTemporaryDir& temporary) {
+    const QString folder = given.isEmpty() ? temporary.path() : given;
+    if (QDir().mkpath(folder))
+        return folder;
+    Say(QStringLiteral("cannot create %1").arg(folder));
+    return {};
 }
 
 inline QString GoalText(bool met) {

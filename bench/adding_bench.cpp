@@ -2,6 +2,7 @@
 // yardsticks that bound it: one bare libavformat probe after another in this process, and
 // one ffprobe process per file.
 
+#include "BenchSupport.h"
 #include "filelist/AddingJob.h"
 #include "platform/FFDecoder.h"
 
@@ -25,6 +26,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
+
+using namespace bench;
 
 namespace {
 
@@ -54,11 +57,6 @@ std::vector<Container> Containers() {
          {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
           QStringLiteral("aac")}},
     };
-}
-
-void Say(const QString& text) {
-    std::printf("%s\n", qUtf8Printable(text));
-    std::fflush(stdout);
 }
 
 bool MakeClip(const QString& path, const QStringList& codecArgs) {
@@ -246,10 +244,6 @@ double RunFfprobe(const QStringList& sample, int& probed) {
             ++probed;
     }
     return timer.nsecsElapsed() / 1e9;
-}
-
-QString GoalText(bool met) {
-    return met ? QStringLiteral("met") : QStringLiteral("MISSED");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 // the image is read from the disk. The verification with both on the one disk is printed
 // too; it cannot pass half the disk's speed.
 
+#include "BenchSupport.h"
 #include "burn/BurnFlow.h"
 #include "burn/DiscVerifier.h"
 #include "platform/FoxBurner.h"
@@ -37,6 +38,8 @@
 
 using namespace burn;
 
+using namespace bench;
+
 namespace {
 constexpr qint64 MB = 1000000;
 constexpr qint64 MiB = 1048576;
@@ -46,15 +49,6 @@ constexpr qint64 ReadChunk = 4 * MiB;
 constexpr double BurnGoal = 1.1;   // (a) time / (b) time, at most
 constexpr double VerifyGoal = 0.8; // verification / sequential read speed, at least
 constexpr int WaitLimitMs = 3600000;
-
-void Say(const QString& text) {
-    std::printf("%s\n", qUtf8Printable(text));
-    std::fflush(stdout);
-}
-
-QString Verdict(bool met) {
-    return met ? QStringLiteral("met") : QStringLiteral("MISSED");
-}
 
 double Rate(qint64 bytes, double ms) {
     return ms > 0 ? bytes / 1e6 / (ms / 1000.0) : 0;
@@ -264,11 +258,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     QTemporaryDir temporary;
-    const QString folder = parser.isSet(keepOption) ? parser.value(keepOption) : temporary.path();
-    if (!QDir().mkpath(folder)) {
-        Say(QStringLiteral("cannot create %1").arg(folder));
+    const QString folder = WorkFolder(parser.value(keepOption), temporary);
+    if (folder.isEmpty())
         return 2;
-    }
     const QDir dir(folder);
     Say(QStringLiteral("making %1 files of %2 MiB in %3...")
             .arg(FileCount)
@@ -367,8 +359,6 @@ int main(int argc, char** argv) {
     const double burnerReadMs = Middle(burnerReadTimes);
     burner.reset();
 
-    const double ourRate = Rate(imageBytes, ourMs);
-    const double prebuiltRate = Rate(imageBytes, prebuiltMs);
     const double verifyRate = Rate(total, verifyMs);
     const double readRate = Rate(imageBytes, readMs);
     Say(QString());
@@ -376,42 +366,31 @@ int main(int argc, char** argv) {
             .arg(imageBytes / MB)
             .arg(FileCount)
             .arg(total / MB));
-    Say(QStringLiteral(
-            "  (a) burn as the program does (genisoimage -> cache -> drive): %1 s, %2 MB/s")
-            .arg(ourMs / 1000, 0, 'f', 1)
-            .arg(ourRate, 0, 'f', 0));
-    Say(QStringLiteral(
-            "  (b) libburn from the prebuilt image:                         %1 s, %2 MB/s")
-            .arg(prebuiltMs / 1000, 0, 'f', 1)
-            .arg(prebuiltRate, 0, 'f', 0));
-    Say(QStringLiteral(
-            "  (c) verification (disc from the disk, sources from memory):  %1 s, %2 MB/s, %3")
-            .arg(verifyMs / 1000, 0, 'f', 1)
-            .arg(verifyRate, 0, 'f', 0)
-            .arg(outcome));
-    Say(QStringLiteral(
-            "      the same with the sources on the disk too (one disk):    %1 s, %2 MB/s, %3")
-            .arg(oneDiskMs / 1000, 0, 'f', 1)
-            .arg(Rate(total, oneDiskMs), 0, 'f', 0)
-            .arg(oneDiskOutcome));
-    Say(QStringLiteral(
-            "  the disk's sequential read of the image (4 MiB reads):       %1 s, %2 MB/s")
-            .arg(readMs / 1000, 0, 'f', 1)
-            .arg(readRate, 0, 'f', 0));
-    Say(QStringLiteral(
-            "  the same through the burner's read, without the sources:     %1 s, %2 MB/s")
-            .arg(burnerReadMs / 1000, 0, 'f', 1)
-            .arg(Rate(imageBytes, burnerReadMs), 0, 'f', 0));
+    // One line a phase: its time and pace, and what it found.
+    auto phase = [](const char* label, double ms, qint64 bytes, const QString& found = {}) {
+        Say(QStringLiteral("  %1 %2 s, %3 MB/s%4")
+                .arg(QLatin1String(label), -62)
+                .arg(ms / 1000, 0, 'f', 1)
+                .arg(Rate(bytes, ms), 0, 'f', 0)
+                .arg(found.isEmpty() ? QString() : QStringLiteral(", ") + found));
+    };
+    phase("(a) burn as the program does (genisoimage -> cache -> drive):", ourMs, imageBytes);
+    phase("(b) libburn from the prebuilt image:", prebuiltMs, imageBytes);
+    phase("(c) verification (disc from the disk, sources from memory):", verifyMs, total, outcome);
+    phase("    the same with the sources on the disk too (one disk):", oneDiskMs, total,
+          oneDiskOutcome);
+    phase("the disk's sequential read of the image (4 MiB reads):", readMs, imageBytes);
+    phase("the same through the burner's read, without the sources:", burnerReadMs, imageBytes);
     const double burnRatio = ourMs / prebuiltMs;
     const double verifyRatio = readRate > 0 ? verifyRate / readRate : 0;
     Say(QStringLiteral("(a) / (b) in time: %1 (goal <= %2: %3)")
             .arg(burnRatio, 0, 'f', 2)
             .arg(BurnGoal, 0, 'f', 1)
-            .arg(Verdict(burnRatio <= BurnGoal)));
+            .arg(GoalText(burnRatio <= BurnGoal)));
     Say(QStringLiteral("verification / sequential read: %1 (goal >= %2: %3)")
             .arg(verifyRatio, 0, 'f', 2)
             .arg(VerifyGoal, 0, 'f', 1)
-            .arg(Verdict(verifyRatio >= VerifyGoal)));
+            .arg(GoalText(verifyRatio >= VerifyGoal)));
     QFile::remove(imageA);
     QFile::remove(imageB);
     QFile::remove(prebuilt);

@@ -3,6 +3,7 @@
 // plus decoding loop to the same frame, ten "Previous frame" steps after the jump, and the
 // moves of a dragged slider, each of which shows the key frame before it.
 
+#include "BenchSupport.h"
 #include "common/MessageBoxes.h"
 #include "inspect/PreviewMath.h"
 #include "inspect/unit_Preview.h"
@@ -31,6 +32,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+using namespace bench;
+
 namespace {
 constexpr int Seconds = 30;
 constexpr int FrameRate = 25;
@@ -42,15 +45,6 @@ constexpr double PreviousStepGoalMs = 30; // average per step
 constexpr int WaitLimitMs = 60000;
 constexpr int DragMoves = 20;
 constexpr double DragGoalMs = 50; // median, move to picture
-
-void Say(const QString& text) {
-    std::printf("%s\n", qUtf8Printable(text));
-    std::fflush(stdout);
-}
-
-QString Verdict(bool met) {
-    return met ? QStringLiteral("met") : QStringLiteral("MISSED");
-}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -209,11 +203,9 @@ int main(int argc, char** argv) {
     }
 
     QTemporaryDir temporary;
-    const QString folder = parser.isSet(keepOption) ? parser.value(keepOption) : temporary.path();
-    if (!QDir().mkpath(folder)) {
-        Say(QStringLiteral("cannot create %1").arg(folder));
+    const QString folder = WorkFolder(parser.value(keepOption), temporary);
+    if (folder.isEmpty())
         return 2;
-    }
     const QString video =
         QDir(folder).filePath(QStringLiteral("preview_1080p_gop%1.mp4").arg(Group));
     if (!QFileInfo::exists(video) && !MakeVideo(video)) {
@@ -356,14 +348,14 @@ int main(int argc, char** argv) {
     Say(QStringLiteral("  ours / (a), median of the turns: %1 (goal <= %2: %3)")
             .arg(ratio, 0, 'f', 2)
             .arg(JumpGoal, 0, 'f', 1)
-            .arg(Verdict(ratio <= JumpGoal)));
+            .arg(GoalText(ratio <= JumpGoal)));
     Say(QStringLiteral("%1 \"Previous frame\" steps after the jump: average %2 ms, longest %3 ms "
                        "(goal: average < %4 ms: %5)")
             .arg(PreviousSteps)
             .arg(stepAverage, 0, 'f', 1)
             .arg(stepMax, 0, 'f', 1)
             .arg(PreviousStepGoalMs, 0, 'f', 0)
-            .arg(Verdict(stepAverage < PreviousStepGoalMs)));
+            .arg(GoalText(stepAverage < PreviousStepGoalMs)));
     Say(QStringLiteral("  frames shown: %1").arg(stepTimes.join(QStringLiteral(", "))));
 
     const double dragMedian = Median(dragMs);
@@ -373,7 +365,7 @@ int main(int argc, char** argv) {
             .arg(dragMedian, 0, 'f', 1)
             .arg(*std::max_element(dragMs.begin(), dragMs.end()), 0, 'f', 1)
             .arg(DragGoalMs, 0, 'f', 0)
-            .arg(Verdict(dragMedian < DragGoalMs)));
+            .arg(GoalText(dragMedian < DragGoalMs)));
     if (!dragExact)
         Say(QStringLiteral("  WRONG: a drag showed another frame than the key frame before its "
                            "position, or its end not the exact frame"));

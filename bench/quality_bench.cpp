@@ -57,9 +57,10 @@ bool MakeSource(const QString& path, int seconds) {
             .arg(NoiseStrength);
     const QString rate = QString::number(SourceKbps) + QLatin1Char('k');
     return !Run(QStringLiteral("ffmpeg"),
-                {"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                 picture, "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "fast", "-b:v",
-                 rate, "-maxrate", rate, "-bufsize", rate, "file:" + path})
+                {"-hide_banner", "-nostdin", "-loglevel", "error",       "-y",      "-f",
+                 "lavfi",        "-i",       picture,     "-pix_fmt",    "yuv420p", "-c:v",
+                 "libx264",      "-preset",  "fast",      "-b:v",        rate,      "-maxrate",
+                 rate,           "-bufsize", rate,        "file:" + path})
                 .isNull();
 }
 
@@ -94,8 +95,8 @@ bool Compare(const QString& output, const QString& source, double& ssim, double&
         {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height", "-of",
          "csv=p=0", "file:" + output},
         &size);
-    const QString scale = size.trimmed() == "1280,720" ? QString()
-                                                       : QStringLiteral("scale=1280:720,");
+    const QString scale =
+        size.trimmed() == "1280,720" ? QString() : QStringLiteral("scale=1280:720,");
     const QString graph = QStringLiteral("[0:v]") + scale +
                           QStringLiteral("setpts=PTS-STARTPTS,split[a1][a2];"
                                          "[1:v]setpts=PTS-STARTPTS,split[b1][b2];"

@@ -123,6 +123,21 @@ protected:
                 if (!remoteFolders.contains(work.filePath(folder)))
                     remoteFolders << work.filePath(folder);
     }
+    // Starts an unattended conversion of the clips and returns once a converter runs on a
+    // host (or the run has ended), with the run's folders there noted.
+    void StartUntilConverting(QProcess& run, const QStringList& clips) {
+        Start(run, QStringList{QStringLiteral("-v"), dir.filePath(QStringLiteral("out"))} + clips +
+                       QStringList{QStringLiteral("x")});
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 200000 && RemoteProcesses(OverSsh()).filter("ffmpeg").isEmpty() &&
+               run.state() != QProcess::NotRunning) {
+            NoteRemoteFolders();
+            QThread::msleep(100);
+        }
+        NoteRemoteFolders();
+    }
+
     // The run's folders on the "host" that are still there.
     QStringList RemoteFoldersLeft() const {
         QStringList left;
@@ -213,16 +228,7 @@ TEST_F(FarmRun, StopLeavesNoConverterOnTheHosts) {
                    QStringLiteral("long three.mp4")},
                   90);
     QProcess run;
-    Start(run, QStringList{QStringLiteral("-v"), dir.filePath(QStringLiteral("out"))} + clips +
-                   QStringList{QStringLiteral("x")});
-    // Stopped once a converter runs on a host (or, on a fast machine, once a file is there).
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 200000 && RemoteProcesses(OverSsh()).filter("ffmpeg").isEmpty() &&
-           run.state() != QProcess::NotRunning) {
-        NoteRemoteFolders();
-        QThread::msleep(100);
-    }
+    StartUntilConverting(run, clips);
     ASSERT_FALSE(StartedOverSsh().isEmpty()) << Log().toStdString();
     ASSERT_NE(run.state(), QProcess::NotRunning) << Log().toStdString();
     // A logout or a service manager ends the program so; it stops the run first.
@@ -255,17 +261,8 @@ TEST_F(FarmRun, StopLeavesNoConverterOnTheHosts) {
 TEST_F(FarmRun, AKilledProgramLeavesNothingBehind) {
     const QStringList clips = MakeClips({QStringLiteral("long one.mp4")}, 90);
     QProcess run;
-    Start(run, QStringList{QStringLiteral("-v"), dir.filePath(QStringLiteral("out"))} + clips +
-                   QStringList{QStringLiteral("x")});
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 200000 && RemoteProcesses(OverSsh()).filter("ffmpeg").isEmpty() &&
-           run.state() != QProcess::NotRunning) {
-        NoteRemoteFolders();
-        QThread::msleep(100);
-    }
+    StartUntilConverting(run, clips);
     ASSERT_NE(run.state(), QProcess::NotRunning) << Log().toStdString();
-    NoteRemoteFolders();
     ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
     run.waitForFinished(5000);
 
