@@ -113,8 +113,11 @@ QStringList FarmVersionArguments(const FarmHost& host, const QString& remoteProg
     // -S splits its value at commas; a doubled comma is one.
     QString login = host.line;
     login.replace(QLatin1Char(','), QStringLiteral(",,"));
-    return {QStringLiteral("--nonall"), QStringLiteral("-S"), login,
-            QStringLiteral("--quote"),  remoteProgram,        QStringLiteral("--version")};
+    // One job with no argument in it: --nonall would start two more parallels for it, a
+    // second or so before the run may begin.
+    return {QStringLiteral("-N0"),     QStringLiteral("-S"), login,
+            QStringLiteral("--quote"), remoteProgram,        QStringLiteral("--version"),
+            QStringLiteral(":::"),     QStringLiteral("1")};
 }
 
 bool FarmVersionMatches(const QString& answer, const QString& expected) {

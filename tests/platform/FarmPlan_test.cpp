@@ -138,9 +138,10 @@ TEST(FarmPlan, AsksEachHostForTheVersion) {
     FarmHost host;
     host.line = QStringLiteral("2/ssh -o A=b,c server");
     EXPECT_EQ(FarmVersionArguments(host, QStringLiteral("reelsmith")),
-              (QStringList{QStringLiteral("--nonall"), QStringLiteral("-S"),
+              (QStringList{QStringLiteral("-N0"), QStringLiteral("-S"),
                            QStringLiteral("2/ssh -o A=b,,c server"), QStringLiteral("--quote"),
-                           QStringLiteral("reelsmith"), QStringLiteral("--version")}));
+                           QStringLiteral("reelsmith"), QStringLiteral("--version"),
+                           QStringLiteral(":::"), QStringLiteral("1")}));
     EXPECT_TRUE(
         FarmVersionMatches(QStringLiteral("Reelsmith 6.1\n"), QStringLiteral("Reelsmith 6.1")));
     EXPECT_FALSE(
