@@ -3,6 +3,7 @@
 #include "app/ProgramInfo.h"
 
 #include <QFileInfo>
+#include <cstdio>
 
 namespace {
 const QString AddOption = QStringLiteral("--add");
@@ -55,7 +56,7 @@ QString UsageText() {
         "               saved as log.txt and the program ends by itself\n"
         "  --settings FILE  read the settings from FILE instead of the user's settings file\n"
         "  --log FOLDER     save an unattended run's log.txt in FOLDER; - writes it to\n"
-        "                   standard output\n"
+        "                   standard output, line by line as the run goes\n"
         "  --options FILE   with -v: run every file through the ffmpeg options in FILE, as\n"
         "                   FFMPEG Command does, instead of those the settings make\n"
         "  --help       show this help and end\n"
@@ -80,6 +81,11 @@ RunLocations TakeRunLocations(QStringList& arguments) {
         arguments.remove(1, 2);
     }
     return locations;
+}
+
+void WriteStandardOutputLogLine(const QString& line) {
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
 }
 
 QString VersionText() {

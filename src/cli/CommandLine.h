@@ -49,6 +49,8 @@ struct RunLocations {
 };
 // "--log -": an unattended run's log goes to standard output instead of a file.
 inline const QString StandardOutputLog = QStringLiteral("-");
+// One line of such a log, passed on at once: whoever reads it sees the run as it goes.
+void WriteStandardOutputLogLine(const QString& line);
 
 // Takes "--settings FILE", "--log FOLDER" and "--options FILE" from the front of the parameters, in
 // any order; the rest reads as if they had never been there.

@@ -24,8 +24,7 @@ void ReportDropped(const QList<DroppedFile>& dropped) {
 void Tfrm_Main::SaveUnattendedLog(const QStringList& lines) {
     if (m_services.logFolder == StandardOutputLog) {
         for (const QString& line : lines)
-            std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-        std::fflush(stdout);
+            WriteStandardOutputLogLine(line);
         return;
     }
     QStringList problems;

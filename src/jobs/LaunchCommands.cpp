@@ -185,16 +185,19 @@ void Tfrm_Main::StartRun(bool extractAudio, const QString& folder) {
     launch.services.taskbar = prg_Win7.get();
     launch.services.notifications = m_services.notifications;
     launch.services.fileManager = m_services.fileManager;
-    launch.services.saveUnattendedLog = [this](const QStringList& lines) {
-        SaveUnattendedLog(lines);
-    };
+    launch.settings.unattended = IsUnattended(m_services.arguments);
+    if (launch.settings.unattended && m_services.logFolder == StandardOutputLog)
+        launch.services.passLogLine = &WriteStandardOutputLogLine;
+    else
+        launch.services.saveUnattendedLog = [this](const QStringList& lines) {
+            SaveUnattendedLog(lines);
+        };
     launch.settings.options = str_Options;
     launch.settings.extension =
         extractAudio ? Catalogue::AudioFormatExtension(cb_AudioFormat->currentIndex())
                      : QLatin1Char('.') + cb_VideoFormat->currentText().toLower();
     launch.settings.programFolder = m_services.programFolder;
     launch.settings.priorityPosition = cb_CPUUsage->currentIndex();
-    launch.settings.unattended = IsUnattended(m_services.arguments);
     for (const FileRow& row : m_files->rows())
         launch.files.push_back({row.caption, row.path(), OptionsFor(row.source), row.durationUs()});
     launch.filesAtOnce = Catalogue::ThreadCount(cb_Threads->currentText());

@@ -207,6 +207,8 @@ void RunWindow::reject() {
 
 void RunWindow::AddLog(const QString& text, LogColor color, bool bold) {
     log_Main->AddLine(text, color, bold);
+    if (m_launch.services.passLogLine)
+        m_launch.services.passLogLine(text);
 }
 
 void RunWindow::SetCaption(const QString& text) {

@@ -25,8 +25,10 @@ struct RunServices {
     TaskbarProgress* taskbar = nullptr;            // none: the task bar shows nothing
     DesktopNotifications* notifications = nullptr; // none: the end is not announced
     FileManager* fileManager = nullptr;            // none: no "Open output folder"
-    // Keeps an unattended run's log where its starter finds it.
+    // Keeps an unattended run's log where its starter finds it, once the run has ended...
     std::function<void(const QStringList&)> saveUnattendedLog;
+    // ...or hands on each line as the log shows it (a log on standard output).
+    std::function<void(const QString&)> passLogLine;
 };
 
 // Everything a run window needs, taken when the run is launched.

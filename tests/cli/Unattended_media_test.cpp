@@ -147,6 +147,40 @@ TEST_F(UnattendedRun, TypedOptionsFromAFileAndTheLogOnStandardOutput) {
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("refused"))).exists());
 }
 
+TEST_F(UnattendedRun, ALogOnStandardOutputFollowsTheRun) {
+    // "realtime" makes each file take as long as it plays: the second is still converting
+    // when its block begins.
+    const QString second = dir.filePath(QStringLiteral("in/clip two.mp4"));
+    ASSERT_TRUE(Fixtures::MakeClip(second, 2.0));
+    const QString options = dir.filePath(QStringLiteral("options.txt"));
+    ASSERT_TRUE(Fixtures::WriteBytes(options, "-vf realtime -c:v mpeg4 -an\n"));
+    QProcess process;
+    Start(process, {QStringLiteral("--options"), options, QStringLiteral("--log"),
+                    QStringLiteral("-"), QStringLiteral("-v"), dir.filePath(QStringLiteral("out")),
+                    dir.filePath(QStringLiteral("in/clip one.mp4")), second, QStringLiteral("x")});
+    QString printed;
+    QString whenSecondBegan;
+    QElapsedTimer waited;
+    waited.start();
+    while (process.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
+        process.waitForReadyRead(100);
+        printed += QString::fromUtf8(process.readAllStandardOutput());
+        if (whenSecondBegan.isEmpty() && printed.contains(QStringLiteral("File #2")))
+            whenSecondBegan = printed;
+    }
+    printed += QString::fromUtf8(process.readAllStandardOutput());
+    if (process.state() != QProcess::NotRunning)
+        process.kill();
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << printed.toStdString();
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(whenSecondBegan.contains(QStringLiteral("File #1"))) << printed.toStdString();
+    EXPECT_FALSE(whenSecondBegan.contains(QStringLiteral("Done."))) << printed.toStdString();
+    // Every line once, the whole log by the end.
+    EXPECT_EQ(printed.count(QStringLiteral("File #1")), 1);
+    EXPECT_EQ(printed.count(QStringLiteral("\nDone.\n")), 1) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("2 converted"))) << printed.toStdString();
+}
+
 TEST_F(UnattendedRun, AnExistingOutputIsSkippedAndExtractionWorks) {
     QDir().mkpath(dir.filePath(QStringLiteral("out")));
     const QString existing = dir.filePath(QStringLiteral("out/clip one.mp3"));
