@@ -63,15 +63,22 @@ protected:
         return outcome;
     }
 
+    // The settings file the program reads, its folder made and `text` written into it when
+    // given; empty when it could not be written.
+    QString SettingsFile(const char* text = nullptr) {
+        const QString path =
+            dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        return !text || Fixtures::WriteBytes(path, text) ? path : QString();
+    }
+
     QTemporaryDir dir;
     QString program;
 };
 
 TEST_F(UnattendedRun, ConvertsSavesTheLogAndEndsWithoutTouchingTheSettings) {
-    const QString settings =
-        dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
-    QDir().mkpath(QFileInfo(settings).absolutePath());
-    ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nVideoFormat2=2\n"));
+    const QString settings = SettingsFile("[Settings]\nVideoFormat2=2\n");
+    ASSERT_FALSE(settings.isEmpty());
     const Outcome outcome =
         Run({QStringLiteral("-v"), dir.filePath(QStringLiteral("out")),
              dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
@@ -107,10 +114,7 @@ QStringList CodecsOf(const QString& path) {
 // How another computer's run is started: options as if typed, read from a file, and the
 // log on standard output, so that nothing is left beside the program.
 TEST_F(UnattendedRun, TypedOptionsFromAFileAndTheLogOnStandardOutput) {
-    const QString settings =
-        dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
-    QDir().mkpath(QFileInfo(settings).absolutePath());
-    ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nVideoFormat2=2\n"));
+    ASSERT_FALSE(SettingsFile("[Settings]\nVideoFormat2=2\n").isEmpty());
     const QString options = dir.filePath(QStringLiteral("typed options.txt"));
     ASSERT_TRUE(Fixtures::WriteBytes(options, "-c:v mpeg4 -q:v 4 -an\n"));
     const QString clip = dir.filePath(QStringLiteral("in/clip one.mp4"));
@@ -221,10 +225,7 @@ QList<int> ProcessesMentioning(const QString& text) {
 // its ffmpeg with it instead of leaving it converting for nobody.
 TEST_F(UnattendedRun, AKilledProgramLeavesNoConverterRunning) {
     // H.265 at 720p: a conversion of many seconds, so ffmpeg would outlive the program.
-    const QString settings =
-        dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
-    QDir().mkpath(QFileInfo(settings).absolutePath());
-    ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nVideoFormat2=4\nVideoEncoder2=2\n"));
+    ASSERT_FALSE(SettingsFile("[Settings]\nVideoFormat2=4\nVideoEncoder2=2\n").isEmpty());
     const QString clip = dir.filePath(QStringLiteral("in/long.mp4"));
     ASSERT_TRUE(Fixtures::MakeClip(clip, 20,
                                    {QStringLiteral("-s"), QStringLiteral("1280x720"),
@@ -323,9 +324,7 @@ TEST_F(UnattendedRun, AProgramEndedMidConversionLeavesAPlayableOutput) {
                                    {QStringLiteral("-s"), QStringLiteral("1280x720"),
                                     QStringLiteral("-c:v"), QStringLiteral("libx264"),
                                     QStringLiteral("-preset"), QStringLiteral("ultrafast")}));
-    const QString settings =
-        dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
-    QDir().mkpath(QFileInfo(settings).absolutePath());
+    const QString settings = SettingsFile();
     for (const int signalNumber : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signalNumber);
         // MP4 with H.264 at 720p: slow enough to be caught in the middle.
@@ -372,10 +371,7 @@ TEST_F(UnattendedRun, PipesDevicesAndAStalledConverterDoNotHangTheRun) {
                                      "exec ffmpeg \"$@\"\n"));
     QFile::setPermissions(dir.filePath(QStringLiteral("bin/ffmpeg")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString settings =
-        dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
-    QDir().mkpath(QFileInfo(settings).absolutePath());
-    ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nStallSeconds=2\n"));
+    ASSERT_FALSE(SettingsFile("[Settings]\nStallSeconds=2\n").isEmpty());
     const QString pipe = dir.filePath(QStringLiteral("in/capture.ts"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("in/clip one.mp4")),
@@ -399,10 +395,7 @@ TEST_F(UnattendedRun, PipesDevicesAndAStalledConverterDoNotHangTheRun) {
         << outcome.log.join(QLatin1Char('\n')).toStdString();
 }
 TEST_F(UnattendedRun, ABoxWithoutASelectionEndsWithStatusTwo) {
-    const QString settings =
-        dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
-    QDir().mkpath(QFileInfo(settings).absolutePath());
-    ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nAudioBitRate2=99\n"));
+    ASSERT_FALSE(SettingsFile("[Settings]\nAudioBitRate2=99\n").isEmpty());
     const Outcome outcome =
         Run({QStringLiteral("-a"), dir.filePath(QStringLiteral("out")),
              dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
