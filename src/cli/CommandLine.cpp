@@ -3,7 +3,10 @@
 #include "app/ProgramInfo.h"
 
 #include <QFileInfo>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <pthread.h>
 
 namespace {
 const QString AddOption = QStringLiteral("--add");
@@ -84,8 +87,25 @@ RunLocations TakeRunLocations(QStringList& arguments) {
 }
 
 void WriteStandardOutputLogLine(const QString& line) {
+    // A reader that has gone (`| head`, a closed terminal) must not end the run: the signal a
+    // closed pipe raises is held back while writing and then dropped, and the line is lost.
+    // Only here: the converters the program starts keep the usual behaviour.
+    sigset_t brokenPipe;
+    sigset_t previous;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
     std::fprintf(stdout, "%s\n", line.toUtf8().constData());
     std::fflush(stdout);
+    sigpending(&pending);
+    if (!pendingBefore && sigismember(&pending, SIGPIPE) == 1) {
+        const timespec now{};
+        sigtimedwait(&brokenPipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 QString VersionText() {

@@ -185,6 +185,23 @@ TEST_F(UnattendedRun, ALogOnStandardOutputFollowsTheRun) {
     EXPECT_TRUE(printed.contains(QStringLiteral("2 converted"))) << printed.toStdString();
 }
 
+TEST_F(UnattendedRun, ALogNobodyReadsAnyMoreDoesNotEndTheRun) {
+    // The reader takes the first line and goes; the run goes on to its end.
+    ASSERT_FALSE(SettingsFile("[Settings]\nVideoFormat2=2\n").isEmpty());
+    QProcess process;
+    Fixtures::StartWithoutDisplay(
+        process, QStringLiteral("bash"),
+        {QStringLiteral("-c"), QStringLiteral("set -o pipefail; \"$0\" \"$@\" | head -n 1"),
+         program, QStringLiteral("--log"), QStringLiteral("-"), QStringLiteral("-v"),
+         dir.filePath(QStringLiteral("out")), dir.filePath(QStringLiteral("in/clip one.mp4")),
+         QStringLiteral("x")},
+        dir.filePath(QStringLiteral("settings")));
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput(), QByteArray("Loading AV components...\n"));
+    EXPECT_EQ(CodecsOf(dir.filePath(QStringLiteral("out/clip one.mkv"))).size(), 2);
+}
+
 TEST_F(UnattendedRun, AnExistingOutputIsSkippedAndExtractionWorks) {
     QDir().mkpath(dir.filePath(QStringLiteral("out")));
     const QString existing = dir.filePath(QStringLiteral("out/clip one.mp3"));
