@@ -114,16 +114,52 @@ bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error
     return true;
 }
 
+bool SyncToDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    ::close(fd);
+    return ok;
+}
+
+namespace {
+// 0, or the errno of the failure.
+int RenameNoReplace(const QByteArray& source, const QByteArray& target) {
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                    RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without that kind of rename: a hard link is a rename that refuses an
+    // existing name.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    // Nor hard links (FAT on a memory stick): a plain rename once the name is seen free.
+    struct stat existing {};
+    if (::lstat(target.constData(), &existing) == 0)
+        return EEXIST;
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+}
+} // namespace
+
+bool RenameWithoutReplacing(const QString& from, const QString& to, QString* error) {
+    const int code = RenameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+    return code == 0 || Fail(error, code);
+}
+
 bool MoveFileWithoutReplacing(const QString& from, const QString& to, QString* error) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    // A hard link is a rename that refuses an existing name.
-    if (::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
+    const int renamed = RenameNoReplace(source, target);
+    if (renamed == 0)
         return true;
-    }
-    if (errno != EXDEV)
-        return Fail(error, errno);
+    if (renamed != EXDEV)
+        return Fail(error, renamed);
     const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return Fail(error, errno);

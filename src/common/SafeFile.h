@@ -26,6 +26,14 @@ constexpr qint64 MaxDocumentBytes = 64 * 1024 * 1024;
 // says so).
 bool MoveFileWithoutReplacing(const QString& from, const QString& to, QString* error = nullptr);
 
+// Renames within one file system, never over an existing name (also where the file system
+// has neither such a rename nor hard links). False with the system's reason.
+bool RenameWithoutReplacing(const QString& from, const QString& to, QString* error = nullptr);
+
+// Puts what was written to a file, or a rename in a folder, on the disk. False when the file
+// cannot be opened or the disk refused.
+bool SyncToDisk(const QString& path);
+
 // True for a regular file or a symbolic link to one; false for folders, named pipes,
 // devices, sockets and names that do not exist. Such a test never opens the file, so it
 // cannot block.

@@ -1,12 +1,13 @@
 #include "jobs/RunMachine.h"
 
+#include "common/FileErrorTexts.h"
+#include "common/SafeFile.h"
 #include "jobs/RunTexts.h"
 #include "profiles/Catalogue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -258,10 +259,11 @@ bool RunMachine::IsSameFile(const QString& a, const QString& b) {
 }
 
 bool RunMachine::OutputTaken(int index) const {
-    const QString output = QFileInfo(OutputPathFor(index)).absoluteFilePath();
+    // By where the files really are: "dir/a.avi" and "link-to-dir/a.mkv" write one output.
+    const QString output = ResolvedPath(OutputPathFor(index));
     return std::any_of(m_slots.begin(), m_slots.end(), [&output](const Slot& slot) {
         return slot.file >= 0 && !slot.finalOutput.isEmpty() &&
-               QFileInfo(slot.finalOutput).absoluteFilePath() == output;
+               ResolvedPath(slot.finalOutput) == output;
     });
 }
 
@@ -372,23 +374,6 @@ bool RunMachine::MayOverwrite(int index, const QString& output, bool isSource) {
     return false;
 }
 
-QString RunMachine::TemporaryOutputPath(const QString& output) const {
-    const QFileInfo info(output);
-    const QString suffix =
-        info.fileName().contains(QLatin1Char('.')) ? QLatin1Char('.') + info.suffix() : QString();
-    // Same folder (so the final rename stays on one file system), same extension (so the
-    // converter picks the same container), hidden while it is written, and short: the
-    // output's own name may already be as long as the file system allows.
-    for (;;) {
-        const QString candidate = info.absolutePath() + QStringLiteral("/.rs-") +
-                                  QStringLiteral("%1").arg(QRandomGenerator::global()->generate(),
-                                                           8, 16, QLatin1Char('0')) +
-                                  suffix;
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-}
-
 void RunMachine::EndFile(int index, FileOutcome outcome) {
     FileRecord& record = m_records[static_cast<std::size_t>(index)];
     record.outcome = outcome;
@@ -414,6 +399,7 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     slot.finalOutput = output; // taken from here on, even before the job starts
     slot.writtenOutput.clear();
     slot.outputExisted = false;
+    slot.expected = OutputExpectation();
     slot.sourceDuration = 0;
     slot.size = 0;
     if (!Parallel())
@@ -426,6 +412,7 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
         return;
     }
     const qint64 duration = m_decoder.FileStreamInfo().Duration;
+    const MediaFacts sourceFacts = FactsOfOpenFile(m_decoder);
     if (m_settings.kind == RunKind::Audio)
         slot.sourceDuration = duration == NoTimeValue ? -1 : duration;
     m_progress.SetExpected(index, duration);
@@ -450,7 +437,8 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     AddFileLog(index, QStringLiteral("Parameters ") + options, LogColor::Grey);
     TOutputOptions outputOptions;
     outputOptions.Options = options;
-    const QString written = replacing ? TemporaryOutputPath(output) : output;
+    slot.expected = ExpectedOutput(sourceFacts, m_settings.kind == RunKind::Audio, options);
+    const QString written = m_temporaries.NameFor(output);
     if (encoder.SetOutput(task, written, outputOptions) < 0) {
         encoder.RemoveTask(task);
         AddFileLog(index, QStringLiteral("Applying parameters... Error! ") + encoder.LastErrMsg(),
@@ -550,34 +538,70 @@ bool RunMachine::FinishOutput(Slot& slot, bool failed) {
     const QString finalOutput = slot.finalOutput;
     slot.writtenOutput.clear();
     if (failed) {
-        if (slot.outputExisted || !m_cancelled)
-            QFile::remove(written); // a temporary, or a broken file of our own making
-        // A stopped fresh output stays as far as it got.
+        if (m_cancelled && !slot.outputExisted)
+            KeepStoppedOutput(slot, written);
+        else
+            QFile::remove(written);
         return false;
     }
-    const QFileInfo result(written);
-    if (!result.exists() || result.size() <= 0) {
+    QString reason;
+    if (const std::optional<QString> problem = OutputProblem(slot, written)) {
+        reason = *problem;
+    } else if (!SyncToDisk(written)) {
+        reason = CannotCreateFileText(finalOutput, QString::fromLocal8Bit(std::strerror(errno)));
+    } else if (slot.outputExisted) {
+        // rename() replaces the old file in one step: there is no moment without either.
+        if (std::rename(QFile::encodeName(written).constData(),
+                        QFile::encodeName(finalOutput).constData()) != 0)
+            reason = QStringLiteral("Cannot replace ") + finalOutput + QStringLiteral(": ") +
+                     QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        // Something that appeared under the name meanwhile is not ours to write over.
+        QString error;
+        if (!RenameWithoutReplacing(written, finalOutput, &error))
+            reason = CannotCreateFileText(finalOutput, error);
+    }
+    if (!reason.isEmpty()) {
         QFile::remove(written);
-        AddFileLog(slot.file, QStringLiteral("Output file is missing or empty: ") + finalOutput,
-                   LogColor::Red);
+        AddFileLog(slot.file, reason, LogColor::Red);
         m_view.ErrorBeep();
         return false;
     }
-    if (slot.outputExisted) {
-        // rename() replaces the old file in one step: there is no moment without either.
-        if (std::rename(QFile::encodeName(written).constData(),
-                        QFile::encodeName(finalOutput).constData()) != 0) {
-            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            QFile::remove(written);
-            AddFileLog(slot.file,
-                       QStringLiteral("Cannot replace ") + finalOutput + QStringLiteral(": ") +
-                           reason,
-                       LogColor::Red);
-            m_view.ErrorBeep();
-            return false;
-        }
-    }
+    (void)SyncToDisk(QFileInfo(finalOutput).absolutePath()); // the rename itself
     return true;
+}
+
+std::optional<QString> RunMachine::OutputProblem(const Slot& slot, const QString& written) {
+    const QFileInfo result(written);
+    if (!result.exists() || result.size() <= 0)
+        return QStringLiteral("Output file is missing or empty: ") + slot.finalOutput;
+    if (!m_decoder.LoadFile(written))
+        return QStringLiteral("The output cannot be opened: ") + m_decoder.LastErrMsg();
+    const MediaFacts facts = FactsOfOpenFile(m_decoder);
+    m_decoder.CloseFile();
+    return OutputShortcoming(slot.expected, facts);
+}
+
+void RunMachine::KeepStoppedOutput(const Slot& slot, const QString& written) {
+    const QFileInfo result(written);
+    if (!result.exists())
+        return;
+    // ffmpeg finishes a stopped file; one that was killed instead cannot be played.
+    bool playable = result.size() > 0 && m_decoder.LoadFile(written);
+    MediaFacts facts;
+    if (playable) {
+        facts = FactsOfOpenFile(m_decoder);
+        m_decoder.CloseFile();
+    }
+    if (playable && RenameWithoutReplacing(written, slot.finalOutput)) {
+        const qint64 reached = std::max({facts.duration, facts.videoDuration, facts.audioDuration,
+                                         qint64(0)});
+        AddFileLog(slot.file, StoppedEarlyText(reached, slot.expected.length), LogColor::Red);
+        return;
+    }
+    QFile::remove(written);
+    AddFileLog(slot.file, QStringLiteral("Stopped early: the unfinished output was removed"),
+               LogColor::Red);
 }
 
 void RunMachine::ArmProcess() {

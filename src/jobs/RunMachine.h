@@ -2,8 +2,10 @@
 
 #include "common/LogColor.h"
 #include "common/MessageBoxes.h"
+#include "jobs/OutputCheck.h"
 #include "jobs/RunOutcome.h"
 #include "jobs/RunProgress.h"
+#include "jobs/TemporaryOutputs.h"
 #include "platform/MediaDecoder.h"
 #include "platform/MediaEncoder.h"
 #include "platform/RunPreparation.h"
@@ -70,12 +72,15 @@ struct RunSettings {
 // then held back and written whole, in list order, once it and every file before it have
 // ended, so the log reads as if the files had been converted one after the other.
 //
-// An output that already exists is written under a temporary name beside it and put in
-// place only when its job succeeded, so a failed or stopped job never costs the user the
-// file they agreed to replace. A job that fails leaves behind no output it created.
+// Every output is written under a hidden temporary name beside it and put in place only when
+// it is whole, so a failed or stopped job never costs the user the file they agreed to
+// replace, and no stub of a killed run ever carries an output's name. A job that fails
+// leaves behind no output it created.
 //
-// A file counts as converted only when its output exists, is not empty and stands under
-// its final name; a converter that says it succeeded is not taken at its word.
+// A file counts as converted only when its output opens, has the streams its options ask
+// for, is as long as what was converted, is on the disk and stands under its final name; a
+// converter that says it succeeded is not taken at its word (ffmpeg can end with 0 on a full
+// disk).
 class RunMachine : public QObject {
     Q_OBJECT
 public:
@@ -127,6 +132,7 @@ private:
         QString finalOutput;   // where the user wants it
         QString writtenOutput; // where the encoder writes it (a temporary name when replacing)
         bool outputExisted = false;
+        OutputExpectation expected; // what a whole output holds
         qint64 sourceDuration = 0; // audio runs measure against the source, -1 unknown
         qint64 size = 0;           // bytes written so far
     };
@@ -166,11 +172,14 @@ private:
     // Puts the finished job's output under its final name; false (with the reason logged)
     // when there is no usable output.
     bool FinishOutput(Slot& slot, bool failed);
+    // Why a finished output is not whole, or nothing.
+    std::optional<QString> OutputProblem(const Slot& slot, const QString& written);
+    // A stopped file's new output stays as far as it got, when it can be played.
+    void KeepStoppedOutput(const Slot& slot, const QString& written);
     QString OutputPathFor(int index) const;
     static bool IsSameFile(const QString& a, const QString& b);
     void ArmProcess();
     void SetTaskbar(int position, int maximum);
-    QString TemporaryOutputPath(const QString& output) const;
     // Several files at once: the bar, caption and file list follow the whole run.
     void ShowRun();
 
@@ -181,6 +190,7 @@ private:
     RunSettings m_settings;
     std::vector<Slot> m_slots;
     RunProgress m_progress;
+    TemporaryOutputs m_temporaries;
 
     int m_nextFile = 0;    // the next file to take up
     int m_nextRelease = 0; // the first file whose block is not wholly in the log

@@ -36,6 +36,18 @@ QString ReplaceSourceQuestion(const QString& sourceFileName) {
                "the converted copy and will be lost.\r\rReplace the original file?");
 }
 
+QString SecondsText(qint64 microseconds) {
+    return QString::number(static_cast<double>(microseconds) / 1e6, 'f', 1) +
+           QStringLiteral(" s");
+}
+
+QString StoppedEarlyText(qint64 reached, qint64 whole) {
+    QString text = QStringLiteral("Stopped early: the output holds ") + SecondsText(reached);
+    if (whole > 0)
+        text += QStringLiteral(" of ") + SecondsText(whole);
+    return text;
+}
+
 QString OutputFileName(const QString& sourceFileName, const QString& extension) {
     const int dot = sourceFileName.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot < 0 ? sourceFileName : sourceFileName.left(dot);

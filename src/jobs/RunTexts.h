@@ -22,6 +22,13 @@ QString ReplaceSourceQuestion(const QString& sourceFileName);
 // the source's extension and adds none.
 QString OutputFileName(const QString& sourceFileName, const QString& extension);
 
+// A length in microseconds as the log gives it: "3.1 s".
+QString SecondsText(qint64 microseconds);
+
+// The line of a file stopped before its end whose output was kept: "Stopped early: the output
+// holds 3.1 s of 10.0 s" (without "of …" when the whole length is not known).
+QString StoppedEarlyText(qint64 reached, qint64 whole);
+
 // The run log as "log.txt" holds it: UTF-16 little-endian, no byte-order mark, every line
 // ended by CR LF.
 QByteArray RunLogBytes(const QStringList& lines);

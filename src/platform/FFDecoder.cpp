@@ -144,6 +144,10 @@ bool FFDecoder::GetAudioStreamInfos(TAudioStreamInfo& info, int streamIndex) con
     info.Channels = codec->ch_layout.nb_channels;
     info.SampleRate = codec->sample_rate;
     info.BitRate = codec->bit_rate;
+    const AVStream* stream = m_format->streams[streamIndex];
+    info.Duration = stream->duration == AV_NOPTS_VALUE
+                        ? NoTimeValue
+                        : av_rescale_q(stream->duration, stream->time_base, MicrosecondTimeBase);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/FFEncoder.h"
 
+#include "common/SafeFile.h"
 #include "platform/MediaFile.h"
 #include "profiles/OptionText.h"
 
@@ -122,12 +123,25 @@ QString LastErrorLines(const QByteArray& errors) {
     // Line breaks in texts shown to the user are carriage returns.
     return shown.join(QLatin1Char('\r'));
 }
+
+// ffmpeg can end with 0 after its output could not be written (a full disk during the
+// trailer of a Matroska file, for one): these lines in its messages mean the file is not
+// whole, whatever the exit code says.
+bool SaysWriteFailed(const QByteArray& errors) {
+    static const QRegularExpression writeError(
+        QStringLiteral("Error writing trailer|Error closing file|av_interleaved_write_frame\\(\\)|"
+                       "No space left on device|File too large|Disk quota exceeded"));
+    return writeError.match(QString::fromUtf8(errors)).hasMatch();
+}
 } // namespace
 
 FFEncoder::FFEncoder(QObject* parent, const QString& programName)
     : MediaEncoder(parent), m_programName(programName) {}
 
 FFEncoder::~FFEncoder() {
+    // The sync thread reports to this object: it must be done before the object goes.
+    if (m_sync.valid())
+        m_sync.wait();
     if (!m_process)
         return;
     // Nobody is left to hear the reports; still let ffmpeg finish its file rather than
@@ -137,7 +151,7 @@ FFEncoder::~FFEncoder() {
         SendSignal(SIGCONT);
         SendSignal(SIGINT);
         if (!m_process->waitForFinished(StopGraceMs)) {
-            m_process->kill();
+            SendSignal(SIGKILL);
             m_process->waitForFinished();
         }
     }
@@ -319,7 +333,7 @@ void FFEncoder::Start(int threadCount) {
 }
 
 void FFEncoder::StartNext() {
-    if (m_process)
+    if (m_process || m_syncing)
         return;
     while (!m_queue.isEmpty()) {
         const int index = m_queue.takeFirst();
@@ -327,10 +341,13 @@ void FFEncoder::StartNext() {
             continue;
         const Task& task = m_tasks[index];
         m_current = index;
+        m_currentOutput = task.output;
         m_progress = TProgressInfo();
         m_progress.TaskIndex = index;
         m_duration = task.totalDuration;
         m_progressReader = FfmpegProgressReader();
+        m_furthestTime = -1;
+        m_furthestSize = -1;
         m_errors.clear();
         if (task.stopped) {
             EndTask(false, QString());
@@ -374,6 +391,9 @@ void FFEncoder::StartNext() {
             if (error == QProcess::FailedToStart)
                 ProcessFailedToStart();
         });
+        m_pid = 0;
+        connect(process, &QProcess::started, this,
+                [this, process] { m_pid = pid_t(process->processId()); });
         process->start();
         if (!m_stallTimer) {
             m_stallTimer = new QTimer(this);
@@ -391,7 +411,16 @@ void FFEncoder::ReadProgress() {
         return;
     const QVector<FfmpegProgressBlock> blocks =
         m_progressReader.Feed(m_process->readAllStandardOutput());
-    if (!blocks.isEmpty() && m_stallTimer && !m_paused && !m_stopping)
+    bool advanced = false;
+    for (const FfmpegProgressBlock& block : blocks) {
+        // A converter that repeats the same position is stuck, however often it says so.
+        if (block.outTimeUs > m_furthestTime || block.totalSize > m_furthestSize) {
+            m_furthestTime = std::max(m_furthestTime, block.outTimeUs);
+            m_furthestSize = std::max(m_furthestSize, block.totalSize);
+            advanced = true;
+        }
+    }
+    if (advanced && m_stallTimer && !m_paused && !m_stopping)
         m_stallTimer->start(m_stallLimitMs);
     const QPointer<FFEncoder> self(this);
     for (const FfmpegProgressBlock& block : blocks) {
@@ -435,6 +464,8 @@ void FFEncoder::ProcessFinished(int exitCode, QProcess::ExitStatus status) {
     if (!self || !m_process)
         return;
     ReadErrors();
+    if (m_stopping && m_pid > 0)
+        ::kill(-m_pid, SIGKILL); // what the stopped converter started and left behind
     const QString errors = LastErrorLines(m_errors);
     if (m_stalled) {
         EndTask(true, QStringLiteral("No progress for ") + StallText(m_stallLimitMs / 1000) +
@@ -452,9 +483,40 @@ void FFEncoder::ProcessFinished(int exitCode, QProcess::ExitStatus status) {
         EndTask(true, errors.isEmpty()
                           ? QStringLiteral("The converter ended with exit code %1").arg(exitCode)
                           : errors);
+    } else if (SaysWriteFailed(m_errors)) {
+        EndTask(true, errors);
     } else {
-        EndTask(false, QString());
+        SyncThenEnd(m_currentOutput);
     }
+}
+
+void FFEncoder::SyncThenEnd(const QString& output) {
+    // A finished output goes on the disk before it is reported whole (a file that only sits
+    // in the page cache is lost with a power cut, and it may be about to replace an old one).
+    // The window goes on meanwhile; the end report follows on this thread. A sync that fails
+    // is left to the run, which looks at the output itself.
+    m_syncing = true;
+    if (m_stallTimer)
+        m_stallTimer->stop();
+    m_process->disconnect(this);
+    m_process->deleteLater();
+    m_process = nullptr;
+    try {
+        m_sync = std::async(std::launch::async, [this, output] {
+            (void)SyncToDisk(output);
+            QMetaObject::invokeMethod(this, &FFEncoder::SyncDone, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        (void)SyncToDisk(output);
+        SyncDone();
+    }
+}
+
+void FFEncoder::SyncDone() {
+    if (!m_syncing)
+        return;
+    m_syncing = false;
+    EndTask(false, QString());
 }
 
 void FFEncoder::ProcessFailedToStart() {
@@ -505,8 +567,10 @@ void FFEncoder::SendSignal(int signalNumber) {
     if (!m_process)
         return;
     const qint64 pid = m_process->processId();
-    if (pid > 0)
-        ::kill(pid_t(pid), signalNumber);
+    // The converter leads a session and process group of its own (see StartNext): whatever
+    // it started itself stops, goes on and ends with it.
+    if (pid > 0 && ::kill(-pid_t(pid), signalNumber) != 0)
+        ::kill(pid_t(pid), signalNumber); // not yet its own group leader
 }
 
 void FFEncoder::Pause() {
@@ -563,7 +627,7 @@ void FFEncoder::StopProcess() {
         m_killTimer->setSingleShot(true);
         connect(m_killTimer, &QTimer::timeout, this, [this] {
             if (m_process && m_process->state() != QProcess::NotRunning)
-                m_process->kill();
+                SendSignal(SIGKILL);
         });
     }
     m_killTimer->start(StopGraceMs);

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QVector>
+#include <sys/types.h>
 #include <future>
 #include <memory>
 
@@ -77,6 +78,9 @@ private:
     void ReadErrors();
     void ProcessFinished(int exitCode, QProcess::ExitStatus status);
     void ProcessFailedToStart();
+    // A task that ended well is reported once its output is on the disk.
+    void SyncThenEnd(const QString& output);
+    void SyncDone();
     void EndTask(bool exception, const QString& message);
     void EndJob();
     void SendSignal(int signalNumber);
@@ -94,6 +98,8 @@ private:
     // The task in hand.
     QPointer<QProcess> m_process;
     int m_current = -1;
+    QString m_currentOutput;
+    pid_t m_pid = 0; // the converter's, which leads its own process group
     bool m_paused = false;
     bool m_stopping = false;
     bool m_stalled = false; // stopped by the stall limit, not by the user
@@ -101,6 +107,10 @@ private:
     QTimer* m_stallTimer = nullptr;
     int m_stallLimitMs = DefaultStallLimitMs;
     FfmpegProgressReader m_progressReader;
+    qint64 m_furthestTime = -1; // the furthest position and size the task has reported
+    qint64 m_furthestSize = -1;
+    bool m_syncing = false;
+    std::future<void> m_sync;
     TProgressInfo m_progress;
     std::shared_future<qint64> m_duration; // until it has gone into m_progress
     QByteArray m_errors;                   // the tail of ffmpeg's error output

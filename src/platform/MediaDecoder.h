@@ -33,6 +33,7 @@ struct TAudioStreamInfo {
     int Channels = 0;
     int SampleRate = 0; // hertz
     qint64 BitRate = 0; // bits per second, 0 when unknown
+    qint64 Duration = NoTimeValue; // microseconds
 };
 
 // The media decoder as the file list, the run windows and the preview use it.

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -351,21 +352,38 @@ TEST_F(UnattendedRun, AProgramEndedMidConversionLeavesAPlayableOutput) {
         const QString output = out + QStringLiteral("/long.mp4");
         QProcess process;
         Start(process, {QStringLiteral("-v"), out, clip, QStringLiteral("x")});
-        for (int i = 0; i < 1500 && QFileInfo(output).size() < 4096; ++i)
+        // The output is written under a hidden name until it is whole.
+        const auto writtenSoFar = [&out] {
+            qint64 size = 0;
+            for (const QFileInfo& file :
+                 QDir(out).entryInfoList({QStringLiteral(".rs-*")}, QDir::Files | QDir::Hidden))
+                size = std::max(size, file.size());
+            return size;
+        };
+        for (int i = 0; i < 1500 && writtenSoFar() < 4096; ++i)
             QThread::msleep(20);
-        ASSERT_GE(QFileInfo(output).size(), 4096) << "the conversion never got under way";
+        ASSERT_GE(writtenSoFar(), 4096) << "the conversion never got under way";
+        EXPECT_FALSE(QFile::exists(output));
         ::kill(static_cast<pid_t>(process.processId()), signalNumber);
         ASSERT_TRUE(process.waitForFinished(60000));
-        if (signalNumber == SIGTERM) {
+        for (int i = 0; i < 1500 && !ProcessesMentioning(out).isEmpty(); ++i)
+            QThread::msleep(20);
+        ASSERT_TRUE(ProcessesMentioning(out).isEmpty());
+        if (signalNumber == SIGKILL) {
+            // Killed outright, the program cannot put anything in place: no stub or partial
+            // file carries the output's name, and the next run there converts the file anew
+            // and clears what the killed one left.
+            EXPECT_FALSE(QFile::exists(output));
+            const Outcome again = Run({QStringLiteral("-v"), out, clip, QStringLiteral("x")});
+            EXPECT_EQ(again.exitCode, 0) << again.log.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+                      QStringList({QStringLiteral("long.mp4")}));
+        } else {
             EXPECT_EQ(process.exitCode(), 128 + SIGTERM);
             QFile file(settings);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_TRUE(file.readAll().contains("[Reelsmith]")) << "settings saved as on close";
         }
-        // Killed outright, the program cannot wait: ffmpeg finishes the file on its own.
-        for (int i = 0; i < 1500 && !ProcessesMentioning(out).isEmpty(); ++i)
-            QThread::msleep(20);
-        ASSERT_TRUE(ProcessesMentioning(out).isEmpty());
         EXPECT_GT(ProbedSeconds(output), 0.0);
         // Every frame, the last one too, decodes without an error.
         QProcess decode;

@@ -1,6 +1,7 @@
 #include "jobs/RunMachine.h"
 #include "jobs/RunTexts.h"
 #include "support/FakeMedia.h"
+#include "support/RecordingView.h"
 #include "support/QtPrint.h"
 
 #include <QDir>
@@ -18,63 +19,6 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
-
-class RecordingView : public RunView {
-public:
-    void AddLog(const QString& text, LogColor color, bool bold) override {
-        log << text;
-        colors << color;
-        if (bold)
-            boldLines << text;
-        if (onLog)
-            onLog(text);
-    }
-    void SetCaption(const QString& text) override { caption = text; }
-    void SetFileLabel(const QString& text) override { fileLabel = text; }
-    void SetBarPosition(int percent) override { bar = percent; }
-    void SetPercentText(const QString& text) override { percentText = text; }
-    void SetSizeText(const QString& text) override { sizeText = text; }
-    void SetElapsedText(const QString& text) override { elapsed = text; }
-    void SetRemainingText(const QString& text) override { remaining = text; }
-    void SetPauseCaption(const QString& text) override { pauseCaption = text; }
-    void EnableStopAndPause(bool enabled) override { stopEnabled = enabled; }
-    void HideStopAndPause() override { stopHidden = true; }
-    void EnableClose(bool enabled) override { closeEnabled = enabled; }
-    MessageBoxes::Answer AskOverwrite(const MessageBoxes::Question& question) override {
-        questions << question.text;
-        asked << question;
-        if (onAsk)
-            onAsk();
-        if (!answers.isEmpty())
-            return answers.takeFirst();
-        return answerYes ? MessageBoxes::Answer::Yes : MessageBoxes::Answer::No;
-    }
-    void Beep() override { ++beeps; }
-    void ErrorBeep() override { ++errorBeeps; }
-    void SetTaskbarVisible(bool visible) override { taskbarVisible = visible; }
-    void SetTaskbarProgress(int position, int maximum) override {
-        taskbar << QStringLiteral("%1/%2").arg(position).arg(maximum);
-    }
-    void SetRunningFiles(const QList<RunningFile>& files) override { running = files; }
-    void RunOver(const RunTally& tally) override { over = tally; }
-    void EndUnattended() override { ++unattendedEnds; }
-
-    QStringList log;
-    QList<LogColor> colors;
-    QStringList boldLines;
-    QString caption, fileLabel, percentText, sizeText, elapsed, remaining, pauseCaption;
-    int bar = -1;
-    bool stopEnabled = false, stopHidden = false, closeEnabled = true, answerYes = false;
-    bool taskbarVisible = false;
-    QStringList questions, taskbar;
-    QList<MessageBoxes::Question> asked;
-    QList<MessageBoxes::Answer> answers; // before answerYes
-    std::optional<RunTally> over;
-    int beeps = 0, errorBeeps = 0, unattendedEnds = 0;
-    std::function<void(const QString&)> onLog;
-    std::function<void()> onAsk; // runs while the question is open
-    QList<RunningFile> running;
-};
 
 class RunMachineTest : public ::testing::Test {
 protected:
@@ -130,6 +74,14 @@ QString Summary(const RunMachine& run) {
     return SummaryText(run.Tally());
 }
 
+// Whether a job writes under a hidden name beside the output it is for, of the same type.
+bool WritesHiddenBeside(const QString& written, const QString& output) {
+    const QFileInfo info(written);
+    return info.absolutePath() == QFileInfo(output).absolutePath() &&
+           info.fileName().startsWith(QStringLiteral(".rs-")) &&
+           info.suffix() == QFileInfo(output).suffix() && !QFile::exists(output);
+}
+
 TEST_F(RunMachineTest, EmptyListEndsAtOnce) {
     auto run = Make({});
     Begin(*run);
@@ -148,7 +100,7 @@ TEST_F(RunMachineTest, TwoFilesInOrderWithLogAndTaskbar) {
     Begin(*run);
     EXPECT_EQ(view.caption, QStringLiteral("Saving... [1/2]"));
     EXPECT_FALSE(view.closeEnabled);
-    EXPECT_EQ(encoder.lastOutput, dir.path() + QStringLiteral("/a.mp4"));
+    EXPECT_TRUE(WritesHiddenBeside(encoder.lastOutput, dir.path() + QStringLiteral("/a.mp4")));
     EXPECT_EQ(encoder.lastOptions, settings.options);
     EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Start 1")));
     EXPECT_TRUE(view.stopEnabled);
@@ -161,7 +113,9 @@ TEST_F(RunMachineTest, TwoFilesInOrderWithLogAndTaskbar) {
     EXPECT_EQ(view.percentText, QStringLiteral("100%"));
     run->tmr_ProcessTimer();
     EXPECT_EQ(view.caption, QStringLiteral("Saving... [2/2]"));
-    EXPECT_EQ(encoder.lastOutput, dir.path() + QStringLiteral("/b.mp4")); // no dot: appended
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/a.mp4")));
+    // No dot: appended.
+    EXPECT_TRUE(WritesHiddenBeside(encoder.lastOutput, dir.path() + QStringLiteral("/b.mp4")));
     EXPECT_EQ(view.percentText, QStringLiteral("100%")); // kept until the next report
     encoder.Finish();
     run->tmr_ProcessTimer();
@@ -234,13 +188,14 @@ TEST_F(RunMachineTest, EveryFailureEndsItsBlockWithoutSuccess) {
     encoder.setOutputResult = 0;
     run->tmr_ProcessTimer();
     // The job failed while running: its error ends the block.
-    WriteFile(dir.path() + QStringLiteral("/fails.mkv"), QByteArray()); // ffmpeg leaves 0 bytes
+    const QString written = encoder.lastOutput;
+    WriteFile(written, QByteArray()); // ffmpeg leaves 0 bytes
     encoder.Finish(true, QStringLiteral("Unknown encoder 'x'\rConversion failed!"));
     EXPECT_EQ(view.log.mid(view.log.size() - 3),
               QStringList({dir.path() + QStringLiteral("/fails.mkv"), "Unknown encoder 'x'",
                            "Conversion failed!"}));
-    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/fails.mkv")))
-        << "a failed job leaves no output of its own";
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/fails.mkv")));
+    EXPECT_FALSE(QFile::exists(written)) << "a failed job leaves no output of its own";
     run->tmr_ProcessTimer();
     EXPECT_TRUE(run->Ended());
     EXPECT_EQ(view.errorBeeps, 3);
@@ -563,7 +518,8 @@ TEST_F(RunMachineTest, AudioRunsMeasureAgainstTheSourceAndKeepTheSizeAfterStop) 
     decoder.duration = 4000000;
     auto run = Make({QStringLiteral("song.wav")}, RunKind::Audio);
     Begin(*run);
-    EXPECT_EQ(encoder.lastOutput, dir.path() + QStringLiteral("/song.mp3"));
+    EXPECT_TRUE(
+        WritesHiddenBeside(encoder.lastOutput, dir.path() + QStringLiteral("/song.mp3")));
     encoder.Progress(1000000, 99000000, 2048); // the report's own total is ignored
     EXPECT_EQ(view.bar, 25);
     EXPECT_EQ(view.sizeText, QStringLiteral("2 KB"));
@@ -595,7 +551,9 @@ TEST_F(RunMachineTest, ReplacingAnOutputWithALongNameUsesAShortTemporaryName) {
 
 // The file an encoder converts, by its output name ("f3.mkv"); empty when it is idle.
 QString FileOf(const FakeEncoder& encoder) {
-    return encoder.running ? QFileInfo(encoder.lastOutput).fileName() : QString();
+    return encoder.running ? QFileInfo(encoder.lastSource).completeBaseName() + QLatin1Char('.') +
+                                 QFileInfo(encoder.lastOutput).suffix()
+                           : QString();
 }
 
 QStringList Texts(const std::vector<LogLine>& lines) {
@@ -782,7 +740,6 @@ TEST_F(RunMachineTest, TimeRemainingCoversEveryFileOfTheRun) {
     run->tmr_ElapsedTimer(); // 10 s converted in 7 s, 10 s left
     EXPECT_EQ(view.remaining, QStringLiteral("00:00:07"));
 }
-} // namespace
 
 // A text fitted to one source reaches the encoder and the log for that file only.
 TEST_F(RunMachineTest, AFilesOwnOptionsGoToItsJobAndLog) {
@@ -800,3 +757,79 @@ TEST_F(RunMachineTest, AFilesOwnOptionsGoToItsJobAndLog) {
     run->tmr_ProcessTimer();
     EXPECT_EQ(encoder.lastOptions, settings.options);
 }
+
+// A converter that ended with 0 has not converted the file when its output is shorter than
+// the source (a full disk in the middle of it): the old output stays byte for byte.
+TEST_F(RunMachineTest, AnOutputThatEndsEarlyFailsAndTheOldOneStays) {
+    settings.extension = QStringLiteral(".mkv");
+    MakeSource(QStringLiteral("clip.mp4"));
+    const QString output = dir.path() + QStringLiteral("/clip.mkv");
+    WriteFile(output, "old output");
+    decoder.writtenDuration = 3100000;
+    view.answerYes = true;
+    auto run = Make({QStringLiteral("clip.mp4")});
+    Begin(*run);
+    const QString written = encoder.lastOutput;
+    encoder.Finish();
+    run->tmr_ProcessTimer();
+    EXPECT_TRUE(view.log.contains(QStringLiteral("The output is incomplete: 3.1 s of 10.0 s")))
+        << view.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(view.log.contains(QStringLiteral("Success!")));
+    EXPECT_EQ(Summary(*run), QStringLiteral("0 converted, 1 failed, 0 skipped"));
+    EXPECT_FALSE(QFile::exists(written));
+    QFile old(output);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old output"));
+
+    // An output that cannot be opened at all fails too.
+    decoder.writtenDuration.reset();
+    auto again = Make({QStringLiteral("clip.mp4")});
+    Begin(*again);
+    decoder.unreadable << encoder.lastOutput;
+    encoder.Finish();
+    again->tmr_ProcessTimer();
+    EXPECT_TRUE(view.log.contains(
+        QStringLiteral("The output cannot be opened: Invalid data found")));
+    EXPECT_EQ(Summary(*again), QStringLiteral("0 converted, 1 failed, 0 skipped"));
+}
+
+// A new output of a stopped file stays as far as it got, and its block says so; nothing of
+// an unfinished job ever stands under the output's name while it runs.
+TEST_F(RunMachineTest, AStoppedFilesOutputIsNamedAsStoppedEarly) {
+    MakeSource(QStringLiteral("clip.avi"));
+    decoder.writtenDuration = 2500000;
+    auto run = Make({QStringLiteral("clip.avi")});
+    Begin(*run);
+    const QString output = dir.path() + QStringLiteral("/clip.mp4");
+    EXPECT_TRUE(WritesHiddenBeside(encoder.lastOutput, output));
+    run->btn_StopClick();
+    encoder.Finish();
+    run->tmr_ProcessTimer();
+    EXPECT_TRUE(QFile::exists(output));
+    EXPECT_TRUE(
+        view.log.contains(QStringLiteral("Stopped early: the output holds 2.5 s of 10.0 s")))
+        << view.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Summary(*run), QStringLiteral("0 converted, 0 failed, 1 skipped"));
+}
+
+// "dirA/clip.avi" and "linkA/clip.mkv", with linkA leading to dirA, both become dirA/clip.mp4
+// beside their originals: never written by two jobs at once.
+TEST_F(RunMachineTest, OneOutputReachedThroughALinkIsNotWrittenTwiceAtOnce) {
+    atOnce = 2;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("dirA")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("dirA")),
+                            dir.filePath(QStringLiteral("linkA"))));
+    MakeSource(QStringLiteral("dirA/clip.avi"));
+    MakeSource(QStringLiteral("dirA/clip.mkv"));
+    std::vector<RunFile> files{
+        {QStringLiteral("clip.avi"), dir.filePath(QStringLiteral("dirA/clip.avi")), {}, 0},
+        {QStringLiteral("clip.mkv"), dir.filePath(QStringLiteral("linkA/clip.mkv")), {}, 0}};
+    RunMachine run(Encoders(), decoder, view, files, settings);
+    Begin(run);
+    EXPECT_TRUE(encoders[0].running);
+    EXPECT_FALSE(encoders[1].running);
+    encoders[0].Finish();
+    run.tmr_ProcessTimer();
+    EXPECT_EQ(view.questions, QStringList({OverwriteQuestion(QStringLiteral("clip.mp4"))}));
+}
+} // namespace

@@ -48,7 +48,7 @@ protected:
     QStringList Running() const {
         QStringList files;
         for (const FakeEncoder* encoder : made)
-            files << (encoder->running ? QFileInfo(encoder->lastOutput).completeBaseName()
+            files << (encoder->running ? QFileInfo(encoder->lastSource).completeBaseName()
                                        : QString());
         return files;
     }

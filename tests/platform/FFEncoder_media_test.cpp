@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -244,6 +245,13 @@ QString WriteFakeConverter(const QString& folder, int codecMajor) {
                               "fi\n"
                               "case \"$*\" in *crash*) kill -SEGV $$ ;; esac\n"
                               "case \"$*\" in *hang*) exec sleep 600 ;; esac\n"
+                              // The same position again and again: busy, but stuck.
+                              "case \"$*\" in *repeat*) while :; do\n"
+                              "  printf 'out_time_us=1000\\ntotal_size=48\\nprogress=continue\\n'\n"
+                              "  sleep 0.2; done ;; esac\n"
+                              // A converter with a helper process of its own.
+                              "case \"$*\" in *spawn*) sleep 600 & echo $! > "
+                              "\"$(dirname \"$0\")/child.pid\"; exec sleep 600 ;; esac\n"
                               "nice > \"$(dirname \"$0\")/nice.txt\"\n";
     Fixtures::WriteBytes(path, script);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -326,11 +334,12 @@ TEST_F(FFEncoderChild, PriorityAndCrash) {
     EXPECT_FALSE(reports.ends[1].Exception);
 }
 
-// A converter that stops reporting progress is stopped gently after the stall limit; its task
+// A converter that stops making progress is stopped gently after the stall limit, whether it
+// falls silent or repeats the same position; what it started itself ends with it. Its task
 // fails with the reason and the job goes on with the next task.
 TEST_F(FFEncoderChild, AStalledConverterIsStoppedAndTheJobGoesOn) {
     encoder.SetStallLimit(1000);
-    for (const char* options : {"hang", ""}) {
+    for (const char* options : {"hang", "repeat", "spawn", ""}) {
         const int task = encoder.AddTask(source, TInputOptions());
         TOutputOptions output;
         output.Options = QLatin1String(options);
@@ -341,10 +350,19 @@ TEST_F(FFEncoderChild, AStalledConverterIsStoppedAndTheJobGoesOn) {
     encoder.Start(1);
     ASSERT_TRUE(WaitFor([&] { return reports.JobEnded(); }, 10000));
     EXPECT_LT(timer.elapsed(), FFEncoder::StopGraceMs) << "stopped gently, not killed late";
-    ASSERT_EQ(reports.ends.size(), 3);
-    EXPECT_TRUE(reports.ends[0].Exception);
-    EXPECT_EQ(reports.ends[0].ExceptionMsg,
-              QStringLiteral("No progress for 1 second: the converter was stopped"));
-    EXPECT_FALSE(reports.ends[1].Exception);
+    ASSERT_EQ(reports.ends.size(), 5);
+    for (int stalled = 0; stalled < 3; ++stalled) {
+        EXPECT_TRUE(reports.ends[stalled].Exception) << stalled;
+        EXPECT_EQ(reports.ends[stalled].ExceptionMsg,
+                  QStringLiteral("No progress for 1 second: the converter was stopped"));
+    }
+    EXPECT_FALSE(reports.ends[3].Exception);
+
+    QFile pidFile(dir.filePath(QStringLiteral("child.pid")));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t child = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(WaitFor([&] { return ::kill(child, 0) != 0; }, 5000))
+        << "the converter's own helper outlived it";
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/MediaEncoder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -20,6 +21,7 @@ public:
     void ClearTasks() override { calls << QStringLiteral("ClearTasks"); }
     int AddTask(const QString& source, const TInputOptions&) override {
         calls << QStringLiteral("AddTask ") + source;
+        lastSource = source;
         return addTaskResult;
     }
     int SetOutput(int, const QString& output, const TOutputOptions& options) override {
@@ -82,7 +84,8 @@ public:
     QStringList calls;
     bool running = false; // started, and its end not reported yet
     int overlaps = 0;
-    QString lastOutput;
+    QString lastSource;
+    QString lastOutput; // where the run has the job write: a hidden name until it is whole
     QString lastOptions;
     std::function<void()> onStart;
     std::optional<QByteArray> writes = QByteArray("converted");
@@ -94,12 +97,16 @@ public:
     bool AVLibLoaded() const override { return true; }
     bool LoadAVLib(const QString&) override { return true; }
     bool LoadFile(const QString& path, const QString&) override {
+        open = path;
         return !unreadable.contains(path);
     }
     void CloseFile() override {}
     TFileStreamInfo FileStreamInfo() const override {
         TFileStreamInfo info;
-        info.Duration = duration;
+        // What a run writes goes under a hidden name until it is whole.
+        info.Duration = writtenDuration && QFileInfo(open).fileName().startsWith(".rs-")
+                            ? *writtenDuration
+                            : duration;
         return info;
     }
     int VideoStreamCount() const override { return 1; }
@@ -110,4 +117,6 @@ public:
 
     QStringList unreadable;
     qint64 duration = 10000000;
+    std::optional<qint64> writtenDuration; // of outputs, when it differs from the sources'
+    QString open;
 };

@@ -1,0 +1,148 @@
+#include "jobs/OutputCheck.h"
+#include "jobs/TemporaryOutputs.h"
+#include "support/QtPrint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+constexpr qint64 Second = 1000000;
+
+MediaFacts Clip(qint64 length, bool video = true, bool audio = true) {
+    MediaFacts facts;
+    facts.hasVideo = video;
+    facts.hasAudio = audio;
+    facts.duration = length;
+    return facts;
+}
+
+struct Case {
+    const char* what;
+    MediaFacts source;
+    bool audioOnly;
+    const char* options;
+    MediaFacts output;
+    std::optional<QString> problem;
+};
+
+TEST(OutputCheck, AnOutputCountsOnlyWhenItIsWhole) {
+    MediaFacts longerAudio = Clip(10 * Second);
+    longerAudio.videoDuration = 8 * Second;
+    longerAudio.audioDuration = 10 * Second;
+    MediaFacts shortAudio = Clip(10 * Second);
+    shortAudio.videoDuration = 10 * Second;
+    shortAudio.audioDuration = 8 * Second;
+    const Case cases[] = {
+        {"whole", Clip(10 * Second), false, "-c:v libx264", Clip(10 * Second), std::nullopt},
+        {"within 2 %", Clip(100 * Second), false, "", Clip(98 * Second + 100000), std::nullopt},
+        {"within half a second of a short clip", Clip(2 * Second), false, "",
+         Clip(Second + 600000), std::nullopt},
+        {"ended early on a full disk", Clip(10 * Second), false, "", Clip(3100000),
+         QStringLiteral("The output is incomplete: 3.1 s of 10.0 s")},
+        {"no length at all", Clip(10 * Second), false, "", Clip(NoTimeValue),
+         QStringLiteral("The output is incomplete: 0.0 s of 10.0 s")},
+        {"longer is no loss", Clip(10 * Second), false, "", Clip(11 * Second), std::nullopt},
+        {"video gone", Clip(10 * Second), false, "", Clip(10 * Second, false, true),
+         QStringLiteral("The output is incomplete: it has no video stream")},
+        {"audio gone", Clip(10 * Second), false, "-c:a aac", Clip(10 * Second, true, false),
+         QStringLiteral("The output is incomplete: it has no audio stream")},
+        {"audio left out on purpose", Clip(10 * Second), false, "-an -c:v libx264",
+         Clip(10 * Second, true, false), std::nullopt},
+        {"video left out on purpose", Clip(10 * Second), false, "-vn",
+         Clip(10 * Second, false, true), std::nullopt},
+        {"streams chosen by -map", Clip(10 * Second), false, "-map 0:v",
+         Clip(10 * Second, true, false), std::nullopt},
+        {"extraction needs audio only", Clip(10 * Second), true, "-vn -c:a libmp3lame",
+         Clip(10 * Second, false, true), std::nullopt},
+        {"extraction measured against the audio, not the container", shortAudio, true, "-vn",
+         Clip(8 * Second, false, true), std::nullopt},
+        {"extraction of longer audio ended early", longerAudio, true, "-vn",
+         Clip(8 * Second, false, true),
+         QStringLiteral("The output is incomplete: 8.0 s of 10.0 s")},
+        {"trimmed with -t", Clip(10 * Second), false, "-t 4", Clip(4 * Second), std::nullopt},
+        {"trimmed with -ss and -to", Clip(10 * Second), false, "-ss 00:00:02 -to 5.5",
+         Clip(3500000), std::nullopt},
+        {"trimmed but cut shorter", Clip(60 * Second), false, "-ss 10 -t 30000ms",
+         Clip(20 * Second), QStringLiteral("The output is incomplete: 20.0 s of 30.0 s")},
+        {"a filter that changes time is not judged by length", Clip(10 * Second), false,
+         "-vf setpts=0.5*PTS -af atempo=2", Clip(5 * Second), std::nullopt},
+        {"a frame count is not judged by length", Clip(10 * Second), false, "-frames:v 1",
+         Clip(40000), std::nullopt},
+        {"a source of unknown length", Clip(NoTimeValue), false, "", Clip(Second),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const OutputExpectation expected =
+            ExpectedOutput(c.source, c.audioOnly, QString::fromUtf8(c.options));
+        EXPECT_EQ(OutputShortcoming(expected, c.output), c.problem) << c.what;
+    }
+}
+
+// A folder nobody else writes into loses the leftovers of a killed run, and only those; a
+// folder another run holds keeps them.
+TEST(TemporaryOutputs, LeftoversOfAKilledRunGoOnlyWhereNoRunIsWriting) {
+    QTemporaryDir dir;
+    const QString free = dir.filePath(QStringLiteral("free"));
+    const QString held = dir.filePath(QStringLiteral("held"));
+    const QStringList kept{QStringLiteral(".rs-k2v9x0aa1.tmp"), QStringLiteral("clip.mp4"),
+                           QStringLiteral(".rs-notmine.mp4"), QStringLiteral(".rs-0123abcd.tmp")};
+    const QStringList leftovers{QStringLiteral(".rs-0123abcd.mp4"),
+                                QStringLiteral(".rs-ffffffff")};
+    for (const QString& folder : {free, held}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& name : kept + leftovers) {
+            QFile file(folder + QLatin1Char('/') + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+    // Another run writing in "held".
+    const int other = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+
+    {
+        TemporaryOutputs temporaries;
+        const QString temporary = temporaries.NameFor(free + QStringLiteral("/clip.mkv"));
+        EXPECT_TRUE(TemporaryOutputs::IsTemporaryName(QFileInfo(temporary).fileName()))
+            << temporary.toStdString();
+        EXPECT_TRUE(temporary.endsWith(QStringLiteral(".mkv")));
+        EXPECT_EQ(QFileInfo(temporary).absolutePath(), free);
+        (void)temporaries.NameFor(held + QStringLiteral("/clip.mkv"));
+        EXPECT_EQ(temporaries.Removed(), leftovers.size());
+        for (const QString& name : leftovers) {
+            EXPECT_FALSE(QFile::exists(free + QLatin1Char('/') + name)) << name.toStdString();
+            EXPECT_TRUE(QFile::exists(held + QLatin1Char('/') + name)) << name.toStdString();
+        }
+        for (const QString& name : kept)
+            EXPECT_TRUE(QFile::exists(free + QLatin1Char('/') + name)) << name.toStdString();
+
+        // While this run holds "free", a second run there leaves its files alone.
+        QFile mine(temporary);
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        TemporaryOutputs second;
+        (void)second.NameFor(free + QStringLiteral("/other.mkv"));
+        EXPECT_TRUE(QFile::exists(temporary));
+    }
+    ::close(other);
+}
+
+TEST(TemporaryOutputs, PlacesReachedThroughLinksAreOnePlace) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("dirA"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, dir.filePath(QStringLiteral("linkA"))));
+    const QString direct = ResolvedPath(real + QStringLiteral("/clip.mkv"));
+    EXPECT_EQ(ResolvedPath(dir.filePath(QStringLiteral("linkA/clip.mkv"))), direct);
+    EXPECT_EQ(ResolvedPath(dir.filePath(QStringLiteral("linkA/../dirA/clip.mkv"))), direct);
+    EXPECT_NE(ResolvedPath(dir.filePath(QStringLiteral("linkA/clip.mp4"))), direct);
+    // A folder that does not exist yet still compares by its cleaned name.
+    EXPECT_EQ(ResolvedPath(QStringLiteral("/no/such/../such/x.mp4")),
+              QStringLiteral("/no/such/x.mp4"));
+}
+} // namespace
