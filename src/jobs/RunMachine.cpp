@@ -1,7 +1,5 @@
 #include "jobs/RunMachine.h"
 
-#include "common/FileErrorTexts.h"
-#include "common/SafeFile.h"
 #include "jobs/RunTexts.h"
 #include "profiles/Catalogue.h"
 
@@ -9,10 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 // The run gets this many elapsed-timer ticks before the remaining time is estimated.
@@ -41,7 +36,11 @@ TThreadPriority ToEncoderPriority(Catalogue::EncoderPriority priority) {
 RunMachine::RunMachine(const std::vector<MediaEncoder*>& encoders, MediaDecoder& decoder,
                        RunView& view, std::vector<RunFile> files, RunSettings settings,
                        QObject* parent)
-    : QObject(parent), m_decoder(decoder), m_view(view), m_settings(std::move(settings)) {
+    : QObject(parent), m_decoder(decoder), m_view(view), m_settings(std::move(settings)),
+      m_placement(decoder, m_settings.outputPath, m_settings.extension),
+      m_log(m_records, [this](const LogLine& line) {
+          m_view.AddLog(line.text, line.color, line.bold);
+      }) {
     std::vector<qint64> lengths;
     m_records.reserve(files.size());
     for (RunFile& file : files) {
@@ -52,6 +51,7 @@ RunMachine::RunMachine(const std::vector<MediaEncoder*>& encoders, MediaDecoder&
     const std::size_t atOnce =
         std::max<std::size_t>(1, std::min(encoders.size(), m_records.size()));
     m_slots.resize(std::min(atOnce, encoders.size()));
+    m_log.SetHoldBlocks(Parallel());
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         Slot* slot = &m_slots[i]; // the vector keeps its size from here on
         slot->encoder = encoders[i];
@@ -92,56 +92,12 @@ int RunMachine::EndedCount() const {
         }));
 }
 
-namespace {
-// A converter message of several lines becomes several log lines, in the pane and in the
-// saved log alike.
-QStringList LogLinesOf(const QString& text) {
-    return QString(text)
-        .replace(QStringLiteral("\r\n"), QStringLiteral("\r"))
-        .split(QLatin1Char('\r'));
-}
-} // namespace
-
 void RunMachine::AddLog(const QString& text, LogColor color, bool bold) {
-    for (const QString& part : LogLinesOf(text))
-        Release({part, color, bold});
+    m_log.AddRunLine(text, color, bold);
 }
 
 void RunMachine::AddFileLog(int file, const QString& text, LogColor color, bool bold) {
-    FileRecord& record = m_records[static_cast<std::size_t>(file)];
-    for (const QString& part : LogLinesOf(text))
-        record.block.push_back({part, color, bold});
-    if (!Parallel())
-        ReleaseReady();
-}
-
-void RunMachine::Release(const LogLine& line) {
-    m_logLines.append(line.text);
-    m_view.AddLog(line.text, line.color, line.bold);
-}
-
-void RunMachine::ReleaseReady() {
-    while (m_nextRelease < FileCount()) {
-        FileRecord& record = m_records[static_cast<std::size_t>(m_nextRelease)];
-        const bool ended = record.outcome != FileOutcome::Pending;
-        // Several files at once: a block that is still growing would be broken up by the
-        // blocks of the others.
-        if (!ended && Parallel())
-            return;
-        while (record.shown < record.block.size())
-            Release(record.block[record.shown++]);
-        if (!ended)
-            return;
-        ++m_nextRelease;
-    }
-}
-
-void RunMachine::ReleaseAll() {
-    for (; m_nextRelease < FileCount(); ++m_nextRelease) {
-        FileRecord& record = m_records[static_cast<std::size_t>(m_nextRelease)];
-        while (record.shown < record.block.size())
-            Release(record.block[record.shown++]);
-    }
+    m_log.AddFileLine(file, text, color, bold);
 }
 
 void RunMachine::SetTaskbar(int position, int maximum) {
@@ -246,24 +202,15 @@ void RunMachine::BeginFiles() {
 }
 
 QString RunMachine::OutputPathFor(int index) const {
-    const RunFile& file = m_records[static_cast<std::size_t>(index)].file;
-    const QString folder = m_settings.outputPath.isEmpty()
-                               ? QFileInfo(file.path).absolutePath() + QLatin1Char('/')
-                               : m_settings.outputPath;
-    return folder + OutputFileName(file.caption, m_settings.extension);
-}
-
-bool RunMachine::IsSameFile(const QString& a, const QString& b) {
-    const QString canonical = QFileInfo(a).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+    return m_placement.OutputPathFor(m_records[static_cast<std::size_t>(index)].file);
 }
 
 bool RunMachine::OutputTaken(int index) const {
     // By where the files really are: "dir/a.avi" and "link-to-dir/a.mkv" write one output.
     const QString output = ResolvedPath(OutputPathFor(index));
     return std::any_of(m_slots.begin(), m_slots.end(), [&output](const Slot& slot) {
-        return slot.file >= 0 && !slot.finalOutput.isEmpty() &&
-               ResolvedPath(slot.finalOutput) == output;
+        return slot.file >= 0 && !slot.output.finalOutput.isEmpty() &&
+               ResolvedPath(slot.output.finalOutput) == output;
     });
 }
 
@@ -312,7 +259,7 @@ void RunMachine::ProcessItem(int index, Slot& slot) {
         StartTask(slot, index, output, false);
         return;
     }
-    if (MayOverwrite(index, output, IsSameFile(output, file.path))) {
+    if (MayOverwrite(index, output, OutputPlacement::IsSameFile(output, file.path))) {
         StartTask(slot, index, output, true);
     } else {
         AddFileLog(index, QStringLiteral("Skipped!"), LogColor::Red);
@@ -334,7 +281,7 @@ bool RunMachine::MayOverwrite(int index, const QString& output, bool isSource) {
     for (int i = index; i < FileCount() && alike < 2; ++i) {
         const QString later = OutputPathFor(i);
         if (QFileInfo::exists(later) &&
-            IsSameFile(later, m_records[static_cast<std::size_t>(i)].file.path) == isSource)
+            OutputPlacement::IsSameFile(later, m_records[static_cast<std::size_t>(i)].file.path) == isSource)
             ++alike;
     }
     MessageBoxes::Question question;
@@ -380,14 +327,14 @@ void RunMachine::EndFile(int index, FileOutcome outcome) {
     // A stopped file did not get to its end.
     if (!m_cancelled)
         m_progress.SetEnded(index, outcome == FileOutcome::Converted);
-    ReleaseReady();
+    m_log.ReleaseReady();
     ShowRun();
 }
 
 void RunMachine::FailFile(Slot& slot) {
     const int index = slot.file;
     slot.file = -1;
-    slot.finalOutput.clear();
+    slot.output = OutputJob();
     EndFile(index, FileOutcome::Failed);
     m_view.ErrorBeep();
     ArmProcess();
@@ -396,10 +343,8 @@ void RunMachine::FailFile(Slot& slot) {
 void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool replacing) {
     const QString source = m_records[static_cast<std::size_t>(index)].file.path;
     slot.file = index;
-    slot.finalOutput = output; // taken from here on, even before the job starts
-    slot.writtenOutput.clear();
-    slot.outputExisted = false;
-    slot.expected = OutputExpectation();
+    slot.output = OutputJob();
+    slot.output.finalOutput = output; // taken from here on, even before the job starts
     slot.sourceDuration = 0;
     slot.size = 0;
     if (!Parallel())
@@ -437,17 +382,18 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     AddFileLog(index, QStringLiteral("Parameters ") + options, LogColor::Grey);
     TOutputOptions outputOptions;
     outputOptions.Options = options;
-    slot.expected = ExpectedOutput(sourceFacts, m_settings.kind == RunKind::Audio, options);
-    const QString written = m_temporaries.NameFor(output);
-    if (encoder.SetOutput(task, written, outputOptions) < 0) {
+    OutputJob job = slot.output;
+    job.replacing = replacing;
+    job.expected = ExpectedOutput(sourceFacts, m_settings.kind == RunKind::Audio, options);
+    m_placement.Prepare(job);
+    if (encoder.SetOutput(task, job.written, outputOptions) < 0) {
         encoder.RemoveTask(task);
         AddFileLog(index, QStringLiteral("Applying parameters... Error! ") + encoder.LastErrMsg(),
                    LogColor::Red);
         FailFile(slot);
         return;
     }
-    slot.writtenOutput = written;
-    slot.outputExisted = replacing;
+    slot.output = job;
     AddFileLog(index, QStringLiteral("Applying parameters... OK"), LogColor::Green);
     AddFileLog(index, QStringLiteral("Processing file..."), LogColor::Green);
     if (!Parallel())
@@ -498,7 +444,7 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
             EndFile(index, m_cancelled ? FileOutcome::Skipped : FileOutcome::Failed);
         }
         slot.file = -1;
-        slot.finalOutput.clear();
+        slot.output = OutputJob();
         ArmProcess();
         return;
     }
@@ -516,7 +462,7 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
         } else {
             if (info.Exception)
                 AddFileLog(index, info.ExceptionMsg, LogColor::Red);
-            const QString output = slot.finalOutput;
+            const QString output = slot.output.finalOutput;
             if (FinishOutput(slot, info.Exception)) {
                 record->output = output;
                 m_writtenBytes += QFileInfo(output).size();
@@ -532,76 +478,26 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
 }
 
 bool RunMachine::FinishOutput(Slot& slot, bool failed) {
-    if (slot.writtenOutput.isEmpty())
+    if (slot.output.written.isEmpty())
         return false;
-    const QString written = slot.writtenOutput;
-    const QString finalOutput = slot.finalOutput;
-    slot.writtenOutput.clear();
+    OutputJob job = slot.output;
+    slot.output.written.clear(); // finished once
     if (failed) {
-        if (m_cancelled && !slot.outputExisted)
-            KeepStoppedOutput(slot, written);
-        else
-            QFile::remove(written);
+        if (m_cancelled && !job.replacing) {
+            const QString line = m_placement.KeepStopped(job);
+            if (!line.isEmpty())
+                AddFileLog(slot.file, line, LogColor::Red);
+        } else {
+            m_placement.Discard(job);
+        }
         return false;
     }
-    QString reason;
-    if (const std::optional<QString> problem = OutputProblem(slot, written)) {
-        reason = *problem;
-    } else if (!SyncToDisk(written)) {
-        reason = CannotCreateFileText(finalOutput, QString::fromLocal8Bit(std::strerror(errno)));
-    } else if (slot.outputExisted) {
-        // rename() replaces the old file in one step: there is no moment without either.
-        if (std::rename(QFile::encodeName(written).constData(),
-                        QFile::encodeName(finalOutput).constData()) != 0)
-            reason = QStringLiteral("Cannot replace ") + finalOutput + QStringLiteral(": ") +
-                     QString::fromLocal8Bit(std::strerror(errno));
-    } else {
-        // Something that appeared under the name meanwhile is not ours to write over.
-        QString error;
-        if (!RenameWithoutReplacing(written, finalOutput, &error))
-            reason = CannotCreateFileText(finalOutput, error);
-    }
-    if (!reason.isEmpty()) {
-        QFile::remove(written);
-        AddFileLog(slot.file, reason, LogColor::Red);
+    if (const std::optional<QString> reason = m_placement.PutInPlace(job)) {
+        AddFileLog(slot.file, *reason, LogColor::Red);
         m_view.ErrorBeep();
         return false;
     }
-    (void)SyncToDisk(QFileInfo(finalOutput).absolutePath()); // the rename itself
     return true;
-}
-
-std::optional<QString> RunMachine::OutputProblem(const Slot& slot, const QString& written) {
-    const QFileInfo result(written);
-    if (!result.exists() || result.size() <= 0)
-        return QStringLiteral("Output file is missing or empty: ") + slot.finalOutput;
-    if (!m_decoder.LoadFile(written))
-        return QStringLiteral("The output cannot be opened: ") + m_decoder.LastErrMsg();
-    const MediaFacts facts = FactsOfOpenFile(m_decoder);
-    m_decoder.CloseFile();
-    return OutputShortcoming(slot.expected, facts);
-}
-
-void RunMachine::KeepStoppedOutput(const Slot& slot, const QString& written) {
-    const QFileInfo result(written);
-    if (!result.exists())
-        return;
-    // ffmpeg finishes a stopped file; one that was killed instead cannot be played.
-    bool playable = result.size() > 0 && m_decoder.LoadFile(written);
-    MediaFacts facts;
-    if (playable) {
-        facts = FactsOfOpenFile(m_decoder);
-        m_decoder.CloseFile();
-    }
-    if (playable && RenameWithoutReplacing(written, slot.finalOutput)) {
-        const qint64 reached = std::max({facts.duration, facts.videoDuration, facts.audioDuration,
-                                         qint64(0)});
-        AddFileLog(slot.file, StoppedEarlyText(reached, slot.expected.length), LogColor::Red);
-        return;
-    }
-    QFile::remove(written);
-    AddFileLog(slot.file, QStringLiteral("Stopped early: the unfinished output was removed"),
-               LogColor::Red);
 }
 
 void RunMachine::ArmProcess() {
@@ -640,7 +536,7 @@ void RunMachine::tmr_ProcessTimer() {
 }
 
 void RunMachine::EndStopped() {
-    ReleaseAll();
+    m_log.ReleaseAll();
     if (m_settings.kind == RunKind::Audio)
         AddLog(QString(), LogColor::Black);
     LogSummary();
@@ -663,7 +559,7 @@ void RunMachine::EndStopped() {
 }
 
 void RunMachine::EndRun() {
-    ReleaseAll();
+    m_log.ReleaseAll();
     AddLog(QString(), LogColor::Black);
     if (Parallel()) {
         m_view.SetRunningFiles({});

@@ -2,10 +2,10 @@
 
 #include "common/LogColor.h"
 #include "common/MessageBoxes.h"
-#include "jobs/OutputCheck.h"
+#include "jobs/OrderedLog.h"
+#include "jobs/OutputPlacement.h"
 #include "jobs/RunOutcome.h"
 #include "jobs/RunProgress.h"
-#include "jobs/TemporaryOutputs.h"
 #include "platform/MediaDecoder.h"
 #include "platform/MediaEncoder.h"
 #include "platform/RunPreparation.h"
@@ -67,20 +67,14 @@ struct RunSettings {
 };
 
 // One run over the listed files: one encoder job per file, taken up in list order, with
-// progress, time estimates, pause, stop, overwrite questions and the log. Given several
-// encoders, that many files are converted at the same time; each file's block of the log is
-// then held back and written whole, in list order, once it and every file before it have
-// ended, so the log reads as if the files had been converted one after the other.
+// progress, time estimates, pause, stop, overwrite questions and the log (OrderedLog). Given
+// several encoders, that many files are converted at the same time.
 //
 // Every output is written under a hidden temporary name beside it and put in place only when
-// it is whole, so a failed or stopped job never costs the user the file they agreed to
-// replace, and no stub of a killed run ever carries an output's name. A job that fails
-// leaves behind no output it created.
-//
-// A file counts as converted only when its output opens, has the streams its options ask
-// for, is as long as what was converted, is on the disk and stands under its final name; a
-// converter that says it succeeded is not taken at its word (ffmpeg can end with 0 on a full
-// disk).
+// it is whole (OutputPlacement), so a failed or stopped job never costs the user the file
+// they agreed to replace, and no stub of a killed run ever carries an output's name. A file
+// counts as converted only then: a converter that says it succeeded is not taken at its word
+// (ffmpeg can end with 0 on a full disk).
 class RunMachine : public QObject {
     Q_OBJECT
 public:
@@ -117,7 +111,7 @@ public:
     QStringList ConvertedOutputs() const;
     // For an unattended run's caller (RunExit).
     int ExitStatus() const { return ExitStatusOf(Tally(), m_started); }
-    const QStringList& LogLines() const { return m_logLines; }
+    const QStringList& LogLines() const { return m_log.Lines(); }
 
     QTimer tmr_Start;
     QTimer tmr_Elapsed;
@@ -128,11 +122,7 @@ private:
     struct Slot {
         MediaEncoder* encoder = nullptr;
         int file = -1; // from the start of the file's task to its job's final report
-        // The output of the job under way.
-        QString finalOutput;   // where the user wants it
-        QString writtenOutput; // where the encoder writes it (a temporary name when replacing)
-        bool outputExisted = false;
-        OutputExpectation expected; // what a whole output holds
+        OutputJob output; // of the job under way
         qint64 sourceDuration = 0; // audio runs measure against the source, -1 unknown
         qint64 size = 0;           // bytes written so far
     };
@@ -144,11 +134,6 @@ private:
     void AddLog(const QString& text, LogColor color, bool bold = false);
     // A line of a file's block.
     void AddFileLog(int file, const QString& text, LogColor color, bool bold = false);
-    void Release(const LogLine& line);
-    // Shows the blocks whose turn has come: in list order, each once it has ended (one file
-    // at a time: the current file's lines as they come).
-    void ReleaseReady();
-    void ReleaseAll();
     // The converter is loaded and the preparation done: the files are taken up.
     void BeginFiles();
     // The run cannot begin: it ends as if nothing had been started.
@@ -172,12 +157,7 @@ private:
     // Puts the finished job's output under its final name; false (with the reason logged)
     // when there is no usable output.
     bool FinishOutput(Slot& slot, bool failed);
-    // Why a finished output is not whole, or nothing.
-    std::optional<QString> OutputProblem(const Slot& slot, const QString& written);
-    // A stopped file's new output stays as far as it got, when it can be played.
-    void KeepStoppedOutput(const Slot& slot, const QString& written);
     QString OutputPathFor(int index) const;
-    static bool IsSameFile(const QString& a, const QString& b);
     void ArmProcess();
     void SetTaskbar(int position, int maximum);
     // Several files at once: the bar, caption and file list follow the whole run.
@@ -190,10 +170,10 @@ private:
     RunSettings m_settings;
     std::vector<Slot> m_slots;
     RunProgress m_progress;
-    TemporaryOutputs m_temporaries;
+    OutputPlacement m_placement;
+    OrderedLog m_log;
 
-    int m_nextFile = 0;    // the next file to take up
-    int m_nextRelease = 0; // the first file whose block is not wholly in the log
+    int m_nextFile = 0; // the next file to take up
     qint64 RunSeconds = 0;
     qint64 m_writtenBytes = 0; // outputs of the files converted so far
     bool m_cancelled = false;
@@ -201,7 +181,6 @@ private:
     bool m_paused = false;
     bool m_started = false;
     bool m_asking = false;
-    QStringList m_logLines;
     // "Yes to all" / "No to all", kept apart for outputs that would replace their source.
     std::optional<bool> m_overwriteAll;
     std::optional<bool> m_replaceSourceAll;

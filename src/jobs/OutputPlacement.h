@@ -1,0 +1,49 @@
+#pragma once
+
+#include "jobs/OutputCheck.h"
+#include "jobs/RunOutcome.h"
+#include "jobs/TemporaryOutputs.h"
+#include "platform/MediaDecoder.h"
+
+#include <QString>
+#include <optional>
+
+// One job's output: where the user wants it and where the converter writes it meanwhile.
+struct OutputJob {
+    QString finalOutput; // empty while no job holds the slot
+    QString written;     // a hidden name beside it; empty until the job has it
+    bool replacing = false; // an old file stands under the final name
+    OutputExpectation expected;
+};
+
+// Where a listed file's output goes, and how a finished job's output is put there: only when
+// it is whole (it opens, has the streams its options ask for, is as long as what was
+// converted, and is on the disk), renamed over an old file in one step, so the old file is
+// never lost to a failed or short job.
+class OutputPlacement {
+public:
+    // outputPath: empty (beside each source) or a folder ending with '/'.
+    OutputPlacement(MediaDecoder& decoder, QString outputPath, QString extension);
+
+    QString OutputPathFor(const RunFile& file) const;
+    // Whether two names lead to one existing file.
+    static bool IsSameFile(const QString& a, const QString& b);
+
+    // Gives the job its hidden name.
+    void Prepare(OutputJob& job);
+    // A job that ended well: its output under the final name, or why not (for the log).
+    std::optional<QString> PutInPlace(const OutputJob& job);
+    // A stopped job's new output stays as far as it got, when it can be played: the line
+    // that says so; a broken one is removed and said so.
+    QString KeepStopped(const OutputJob& job);
+    // A failed job leaves nothing of its own behind.
+    void Discard(const OutputJob& job);
+
+private:
+    std::optional<QString> Shortcoming(const OutputJob& job);
+
+    MediaDecoder& m_decoder;
+    QString m_outputPath;
+    QString m_extension;
+    TemporaryOutputs m_temporaries;
+};
