@@ -205,6 +205,9 @@ public:
     // Far beyond any real conversion's pause; a settings file may set it ("StallSeconds").
     static constexpr int DefaultStallSeconds = 600;
     int int_StallSeconds = DefaultStallSeconds;
+    // The settings file exists but could not be read: it is left as it is, never written
+    // over with defaults (settings/SettingsCommands.cpp).
+    bool bool_KeepSettingsFile = false;
 
     // Add Files window memory (persisted with the settings)
     QString str_AddPath;
@@ -239,7 +242,8 @@ public:
     // Reads a list document's entries; shows "Cannot open file" and returns false on failure.
     bool ReadListDocument(const QString& path, QStringList& entries);
     void LoadSettings(); // settings/SettingsCommands.cpp
-    // False (after saying so) when the file could not be written; the old file then stays.
+    // False (after saying so) when the file could not be written, or could not be read and is
+    // kept as it is; the old file then stays.
     bool SaveSettings(); // settings/SettingsCommands.cpp
     // The settings as SaveSettings would write them, into another file (a run's snapshot).
     bool SaveSettingsCopy(const QString& path, QString* error) const;

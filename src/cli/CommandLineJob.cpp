@@ -7,25 +7,43 @@
 #include <QFileInfo>
 
 namespace {
-// Existing files from position first on, up to the first empty parameter; the others go
-// to dropped when it is given.
+// The final "x" of an unattended run is no file; -1 when there is none.
+int MarkerPosition(const QStringList& arguments) {
+    return IsUnattended(arguments) ? static_cast<int>(arguments.size()) - 1 : -1;
+}
+
+// Every name from position first on that the rules leave out, with the reason: a script
+// learns of each one and the run counts it as skipped. Empty parameters name nothing.
+void LeaveOut(const QStringList& arguments, int first, const QString& reason,
+              QList<DroppedFile>& dropped) {
+    const int marker = MarkerPosition(arguments);
+    for (int i = first; i < arguments.size(); ++i)
+        if (i != marker && !arguments.at(i).isEmpty())
+            dropped.append({arguments.at(i), reason});
+}
+
+// Existing files from position first on, up to the first empty parameter and at most
+// MaxCommandLineFiles of them; every other name goes to dropped.
 QStringList ExistingFiles(const QStringList& arguments, int first,
-                          QList<DroppedFile>* dropped = nullptr) {
+                          QList<DroppedFile>& dropped) {
     QStringList files;
     const int last = first + MaxCommandLineFiles - 1;
-    const int marker = IsUnattended(arguments) ? static_cast<int>(arguments.size()) - 1 : -1;
-    for (int i = first; i <= last; ++i) {
+    const int marker = MarkerPosition(arguments);
+    for (int i = first; i <= last && i < arguments.size(); ++i) {
         const QString parameter = ParamStr(arguments, i);
-        if (parameter.isEmpty())
-            break;
+        if (parameter.isEmpty()) {
+            LeaveOut(arguments, i + 1, DropReason::AfterEmptyParameter, dropped);
+            return files;
+        }
         const QFileInfo info(parameter);
         if (info.isFile())
             files.append(parameter);
-        else if (dropped && i != marker)
-            dropped->append({parameter, IsUndecodableName(parameter) ? DropReason::NameNotUtf8
-                                        : info.exists()              ? DropReason::NotAFile
-                                                                     : DropReason::NotFound});
+        else if (i != marker)
+            dropped.append({parameter, IsUndecodableName(parameter) ? DropReason::NameNotUtf8
+                                       : info.exists()              ? DropReason::NotAFile
+                                                                    : DropReason::NotFound});
     }
+    LeaveOut(arguments, last + 1, DropReason::PastFileLimit, dropped);
     return files;
 }
 
@@ -64,12 +82,11 @@ CommandLineJob ParseCommandLine(const QStringList& arguments) {
         result.job = CommandLineJob::Job::Convert;
 
     const QString third = ParamStr(arguments, 3);
-    if (third.isEmpty())
-        return result;
     if (IsListDocumentName(third)) {
         result.listDocument = third;
+        LeaveOut(arguments, 4, DropReason::AfterListDocument, result.dropped);
         return result;
     }
-    result.files = ExistingFiles(arguments, 3, &result.dropped);
+    result.files = ExistingFiles(arguments, 3, result.dropped);
     return result;
 }

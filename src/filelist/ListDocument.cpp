@@ -1,26 +1,39 @@
 #include "filelist/ListDocument.h"
 
+#include <QLocale>
 #include <QStringDecoder>
 
 namespace {
-QStringList SplitLines(const QString& text) {
+char16_t Unit(QChar c) {
+    return c.unicode();
+}
+
+char16_t Unit(char c) {
+    return static_cast<unsigned char>(c);
+}
+
+bool IsLineBreak(char16_t c) {
+    return c == u'\r' || c == u'\n';
+}
+
+// The lines of a text, each decoded on its own; CR LF, CR and LF end a line, empty lines are
+// dropped. Each line is cut from the text as it stands: a document of many names must not
+// cost a copy of itself per step.
+template <typename Text, typename Decode>
+QStringList SplitLines(Text text, Decode decode) {
     QStringList lines;
-    QString current;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() &&
-                text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            if (!current.isEmpty())
-                lines.append(current);
-            current.clear();
-        } else {
-            current.append(c);
-        }
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= size; ++i) {
+        const char16_t c = i < size ? Unit(text.at(i)) : u'\n';
+        if (!IsLineBreak(c))
+            continue;
+        if (i > start)
+            lines.append(decode(text.sliced(start, i - start)));
+        if (c == u'\r' && i + 1 < size && Unit(text.at(i + 1)) == u'\n')
+            ++i;
+        start = i + 1;
     }
-    if (!current.isEmpty())
-        lines.append(current);
     return lines;
 }
 
@@ -45,12 +58,32 @@ QString DecodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding) 
 }
 
 // UTF-8 where the bytes are valid UTF-8, Latin-1 where they are not.
-QString DecodeLine(const QByteArray& line) {
+QString DecodeLine(QByteArrayView line) {
     QStringDecoder utf8(QStringDecoder::Utf8, DecoderFlags);
     const QString text = utf8.decode(line);
     if (!utf8.hasError())
         return text;
     return QString::fromLatin1(line);
+}
+
+// A name may hold the odd control character; text that is one in ten of them is none.
+bool IsText(const QStringList& lines) {
+    qsizetype characters = 0;
+    qsizetype strange = 0;
+    for (const QString& line : lines) {
+        characters += line.size();
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar unit = line.at(i);
+            if (unit.isNull())
+                return false; // no name on this system can hold a NUL
+            char32_t c = unit.unicode();
+            if (unit.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(unit, line.at(++i));
+            if (!QChar::isPrint(c) && c != U'\t')
+                ++strange;
+        }
+    }
+    return strange * 10 <= characters;
 }
 } // namespace
 
@@ -68,17 +101,43 @@ QByteArray ListDocumentBytes(const QStringList& paths) {
 }
 
 QStringList ParseListDocument(const QByteArray& bytes) {
-    if (bytes.startsWith("\xFF\xFE"))
-        return SplitLines(DecodeUtf16(bytes.mid(2), QStringDecoder::Utf16LE));
-    if (bytes.startsWith("\xFE\xFF"))
-        return SplitLines(DecodeUtf16(bytes.mid(2), QStringDecoder::Utf16BE));
-    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    QStringList lines;
+    const bool littleEndian = bytes.startsWith("\xFF\xFE");
+    if (littleEndian || bytes.startsWith("\xFE\xFF")) {
+        const QString text = DecodeUtf16(
+            bytes.mid(2), littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return SplitLines(QStringView(text), [](QStringView line) { return line.toString(); });
+    }
+    QByteArrayView body(bytes);
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body = body.sliced(3);
     // Line by line, so one line in an 8-bit code page does not spoil the others.
-    const QString latin = QString::fromLatin1(body); // one byte per character: splits exactly
-    for (const QString& line : SplitLines(latin))
-        lines.append(DecodeLine(line.toLatin1()));
-    return lines;
+    return SplitLines(body, DecodeLine);
+}
+
+ListDocumentReading ReadListDocumentBytes(const QByteArray& bytes) {
+    ListDocumentReading reading;
+    reading.entries = ParseListDocument(bytes);
+    if (!IsText(reading.entries)) {
+        reading.isText = false;
+        reading.entries.clear();
+        return reading;
+    }
+    if (reading.entries.size() > MaxListDocumentEntries) {
+        reading.leftOut = reading.entries.size() - MaxListDocumentEntries;
+        reading.entries.resize(MaxListDocumentEntries);
+    }
+    return reading;
+}
+
+QString NotAFileListText(const QString& path) {
+    // Concatenated, not formatted: a path may hold "%1".
+    return QLatin1Char('"') + path + QStringLiteral("\" is not a file list.");
+}
+
+QString TooManyEntriesText(const QString& path) {
+    const QString limit = QLocale(QLocale::English).toString(MaxListDocumentEntries);
+    return QLatin1Char('"') + path + QStringLiteral("\" holds more than ") + limit +
+           QStringLiteral(" files; only the first ") + limit + QStringLiteral(" are taken.");
 }
 
 QString FirstUnsaveableEntry(const QStringList& paths) {

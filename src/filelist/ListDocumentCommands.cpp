@@ -23,7 +23,17 @@ bool Tfrm_Main::ReadListDocument(const QString& path, QStringList& entries) {
                                       QStringLiteral("Error"), MessageBoxes::Icon::Error);
         return false;
     }
-    entries = ParseListDocument(bytes);
+    const ListDocumentReading reading = ReadListDocumentBytes(bytes);
+    if (!reading.isText) {
+        m_services.messageBoxes->Show(this, NotAFileListText(path), QStringLiteral("Error"),
+                                      MessageBoxes::Icon::Error);
+        return false;
+    }
+    // The document itself stays as it is: what is left out is only not added now.
+    if (reading.leftOut > 0)
+        m_services.messageBoxes->Show(this, TooManyEntriesText(path), QStringLiteral("Warning"),
+                                      MessageBoxes::Icon::Warning);
+    entries = reading.entries;
     return true;
 }
 

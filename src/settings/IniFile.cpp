@@ -26,7 +26,14 @@ IniFile::~IniFile() = default;
 bool IniFile::Load(const QString& path, QString* error) {
     QByteArray text;
     const bool missing = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
-    const bool read = missing || ReadSmallFile(path, MaxDocumentBytes, text, error);
+    bool read = missing || ReadSmallFile(path, MaxDocumentBytes, text, error);
+    // The INI reader stops at a NUL: what follows would be gone after the next save.
+    if (read && text.contains('\0')) {
+        if (error)
+            *error = QStringLiteral("It holds bytes that are not text.");
+        text.clear();
+        read = false;
+    }
     LoadText(text);
     return read;
 }

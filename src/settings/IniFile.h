@@ -14,7 +14,8 @@ public:
     IniFile& operator=(const IniFile&) = delete;
 
     // A missing file reads as empty, and so does one that cannot be read: then false with
-    // the reason (only a regular file of a sane size is read, see ReadSmallFile).
+    // the reason (only a regular file of a sane size is read, see ReadSmallFile, and only
+    // text: a file with a NUL byte is refused).
     bool Load(const QString& path, QString* error = nullptr);
     void LoadText(const QByteArray& text);
 

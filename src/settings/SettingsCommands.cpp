@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -34,6 +35,14 @@ void SetColumnWidths(FileListView* list, const int widths[4]) {
     for (int column = 0; column < 4; ++column)
         list->header()->resizeSection(column, widths[column]);
 }
+
+// A settings file that is there but cannot be read holds what the user had: written over,
+// it would be defaults. It stays as it is, and the user learns so once.
+QString KeptSettingsText(const QString& path, const QString& reason) {
+    return CannotOpenFileText(path, reason) +
+           QStringLiteral("\r\rChanges to the settings will not be saved; the file stays as it "
+                          "is.");
+}
 } // namespace
 
 void Tfrm_Main::LoadSettings() {
@@ -41,8 +50,14 @@ void Tfrm_Main::LoadSettings() {
     QDir().mkpath(SettingsFolder());
     IniFile ini;
     QString error;
-    if (!ini.Load(SettingsFilePath(), &error))
-        m_services.messageBoxes->Show(this, CannotOpenFileText(SettingsFilePath(), error),
+    const bool loaded = ini.Load(SettingsFilePath(), &error);
+    // A broken symbolic link has nothing to keep: saving makes the file it leads to.
+    bool_KeepSettingsFile = !loaded && QFileInfo::exists(SettingsFilePath());
+    if (!loaded)
+        m_services.messageBoxes->Show(this,
+                                      bool_KeepSettingsFile
+                                          ? KeptSettingsText(SettingsFilePath(), error)
+                                          : CannotOpenFileText(SettingsFilePath(), error),
                                       QStringLiteral("Error"), MessageBoxes::Icon::Error);
 
     switch (ini.ReadInteger(Main, QStringLiteral("LocOption"), 1)) {
@@ -126,10 +141,18 @@ void Tfrm_Main::LoadSettings() {
 }
 
 bool Tfrm_Main::SaveSettings() {
+    if (bool_KeepSettingsFile)
+        return false; // said when it was read
     IniFile ini;
-    ini.Load(SettingsFilePath()); // keeps what others wrote into the file
-    WriteSettings(ini);
     QString error;
+    // Keeps what others wrote into the file; one that has become unreadable since is kept.
+    if (!ini.Load(SettingsFilePath(), &error) && QFileInfo::exists(SettingsFilePath())) {
+        bool_KeepSettingsFile = true;
+        m_services.messageBoxes->Show(this, KeptSettingsText(SettingsFilePath(), error),
+                                      QStringLiteral("Error"), MessageBoxes::Icon::Error);
+        return false;
+    }
+    WriteSettings(ini);
     if (ini.Save(SettingsFilePath(), &error))
         return true;
     // The old file stays as it was; the user learns that this run's changes are not in it.

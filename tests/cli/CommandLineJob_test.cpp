@@ -42,12 +42,13 @@ TEST_F(CommandLineParsing, PositionalParameters) {
          {},
          false},
         {"-a with a list document",
-         {"reelsmith", "-a", out, P("jobs.FLS"), P("a.mp4")},
+         {"reelsmith", "-a", out, P("jobs.FLS"), P("a.mp4"), "", "x"},
          true,
          Job::Extract,
          {},
          P("jobs.FLS"),
-         false},
+         true,
+         {P("a.mp4") + ": comes after a list document"}},
         {"-x starts no job",
          {"reelsmith", "-x", out, P("a.mp4")},
          true,
@@ -69,7 +70,28 @@ TEST_F(CommandLineParsing, PositionalParameters) {
          Job::Convert,
          {P("a.mp4")},
          {},
-         false},
+         false,
+         {P("b.avi") + ": comes after an empty argument"}},
+        // Whatever comes after the first empty parameter is named, missing or not; further
+        // empty ones name nothing, and the final "x" is no file.
+        {"names after an empty parameter",
+         {"reelsmith", "-v", out, P("gone.mp4"), P("a.mp4"), "", P("gone.avi"), "", P("c.mkv"),
+          "x"},
+         true,
+         Job::Convert,
+         {P("a.mp4")},
+         {},
+         true,
+         {P("gone.mp4") + ": not found", P("gone.avi") + ": comes after an empty argument",
+          P("c.mkv") + ": comes after an empty argument"}},
+        {"nothing taken before an empty parameter at 3",
+         {"reelsmith", "-v", out, "", P("a.mp4"), "x"},
+         true,
+         Job::Convert,
+         {},
+         {},
+         true,
+         {P("a.mp4") + ": comes after an empty argument"}},
         {"folder at 3 is no file",
          {"reelsmith", "-v", out, P("folder"), P("b.avi")},
          true,
@@ -190,11 +212,19 @@ TEST_F(CommandLineParsing, RequestsAnsweredWithoutAWindow) {
     QDir::setCurrent(before);
 }
 
-TEST_F(CommandLineParsing, AtMost997Files) {
+TEST_F(CommandLineParsing, AtMost997FilesAndTheOthersNamed) {
     QStringList arguments{QStringLiteral("reelsmith"), QStringLiteral("-v"), dir.path()};
-    for (int i = 0; i < 1005; ++i)
+    for (int i = 0; i < 997; ++i)
         arguments << P("a.mp4");
-    EXPECT_EQ(ParseCommandLine(arguments).files.size(), MaxCommandLineFiles);
+    arguments << P("b.avi") << P("gone.mp4") << QStringLiteral("x");
+    const CommandLineJob job = ParseCommandLine(arguments);
+    EXPECT_EQ(job.files.size(), MaxCommandLineFiles);
+    EXPECT_FALSE(job.files.contains(P("b.avi")));
+    QStringList dropped;
+    for (const DroppedFile& file : job.dropped)
+        dropped << file.path + QStringLiteral(": ") + file.reason;
+    EXPECT_EQ(dropped, QStringList({P("b.avi") + ": past the 997th file",
+                                    P("gone.mp4") + ": past the 997th file"}));
 }
 } // namespace
 

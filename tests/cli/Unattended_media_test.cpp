@@ -440,4 +440,38 @@ TEST_F(UnattendedRun, ABoxWithoutASelectionEndsWithStatusTwo) {
     EXPECT_TRUE(outcome.log.first().contains(QStringLiteral("\"Bit rate:\"")));
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("out"))).exists());
 }
+
+// A name the command line does not take (after an empty parameter, past the 997th) is named
+// on standard error and the run does not end as if every file were converted.
+TEST_F(UnattendedRun, NamesTheCommandLineLeavesOutAreReportedAndCounted) {
+    const QString clip = dir.filePath(QStringLiteral("in/clip one.mp4"));
+    const QString late = dir.filePath(QStringLiteral("in/late.mp4"));
+    ASSERT_TRUE(QFile::copy(clip, late));
+    QStringList many;
+    for (int i = 0; i < 997; ++i)
+        many << clip; // one file converted, the same name again skipped
+    const struct {
+        const char* name;
+        QStringList files;
+        const char* reason;
+    } cases[] = {
+        {"after an empty argument", {clip, QString(), late}, "comes after an empty argument"},
+        {"past the 997th", many + QStringList{late}, "past the 997th file"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir.filePath(QStringLiteral("out%1").arg(++round));
+        const Outcome outcome = Run(QStringList{QStringLiteral("-v"), out} + c.files +
+                                    QStringList{QStringLiteral("x")});
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.errors.contains(QStringLiteral("Skipped \"") + late +
+                                            QStringLiteral("\": ") + QLatin1String(c.reason)))
+            << outcome.errors.toStdString();
+        const QStringList outputs = QDir(out).entryList(QDir::Files);
+        ASSERT_EQ(outputs.size(), 1) << outputs.join(' ').toStdString();
+        EXPECT_TRUE(outputs.first().startsWith(QStringLiteral("clip one.")));
+    }
+}
 } // namespace

@@ -2,6 +2,7 @@
 #include "support/QtPrint.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 QByteArray Utf16(const QString& text, bool littleEndian) {
@@ -12,6 +13,25 @@ QByteArray Utf16(const QString& text, bool littleEndian) {
         bytes.append(littleEndian ? low : high);
         bytes.append(littleEndian ? high : low);
     }
+    return bytes;
+}
+
+// Bytes as a damaged disk or a wrong file gives them, the same on every run.
+QByteArray RandomBytes(qsizetype size, bool withoutNul = false) {
+    std::mt19937 generator(20240611);
+    QByteArray bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator() & 0xFF);
+        if (withoutNul && byte == '\0')
+            byte = '\x01';
+    }
+    return bytes;
+}
+
+QByteArray Lines(int count) {
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += "/v/clip " + QByteArray::number(i) + ".mp4\r\n";
     return bytes;
 }
 
@@ -47,5 +67,57 @@ TEST(ListDocument, ReadsEveryEncodingAndLineEnd) {
     for (const auto& c : cases)
         EXPECT_EQ(ParseListDocument(c.bytes), expected) << c.name;
     EXPECT_TRUE(ParseListDocument(QByteArray()).isEmpty());
+}
+
+// Bytes that are no text are no list: a stray "/" among them would have the whole machine
+// searched. Names in any encoding the reader knows, odd characters and all, are a list.
+TEST(ListDocument, OnlyTextIsAListAndAtMostTheLimitIsTaken) {
+    const QByteArray noise = RandomBytes(2 * 1024 * 1024);
+    const QByteArray noiseWithoutNul = RandomBytes(64 * 1024, true);
+    const QByteArray atTheLimit = Lines(MaxListDocumentEntries);
+    const QStringList taken = ParseListDocument(atTheLimit);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool isText;
+        QStringList entries = {};
+        qsizetype leftOut = 0;
+    } cases[] = {
+        {"a NUL in a name", QByteArray("/v/a.mp4\r\n/v/b\0.mp4\r\n", 21), false},
+        {"2 MB of random bytes with a lone / line",
+         noise.left(noise.size() / 2) + "\n/\n" + noise.mid(noise.size() / 2), false},
+        {"random bytes without a NUL", noiseWithoutNul + "\n/\n", false},
+        {"random bytes after a UTF-16 mark", "\xFF\xFE" + noiseWithoutNul, false},
+        {"a NUL in UTF-16",
+         Utf16(QStringLiteral("/v/a.mp4\r\n/v/b") + QChar(0) + QStringLiteral(".mp4"), true),
+         false},
+        {"UTF-8 names beyond Latin",
+         "/v/Gr\xC3\xBC\xC3\x9F"
+         "e.mkv\n/\xD0\xB2/\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xAC.mp4\n",
+         true,
+         {QStringLiteral("/v/Grüße.mkv"), QStringLiteral("/в/日本 🎬.mp4")}},
+        {"a Latin-1 name", "/v/Gr\xFC\xDF"
+                           "e.mkv\r\n",
+         true, {QStringLiteral("/v/Grüße.mkv")}},
+        {"a tab and a stray control character in real names",
+         "/v/a\tb.mp4\n/v/odd\x01name.mp4\n",
+         true,
+         {QStringLiteral("/v/a\tb.mp4"), QStringLiteral("/v/odd\x01name.mp4")}},
+        {"nothing", "", true},
+        {"as many names as taken", atTheLimit, true, taken},
+        {"two names past the limit", atTheLimit + "/v/late\n/v/later\n", true, taken, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListDocumentReading reading = ReadListDocumentBytes(c.bytes);
+        EXPECT_EQ(reading.isText, c.isText);
+        EXPECT_EQ(reading.entries, c.entries);
+        EXPECT_EQ(reading.leftOut, c.leftOut);
+    }
+    EXPECT_EQ(NotAFileListText(QStringLiteral("/p/%1.fls")),
+              QStringLiteral("\"/p/%1.fls\" is not a file list."));
+    EXPECT_EQ(TooManyEntriesText(QStringLiteral("/p/x.fls")),
+              QStringLiteral("\"/p/x.fls\" holds more than 100,000 files; only the first 100,000 "
+                             "are taken."));
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/unit_Main.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
+#include "filelist/ListDocument.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
@@ -111,6 +112,39 @@ TEST_F(ListDocuments, AFullDiskOrAnUnsaveableNameKeepsTheOldDocumentAndSaysSo) {
     EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("two\\nlines.mp4")));
     kept.seek(0);
     EXPECT_EQ(kept.readAll(), old);
+}
+
+// Bytes that are no text are refused by name and leave the list as it is, whatever name a
+// line among them happens to spell (here this folder, with its three clips).
+TEST_F(ListDocuments, ADocumentThatIsNoTextIsRefusedAndALongOneCutShort) {
+    window->drop_List->DroppedFiles = {P("small.mp4")};
+    window->AddFiles();
+    ASSERT_EQ(window->Files()->rowCount(), 1);
+    QByteArray noise(256 * 1024, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919 + i / 251) % 256);
+    chosen = P("noise.fls");
+    ASSERT_TRUE(Fixtures::WriteBytes(chosen, noise + "\n" + dir.path().toUtf8() + "\n" + noise));
+    window->Open1Click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().text, QLatin1Char('"') + chosen + "\" is not a file list.");
+    EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Error"));
+    EXPECT_EQ(window->Files()->rowCount(), 1);
+
+    // Past the limit a document's names are left out, and the user is told.
+    boxes.shown.clear();
+    QByteArray names = P("middle.avi").toUtf8() + "\n";
+    for (int i = 1; i < MaxListDocumentEntries; ++i)
+        names += P("gone").toUtf8() + QByteArray::number(i) + ".mp4\n";
+    names += P("large.mkv").toUtf8() + "\n";
+    chosen = P("long.fls");
+    ASSERT_TRUE(Fixtures::WriteBytes(chosen, names));
+    window->Open1Click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().text, TooManyEntriesText(chosen));
+    EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
+    ASSERT_EQ(window->Files()->rowCount(), 1);
+    EXPECT_EQ(window->Files()->row(0).path(), P("middle.avi"));
 }
 
 TEST_F(ListDocuments, DevicesAndPipesAreRefusedAsDocuments) {

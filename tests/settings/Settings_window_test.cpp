@@ -1,4 +1,5 @@
 #include "app/unit_Main.h"
+#include "common/SafeFile.h"
 #include "filelist/FileListView.h"
 #include "platform/FFDecoder.h"
 #include "settings/IniFile.h"
@@ -195,6 +196,50 @@ TEST_F(SettingsStore, ASettingsFileThatIsNoRegularFileIsRefusedNotRead) {
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("Cannot open file \"")));
     EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
+}
+
+// A settings file that is there but cannot be read holds the user's own settings: the
+// window says so once and leaves it byte for byte, however it ends.
+TEST_F(SettingsStore, AFileThatCannotBeReadIsNeverWrittenOver) {
+    QByteArray large = "[Mine]\nkeep=1\n";
+    large += QByteArray(MaxDocumentBytes + 1 - large.size(), ' ');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        // The INI reader would stop at the NUL and the next save drop all after it.
+        {"a NUL byte", QByteArray("[Reelsmith]\nWidth=700\n[Mine]\nnote=a\0b\nkeep=1\n", 45)},
+        {"larger than a settings file can be", large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        WriteFile(c.bytes);
+        auto window = Open();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("Cannot open file \"")));
+        EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("will not be saved")));
+        EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
+        window->cb_Threads->setCurrentIndex(3);
+        window->resize(640, 480);
+        window->close();
+        EXPECT_EQ(boxes.shown.size(), 1) << "said once";
+        EXPECT_TRUE(ReadFile() == c.bytes);
+    }
+
+    // Readable at the start, unreadable when the window closes: still kept, and said.
+    WriteFile("[Settings]\nThreads=1\n");
+    auto window = Open();
+    boxes.shown.clear();
+    const QByteArray damaged("[Settings]\nThreads=1\n\0[Mine]\nkeep=1\n", 36);
+    WriteFile(damaged);
+    window->cb_Threads->setCurrentIndex(3);
+    window->close();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("will not be saved")));
+    EXPECT_TRUE(ReadFile() == damaged);
+    window->close();
+    EXPECT_EQ(boxes.shown.size(), 1) << "said once";
 }
 
 TEST_F(SettingsStore, TheStallLimitComesFromTheFileOnly) {
