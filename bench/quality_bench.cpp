@@ -9,7 +9,7 @@
 #include "profiles/Catalogue.h"
 #include "profiles/EncoderLimits.h"
 #include "profiles/OptionBuilder.h"
-#include "profiles/OptionText.h"
+#include "common/OptionText.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

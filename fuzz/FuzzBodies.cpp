@@ -4,7 +4,7 @@
 #include "filelist/RowBuilder.h"
 #include "platform/FFDecoder.h"
 #include "platform/FfmpegProgress.h"
-#include "profiles/OptionText.h"
+#include "common/OptionText.h"
 #include "settings/IniFile.h"
 #include "settings/StoredValues.h"
 

@@ -1,7 +1,7 @@
 #include "jobs/OutputCheck.h"
 
 #include "jobs/RunTexts.h"
-#include "profiles/OptionText.h"
+#include "common/OptionText.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "common/SafeFile.h"
 #include "platform/MediaFile.h"
-#include "profiles/OptionText.h"
+#include "common/OptionText.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "profiles/Catalogue.h"
 #include "profiles/OptionBuilder.h"
-#include "profiles/OptionText.h"
+#include "common/OptionText.h"
 #include "support/Fixtures.h"
 
 #include <QProcess>

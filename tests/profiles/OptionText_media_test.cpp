@@ -6,7 +6,7 @@
 #include "profiles/Catalogue.h"
 #include "profiles/EncoderLimits.h"
 #include "profiles/OptionBuilder.h"
-#include "profiles/OptionText.h"
+#include "common/OptionText.h"
 #include "profiles/Profiles.h"
 #include "support/Fixtures.h"
 

@@ -1,4 +1,4 @@
-#include "profiles/OptionText.h"
+#include "common/OptionText.h"
 
 namespace {
 // The one scan behind splitting and checking, so the two can never disagree on where a

@@ -1,4 +1,4 @@
-#include "profiles/OptionText.h"
+#include "common/OptionText.h"
 
 #include <gtest/gtest.h>
 

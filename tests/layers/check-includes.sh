@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Includes run only downwards: a folder of src/ may include its own headers and those of the
+# folders below it, never one above. Prints every include that runs up and fails on any that
+# is not in the list of those still to be moved (which only ever shrinks).
+set -euo pipefail
+src="$1/src"
+
+# From the top down. Folders on one line stand side by side: none includes another.
+layers=(
+  "app"
+  "cli"
+  "jobs burn inspect update"
+  "settings"
+  "profiles"
+  "filelist"
+  "platform"
+  "common"
+)
+
+# Includes that still run up, as "file -> folder". Each goes when its code moves to where it
+# belongs; a new one fails the test.
+still_to_move=(
+  "burn/BurnCommand.cpp -> app"
+  "burn/unit_Burn.cpp -> app"
+  "cli/CommandLine.cpp -> app"
+  "cli/CommandLineRun.cpp -> app"
+  "common/EndAnnouncement.cpp -> platform"
+  "common/LogTheme.cpp -> app"
+  "filelist/ListDocumentCommands.cpp -> app"
+  "filelist/unit_AddFiles.cpp -> app"
+  "inspect/InspectCommands.cpp -> app"
+  "jobs/LaunchCommands.cpp -> app"
+  "jobs/LaunchCommands.cpp -> cli"
+  "jobs/OutputPage.cpp -> app"
+  "jobs/unit_Command.cpp -> app"
+  "profiles/SettingsPages.cpp -> app"
+  "profiles/unit_Custom.cpp -> app"
+  "profiles/unit_Effects.cpp -> app"
+  "settings/SettingsCommands.cpp -> app"
+  "update/UpdateCommand.cpp -> app"
+  "update/UpdateVersion.cpp -> app"
+)
+
+level_of() {
+  local i
+  for i in "${!layers[@]}"; do
+    for folder in ${layers[$i]}; do
+      [ "$folder" = "$1" ] && { echo "$i"; return; }
+    done
+  done
+  echo -1
+}
+
+upward=()
+while IFS= read -r file; do
+  relative="${file#"$src"/}"
+  own="${relative%%/*}"
+  own_level=$(level_of "$own")
+  [ "$own_level" -ge 0 ] || { echo "folder not in the layers: $own" >&2; exit 1; }
+  while IFS= read -r target; do
+    [ "$target" = "$own" ] && continue
+    target_level=$(level_of "$target")
+    [ "$target_level" -ge 0 ] || continue # a header of a library, not a folder of ours
+    if [ "$target_level" -le "$own_level" ]; then
+      upward+=("$relative -> $target")
+    fi
+  done < <(sed -n 's/^#include "\([a-z]*\)\/.*/\1/p' "$file" | sort -u)
+done < <(find "$src" -name '*.cpp' -o -name '*.h' | sort)
+
+status=0
+for arrow in "${upward[@]}"; do
+  known=0
+  for allowed in "${still_to_move[@]}"; do
+    [ "$arrow" = "$allowed" ] && known=1
+  done
+  if [ "$known" = 0 ]; then
+    echo "include runs up: $arrow"
+    status=1
+  fi
+done
+for allowed in "${still_to_move[@]}"; do
+  found=0
+  for arrow in "${upward[@]}"; do
+    [ "$arrow" = "$allowed" ] && found=1
+  done
+  [ "$found" = 1 ] || { echo "moved down, take it off the list: $allowed"; status=1; }
+done
+echo "${#upward[@]} includes run up (${#still_to_move[@]} still to move)"
+exit "$status"
