@@ -4,10 +4,17 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 // How often the steps below look again while a run finishes its file.
 constexpr int StepMs = 100;
+// The sequence's own deadline. A stopped converter may take its whole grace period to
+// finish its file, longer than whoever sent the signal waits; by then the program ends
+// without it. Before the process-wide last resort (TerminationSignals), so that the settings
+// and an unattended run's log are still saved.
+constexpr int DeadlineMs = 8000;
 } // namespace
 
 void Tfrm_Main::EndForSystem(int signalNumber) {
@@ -15,6 +22,17 @@ void Tfrm_Main::EndForSystem(int signalNumber) {
     if (int_SystemEndSignal != 0)
         return;
     int_SystemEndSignal = signalNumber;
+    QTimer::singleShot(DeadlineMs, this, [this] {
+        // The run windows cannot be closed now: closing one waits for its converters. The
+        // process ends around them instead; each converter is sent the gentle stop by the
+        // kernel when the program is gone (it asked for that signal at its start) and
+        // finishes its file by itself, and a farm run's guard cleans the hosts.
+        for (RunWindow* run : findChildren<RunWindow*>())
+            run->SaveLogBeforeTheEnd();
+        SaveSettings(); // as the close box would; a failure is said on standard error
+        std::fflush(nullptr);
+        ::_exit(128 + int_SystemEndSignal);
+    });
     EndForSystemStep();
 }
 

@@ -8,6 +8,7 @@
 #include "common/StderrMessageBoxes.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
+#include "platform/FarmPlan.h"
 #include "platform/FreedesktopFileManager.h"
 #include "platform/FreedesktopNotifications.h"
 #include "platform/LauncherEntryProgress.h"
@@ -22,6 +23,7 @@
 #include <QSessionManager>
 #include <QStyleFactory>
 #include <QUrl>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -38,6 +40,10 @@ QString PickListDocument(QWidget* owner, bool save) {
         return QString();
     return dialog.selectedFiles().first();
 }
+
+// A caught signal, unlike an ignored one, takes its default action again in the programs
+// started from here.
+void IgnoreSignal(int) {}
 
 // Exit status of a command line that cannot be understood, as other command-line tools use.
 constexpr int UsageExitCode = 2;
@@ -69,6 +75,16 @@ std::optional<int> AnswerWithoutWindow(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A file-size limit (ulimit -f) makes a write fail as a full disk does, instead of ending
+    // the program: the log and the settings then say what could not be written. A handler
+    // that does nothing rather than SIG_IGN, which the converters would inherit: ffmpeg
+    // ignoring the signal reports a file cut off at the limit as converted, while the signal
+    // ending it marks the file failed.
+    struct sigaction fileSizeLimit {};
+    fileSizeLimit.sa_handler = &IgnoreSignal;
+    sigemptyset(&fileSizeLimit.sa_mask);
+    fileSizeLimit.sa_flags = SA_RESTART;
+    ::sigaction(SIGXFSZ, &fileSizeLimit, nullptr);
     // The toolkit takes its own options out of argv; the command line is read as given.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -108,11 +124,16 @@ int main(int argc, char* argv[]) {
     }
 
     // Unattended, nothing may wait for an answer that nobody can give.
+    const bool unattendedRun = commandLineRun && IsUnattended(arguments);
     std::unique_ptr<MessageBoxes> messageBoxes;
-    if (commandLineRun && IsUnattended(arguments))
+    QtMessageBoxes* screenBoxes = nullptr;
+    if (unattendedRun) {
         messageBoxes = std::make_unique<StderrMessageBoxes>();
-    else
-        messageBoxes = std::make_unique<QtMessageBoxes>();
+    } else {
+        auto boxes = std::make_unique<QtMessageBoxes>();
+        screenBoxes = boxes.get();
+        messageBoxes = std::move(boxes);
+    }
 
     AppServices services;
     services.messageBoxes = messageBoxes.get();
@@ -152,10 +173,18 @@ int main(int argc, char* argv[]) {
                          &Tfrm_Main::TakeHandedOverPaths);
     frm_Main->show();
     // A logout or a service manager ends programs with SIGTERM; a terminal with SIGINT or
-    // SIGHUP. Each ends the program as the close box would, after a run has stopped cleanly.
+    // SIGHUP. Each ends the program as the close box would, after a run has stopped cleanly;
+    // from then on no message waits for a person.
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::Requested, frm_Main,
-                     &Tfrm_Main::EndForSystem);
+                     [screenBoxes](int signalNumber) {
+                         if (screenBoxes)
+                             screenBoxes->NobodyToAsk();
+                         frm_Main->EndForSystem(signalNumber);
+                     });
+    // A run for another computer learns of a stop there only from its ssh session ending.
+    if (unattendedRun && qEnvironmentVariableIsSet(FarmJobVariable))
+        terminationSignals.WatchForHangUp();
     // The session manager asks before it ends the session: the settings are saved now.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, frm_Main,
                      [](QSessionManager&) { frm_Main->SaveSettings(); });

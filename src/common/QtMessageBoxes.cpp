@@ -36,18 +36,24 @@ QMessageBox::StandardButton ToQt(MessageBoxes::Answer answer) {
 } // namespace
 
 void QtMessageBoxes::Show(QWidget* owner, const QString& text, const QString& caption, Icon icon) {
+    if (m_nobodyToAsk)
+        return m_standardError.Show(owner, text, caption, icon);
     QMessageBox box(ToQt(icon), caption, CrToLineBreaks(text), QMessageBox::Ok, owner);
     box.exec();
 }
 
 bool QtMessageBoxes::AskYesNo(QWidget* owner, const QString& text, const QString& caption,
                               Icon icon) {
+    if (m_nobodyToAsk)
+        return m_standardError.AskYesNo(owner, text, caption, icon);
     QMessageBox box(ToQt(icon), caption, CrToLineBreaks(text), QMessageBox::Yes | QMessageBox::No,
                     owner);
     return box.exec() == QMessageBox::Yes;
 }
 
 MessageBoxes::Answer QtMessageBoxes::Ask(QWidget* owner, const Question& question) {
+    if (m_nobodyToAsk)
+        return m_standardError.Ask(owner, question);
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (question.offerToAll)
         buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll;
@@ -69,9 +75,11 @@ MessageBoxes::Answer QtMessageBoxes::Ask(QWidget* owner, const Question& questio
 }
 
 void QtMessageBoxes::Beep() {
-    QApplication::beep();
+    if (!m_nobodyToAsk)
+        QApplication::beep();
 }
 
 void QtMessageBoxes::ErrorBeep() {
-    QApplication::beep();
+    if (!m_nobodyToAsk)
+        QApplication::beep();
 }

@@ -293,8 +293,37 @@ void RunWindow::RunOver(const RunTally& tally) {
     if (tally.converted > 0 && services.fileManager)
         btn_Open->show();
     // Unattended, the exit status and the log tell the one who started it.
-    if (!m_launch.settings.unattended)
+    if (!m_launch.settings.unattended) {
         AnnounceEnd(this, services.notifications, SummaryText(tally));
+        return;
+    }
+    // Nobody presses Stop in an unattended run: the system is ending the program, which
+    // ends once this window closes. The log is kept now, as the end of a whole run keeps it.
+    if (m_run && m_run->Cancelled())
+        KeepUnattendedLog(m_run->LogLines());
+}
+
+void RunWindow::KeepUnattendedLog(const QStringList& lines) {
+    if (m_logKept)
+        return;
+    m_logKept = true;
+    if (m_launch.services.saveUnattendedLog)
+        m_launch.services.saveUnattendedLog(lines);
+}
+
+void RunWindow::SaveLogBeforeTheEnd() {
+    if (!m_launch.settings.unattended || !m_run || m_logKept)
+        return;
+    // A log on standard output has had every line shown so far; the rest follows it.
+    QStringList rest;
+    for (const FileRecord& record : m_run->Records())
+        for (std::size_t line = record.shown; line < record.block.size(); ++line)
+            rest.append(record.block[line].text);
+    rest.append(SummaryText(m_run->Tally()));
+    if (m_launch.services.passLogLine)
+        for (const QString& line : rest)
+            m_launch.services.passLogLine(line);
+    KeepUnattendedLog(m_run->LogLines() + rest);
 }
 
 void RunWindow::btn_OpenClick() {
@@ -303,8 +332,7 @@ void RunWindow::btn_OpenClick() {
 }
 
 void RunWindow::EndUnattended() {
-    if (m_launch.services.saveUnattendedLog)
-        m_launch.services.saveUnattendedLog(m_run->LogLines());
+    KeepUnattendedLog(m_run->LogLines());
     // The exit status tells the calling script whether every file was converted.
     QCoreApplication::exit(m_run->ExitStatus());
 }

@@ -113,6 +113,12 @@ public:
 
     void btn_OpenClick();
 
+    // The program must end before the run has (a termination signal's deadline): an
+    // unattended run's log is saved (or its last lines written) as it stands, with the blocks
+    // still held back and the summary, the files not finished counted as skipped. Nothing
+    // when the log has been saved already.
+    void SaveLogBeforeTheEnd();
+
 public Q_SLOTS:
     // Every way of closing (Close, the title bar, Esc) ends here.
     void done(int result) override;
@@ -124,6 +130,8 @@ protected:
 
 private:
     void FormClose();
+    // Keeps the lines where the unattended run's starter finds them, once.
+    void KeepUnattendedLog(const QStringList& lines);
 
     RunLaunch m_launch;
     // Ends after the encoders that hand it files and the run that it prepares.
@@ -131,4 +139,5 @@ private:
     std::vector<std::unique_ptr<MediaEncoder>> m_encoders;
     std::unique_ptr<MediaDecoder> m_decoder;
     std::unique_ptr<RunMachine> m_run;
+    bool m_logKept = false;
 };

@@ -52,7 +52,11 @@ QStringList FarmParallelArguments(const FarmJobPlan& plan) {
                           // Every job of the run works in the run's folder, where the base
                           // files are; they differ in the names of their files.
                           QStringLiteral("--workdir"), plan.remoteFolder,
-                          QStringLiteral("--basefile"), staging + plan.settingsName};
+                          QStringLiteral("--basefile"), staging + plan.settingsName,
+                          // The job then ends its converter when its session ends. A terminal
+                          // (ssh -tt), whose end would be a hang-up, would mix the log with
+                          // the errors and reaches only the job's shell.
+                          QStringLiteral("--env"), QLatin1String(FarmJobVariable)};
     QStringList options;
     if (!plan.optionsName.isEmpty()) {
         arguments << QStringLiteral("--basefile") << staging + plan.optionsName;

@@ -48,6 +48,12 @@ QStringList FarmParallelArguments(const FarmJobPlan& plan);
 // leaves there (parallel removes the rest as jobs end).
 QStringList FarmCleanupArguments(const FarmJobPlan& plan);
 
+// Set (to "1") in the environment of every job of a run on the hosts: the job's standard
+// output goes back to this computer over the job's ssh session, and once nobody reads it any
+// more the run there has been stopped. Parallel's own watch on a host misses that when the
+// session shared its connection with others (ControlMaster), and sshd sends no signal then.
+inline const char* const FarmJobVariable = "REELSMITH_FARM_JOB";
+
 // What a run says to its guard when it ends in order: the guard then does nothing.
 inline QString FarmGuardAllClear() {
     return QStringLiteral("done");

@@ -189,6 +189,7 @@ ParallelFarm::Batch* ParallelFarm::StartBatch() {
     // compression: sources and outputs are compressed media, squeezing them again only
     // costs both computers time.
     environment.insert(QStringLiteral("PARALLEL_RSYNC_OPTS"), QStringLiteral("-rLDR"));
+    environment.insert(QLatin1String(FarmJobVariable), QStringLiteral("1"));
     process->setProcessEnvironment(environment);
     Batch* raw = batch.get();
     connect(process, &QProcess::readyRead, this, [raw] {

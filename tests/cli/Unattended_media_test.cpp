@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -46,6 +47,11 @@ protected:
                 const QProcessEnvironment& extra = QProcessEnvironment()) {
         QProcess process;
         Start(process, arguments, extra);
+        return Finish(process);
+    }
+
+    // Waits for a started program to end and reads what it left.
+    Outcome Finish(QProcess& process) {
         Outcome outcome;
         outcome.ended = process.waitForFinished(120000);
         if (!outcome.ended)
@@ -473,5 +479,117 @@ TEST_F(UnattendedRun, NamesTheCommandLineLeavesOutAreReportedAndCounted) {
         ASSERT_EQ(outputs.size(), 1) << outputs.join(' ').toStdString();
         EXPECT_TRUE(outputs.first().startsWith(QStringLiteral("clip one.")));
     }
+}
+
+// Ended by the system in the middle of a run, an unattended run still leaves its log: what
+// became of each file and the summary, with the status that names the signal.
+TEST_F(UnattendedRun, ARunEndedBySignalSavesItsLog) {
+    const QString first = dir.filePath(QStringLiteral("in/long one.mkv"));
+    // MP4 with H.264 at 720p: slow enough to be caught in the middle of the first file.
+    ASSERT_TRUE(Fixtures::MakeClip(first, 6,
+                                   {QStringLiteral("-s"), QStringLiteral("1280x720"),
+                                    QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                    QStringLiteral("-preset"), QStringLiteral("ultrafast")}));
+    QStringList clips{first};
+    for (const QString& name : {QStringLiteral("long two.mkv"), QStringLiteral("long three.mkv")}) {
+        clips << dir.filePath(QStringLiteral("in/") + name);
+        ASSERT_TRUE(QFile::copy(first, clips.last()));
+    }
+    ASSERT_FALSE(SettingsFile("[Settings]\nVideoFormat2=4\nVideoEncoder2=1\n").isEmpty());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QProcess process;
+    Start(process,
+          QStringList{QStringLiteral("-v"), out} + clips + QStringList{QStringLiteral("x")});
+    QList<int> converters;
+    for (int i = 0; i < 1500 && converters.isEmpty(); ++i) {
+        QThread::msleep(20);
+        converters = ProcessesMentioning(out);
+        converters.removeAll(static_cast<int>(process.processId()));
+    }
+    ASSERT_FALSE(converters.isEmpty()) << "no ffmpeg seen";
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    const Outcome outcome = Finish(process);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.exitCode, 128 + SIGTERM);
+    const QString log = outcome.log.join(QLatin1Char('\n'));
+    EXPECT_TRUE(outcome.log.contains(QStringLiteral("File #1"))) << log.toStdString();
+    // Every named file is counted: the one stopped and the two never begun.
+    const QRegularExpression summary(
+        QStringLiteral("^(\\d+) converted, (\\d+) failed, (\\d+) skipped$"));
+    const QStringList summaries = outcome.log.filter(summary);
+    ASSERT_EQ(summaries.size(), 1) << log.toStdString();
+    const QRegularExpressionMatch counts = summary.match(summaries.first());
+    EXPECT_EQ(counts.captured(1).toInt() + counts.captured(2).toInt() + counts.captured(3).toInt(),
+              3)
+        << log.toStdString();
+    EXPECT_EQ(counts.captured(1).toInt(), 0) << log.toStdString();
+}
+
+// A file-size limit (ulimit -f) fails writes as a full disk does: the program says what it
+// could not write and ends with a status of its own, not killed by the limit's signal.
+TEST_F(UnattendedRun, AFileSizeLimitIsAWriteErrorNotAnEnd) {
+    ASSERT_FALSE(SettingsFile("[Settings]\nVideoFormat2=2\n").isEmpty());
+    const QString reelsmith = std::exchange(program, QStringLiteral("/bin/sh"));
+    const Outcome outcome =
+        Run({QStringLiteral("-c"), QStringLiteral("ulimit -f 1; \"$0\" \"$@\""), reelsmith,
+             QStringLiteral("-v"), dir.filePath(QStringLiteral("out")),
+             dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
+    program = reelsmith;
+    ASSERT_TRUE(outcome.ended);
+    // The output and log.txt are larger than the limit: neither is written, and both count.
+    // (The converter keeps the signal's usual action, so its file fails rather than being
+    // cut off at the limit and taken for converted.)
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("log.txt"))) << outcome.errors.toStdString();
+}
+
+// A converter that does not finish its file after the stop cannot hold the program: it ends
+// within ten seconds of the signal all the same, its log saved with what it knew by then.
+TEST_F(UnattendedRun, AConverterThatDoesNotStopCannotHoldTheEnd) {
+    // The program takes the converter beside it: one that pays no heed to a stop.
+    ASSERT_TRUE(Fixtures::WriteBytes(dir.filePath(QStringLiteral("bin/ffmpeg")),
+                                     "#!/bin/sh\n"
+                                     "case \"$*\" in *deaf.mp4*)\n"
+                                     "  trap '' INT; exec sleep 600 ;;\n"
+                                     "esac\n"
+                                     "exec ffmpeg \"$@\"\n"));
+    QFile::setPermissions(dir.filePath(QStringLiteral("bin/ffmpeg")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_FALSE(SettingsFile("[Settings]\nVideoFormat2=2\n").isEmpty());
+    const QString deaf = dir.filePath(QStringLiteral("in/deaf.mp4"));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("in/clip one.mp4")), deaf));
+    QProcess process;
+    Start(process, {QStringLiteral("-v"), dir.filePath(QStringLiteral("out")), deaf,
+                    QStringLiteral("x")});
+    // The converter is the program's child that sleeps.
+    auto sleepingChildren = [&process] {
+        QList<int> found;
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(process.processId()));
+        if (!children.open(QIODevice::ReadOnly))
+            return found;
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid)));
+            if (!pid.isEmpty() && comm.open(QIODevice::ReadOnly) &&
+                comm.readAll().trimmed() == "sleep")
+                found << pid.toInt();
+        }
+        return found;
+    };
+    QList<int> converters;
+    for (int i = 0; i < 1500 && converters.isEmpty(); ++i) {
+        QThread::msleep(20);
+        converters = sleepingChildren();
+    }
+    ASSERT_FALSE(converters.isEmpty()) << "the converter never started";
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    const bool ended = process.waitForFinished(10000);
+    for (int pid : converters)
+        ::kill(pid, SIGKILL);
+    ASSERT_TRUE(ended) << "still running 10 s after the signal";
+    const Outcome outcome = Finish(process);
+    EXPECT_EQ(outcome.exitCode, 128 + SIGTERM);
+    EXPECT_TRUE(outcome.log.contains(QStringLiteral("File #1")));
+    EXPECT_TRUE(outcome.log.contains(QStringLiteral("0 converted, 0 failed, 1 skipped")))
+        << outcome.log.join(QLatin1Char('\n')).toStdString();
 }
 } // namespace

@@ -97,6 +97,8 @@ TEST(FarmPlan, ParallelGetsOnlyTheProgramsOwnNamesAndQuotesTheCommand) {
     EXPECT_EQ(valueOf(QStringLiteral("--transferfile")), QStringLiteral("{}"));
     EXPECT_EQ(valueOf(QStringLiteral("--basefile")), QStringLiteral("/tmp/stage/./settings.ini"));
     EXPECT_EQ(valueOf(QStringLiteral("--retries")), QStringLiteral("3"));
+    // Every job is told that the end of its ssh session is its stop.
+    EXPECT_EQ(valueOf(QStringLiteral("--env")), QLatin1String(FarmJobVariable));
     // The remote command follows --quote, one word per argument, and ends unattended.
     const int command = static_cast<int>(arguments.indexOf(QStringLiteral("--quote"))) + 1;
     ASSERT_GT(command, 0);

@@ -124,10 +124,12 @@ protected:
                     remoteFolders << work.filePath(folder);
     }
     // Starts an unattended conversion of the clips and returns once a converter runs on a
-    // host (or the run has ended), with the run's folders there noted.
-    void StartUntilConverting(QProcess& run, const QStringList& clips) {
-        Start(run, QStringList{QStringLiteral("-v"), dir.filePath(QStringLiteral("out"))} + clips +
-                       QStringList{QStringLiteral("x")});
+    // host (or the run has ended), with the run's folders there noted. Options go first.
+    void StartUntilConverting(QProcess& run, const QStringList& clips,
+                              const QStringList& options = {}) {
+        Start(run, options +
+                       QStringList{QStringLiteral("-v"), dir.filePath(QStringLiteral("out"))} +
+                       clips + QStringList{QStringLiteral("x")});
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 200000 && RemoteProcesses(OverSsh()).filter("ffmpeg").isEmpty() &&
@@ -308,6 +310,67 @@ TEST(FarmHostsFile, ThatCannotBeUsedEndsTheRunBeforeItStarts) {
             << hosts.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("out/clip.mp3"))));
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("log.txt"))));
+    }
+}
+
+// With one ssh connection kept per computer (ControlMaster, as the README advises), a job's
+// end closes only its session there: sshd sends the program no signal and parallel's own
+// watch of the connection sees nothing. The remote program notices that nobody reads its
+// outputs any more and ends its converter.
+TEST_F(FarmRun, StopLeavesNoConverterOnHostsReachedOverASharedConnection) {
+    QString login = sshd.Login(2);
+    const QString sharing =
+        QStringLiteral("/ssh -o ControlMaster=auto -o ControlPath=%1/cm-%C -o ControlPersist=120 ")
+            .arg(dir.path());
+    login.replace(QStringLiteral("/ssh "), sharing);
+    ASSERT_TRUE(Fixtures::WriteBytes(dir.filePath(QStringLiteral("computers")),
+                                     (login + QLatin1Char('\n')).toLocal8Bit()));
+    // The shared connection goes with the test, whatever its outcome.
+    struct SharedConnection {
+        QStringList ssh; // the login's words: ssh, its options, the host
+        ~SharedConnection() {
+            const QStringList end{QStringLiteral("-O"), QStringLiteral("exit"), ssh.last()};
+            QProcess::execute(ssh.first(), ssh.mid(1, ssh.size() - 2) + end);
+        }
+    };
+    const SharedConnection connection{
+        login.section(QLatin1Char('/'), 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)};
+
+    // Converted at the pace they play: the converters are still at work when the stop comes,
+    // and would be for a minute after it.
+    const QString typed = dir.filePath(QStringLiteral("typed.txt"));
+    ASSERT_TRUE(Fixtures::WriteBytes(typed, "-vf realtime -c:v mpeg4 -an\n"));
+    QFile settings(dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::Append));
+    settings.write("VideoFormat2=4\n");
+    settings.close();
+    const QStringList clips =
+        MakeClips({QStringLiteral("long one.mp4"), QStringLiteral("long two.mp4")}, 90);
+    QProcess run;
+    StartUntilConverting(run, clips, {QStringLiteral("--options"), typed});
+    // Both files under way, each in a session of the shared connection.
+    QElapsedTimer starting;
+    starting.start();
+    while (starting.elapsed() < 60000 && RemoteProcesses(OverSsh()).filter("ffmpeg").size() < 2)
+        QThread::msleep(100);
+    ASSERT_EQ(RemoteProcesses(OverSsh()).filter("ffmpeg").size(), 2) << Log().toStdString();
+    ASSERT_NE(run.state(), QProcess::NotRunning) << Log().toStdString();
+    ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
+
+    QElapsedTimer stopping;
+    stopping.start();
+    QStringList left = RemoteProcesses(OverSsh());
+    while (stopping.elapsed() < 15000 && (!left.isEmpty() || run.state() != QProcess::NotRunning)) {
+        run.waitForFinished(200);
+        left = RemoteProcesses(OverSsh());
+    }
+    EXPECT_EQ(run.state(), QProcess::NotRunning);
+    EXPECT_EQ(left, QStringList());
+    for (const QString& process : left)
+        ::kill(static_cast<pid_t>(process.section(QLatin1Char(' '), 1).toInt()), SIGKILL);
+    if (run.state() != QProcess::NotRunning) {
+        run.kill();
+        run.waitForFinished(5000);
     }
 }
 } // namespace
