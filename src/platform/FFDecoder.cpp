@@ -1,8 +1,5 @@
 #include "platform/FFDecoder.h"
 
-#include "platform/BitmapRotation.h"
-#include "platform/MediaFile.h"
-
 #include <atomic>
 
 extern "C" {
@@ -27,15 +24,6 @@ const ExpectedLibrary ExpectedLibraries[] = {
     {"libavcodec.so.59", &avcodec_version, 59},
     {"libavformat.so.59", &avformat_version, 59},
 };
-
-qint64 TimeOrNone(int64_t value) {
-    return value == AV_NOPTS_VALUE ? NoTimeValue : value;
-}
-
-bool IsRealVideo(const AVStream* stream) {
-    return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-           (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0;
-}
 } // namespace
 
 FFDecoder::FFDecoder() = default;
@@ -72,85 +60,61 @@ bool FFDecoder::LoadAVLib(const QString& folder) {
 }
 
 bool FFDecoder::LoadFile(const QString& path, const QString& formatName) {
-    CloseFile();
-    m_format = OpenMediaFile(path, formatName, m_lastError, m_interrupted);
-    return m_format != nullptr;
+    return m_input.Open(path, formatName, m_lastError, m_interrupted);
 }
 
 void FFDecoder::CloseFile() {
-    if (m_format)
-        avformat_close_input(&m_format);
+    m_input.Close();
 }
 
 TFileStreamInfo FFDecoder::FileStreamInfo() const {
-    TFileStreamInfo info;
-    if (!m_format)
-        return info;
-    info.Duration = TimeOrNone(m_format->duration); // AV_TIME_BASE is microseconds
-    info.StartTime = TimeOrNone(m_format->start_time);
-    info.BitRate = m_format->bit_rate;
-    return info;
+    return m_input.FileStreamInfo();
 }
 
 int FFDecoder::VideoStreamCount() const {
-    if (!m_format)
-        return 0;
-    int count = 0;
-    for (unsigned i = 0; i < m_format->nb_streams; ++i)
-        count += IsRealVideo(m_format->streams[i]) ? 1 : 0;
-    return count;
+    return m_input.VideoStreamCount();
 }
 
 bool FFDecoder::IsVideoStream(int streamIndex) const {
-    if (!m_format || streamIndex < 0 || static_cast<unsigned>(streamIndex) >= m_format->nb_streams)
-        return false;
-    return IsRealVideo(m_format->streams[streamIndex]);
+    return m_input.IsVideoStream(streamIndex);
 }
 
 bool FFDecoder::GetVideoStreamInfos(TVideoStreamInfo& info, int streamIndex) const {
     if (!IsVideoStream(streamIndex))
         return false;
-    const AVStream* stream = m_format->streams[streamIndex];
-    AVRational rate = stream->avg_frame_rate;
-    if (rate.num == 0 || rate.den == 0)
-        rate = stream->r_frame_rate;
-    info.FrameRate = {rate.num, rate.den};
-    // The size as the picture is shown, turned as its stream asks.
-    const bool turned = SwapsSides(DisplayRotation(stream));
-    info.Width = turned ? stream->codecpar->height : stream->codecpar->width;
-    info.Height = turned ? stream->codecpar->width : stream->codecpar->height;
+    const AVStream* stream = m_input.Stream(streamIndex);
+    info.FrameRate = StreamFrameRate(stream);
+    const QSize size = ShownSize(stream);
+    info.Width = size.width();
+    info.Height = size.height();
     info.BitRate = stream->codecpar->bit_rate;
     if (info.BitRate <= 0) {
         // Matroska keeps the rate, when at all, in a statistics tag of the stream.
         if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "BPS", nullptr, 0))
             info.BitRate = QByteArray(tag->value).toLongLong();
     }
-    info.Duration = stream->duration == AV_NOPTS_VALUE
-                        ? NoTimeValue
-                        : av_rescale_q(stream->duration, stream->time_base, MicrosecondTimeBase);
+    info.Duration = StreamDuration(stream);
     return true;
 }
 
 int FFDecoder::StreamCount() const {
-    return m_format ? static_cast<int>(m_format->nb_streams) : 0;
+    return m_input.StreamCount();
 }
 
 bool FFDecoder::GetAudioStreamInfos(TAudioStreamInfo& info, int streamIndex) const {
-    if (!m_format || streamIndex < 0 || static_cast<unsigned>(streamIndex) >= m_format->nb_streams)
+    const AVStream* stream = m_input.Stream(streamIndex);
+    if (!stream)
         return false;
-    const AVCodecParameters* codec = m_format->streams[streamIndex]->codecpar;
+    const AVCodecParameters* codec = stream->codecpar;
     if (codec->codec_type != AVMEDIA_TYPE_AUDIO)
         return false;
     info.Channels = codec->ch_layout.nb_channels;
     info.SampleRate = codec->sample_rate;
     info.BitRate = codec->bit_rate;
-    const AVStream* stream = m_format->streams[streamIndex];
-    info.Duration = stream->duration == AV_NOPTS_VALUE
-                        ? NoTimeValue
-                        : av_rescale_q(stream->duration, stream->time_base, MicrosecondTimeBase);
+    info.Duration = StreamDuration(stream);
     return true;
 }
 
 QString FFDecoder::FormatName() const {
-    return m_format && m_format->iformat ? QString::fromUtf8(m_format->iformat->name) : QString();
+    return m_input.FormatName();
 }

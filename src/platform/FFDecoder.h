@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/MediaDecoder.h"
-
-struct AVFormatContext;
+#include "platform/MediaInput.h"
 
 // The media decoder over libavformat, in this process.
 class FFDecoder : public MediaDecoder {
@@ -34,7 +33,7 @@ public:
     static std::unique_ptr<MediaDecoder> Create();
 
 private:
-    AVFormatContext* m_format = nullptr;
+    MediaInput m_input;
     QString m_lastError;
     std::function<bool()> m_interrupted;
 };

@@ -1,0 +1,104 @@
+#include "platform/MediaInput.h"
+
+#include "platform/BitmapRotation.h"
+#include "platform/MediaFile.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
+}
+
+namespace {
+qint64 TimeOrNone(int64_t value) {
+    return value == AV_NOPTS_VALUE ? NoTimeValue : value;
+}
+
+bool IsRealVideo(const AVStream* stream) {
+    return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+           (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0;
+}
+} // namespace
+
+MediaInput::~MediaInput() {
+    Close();
+}
+
+bool MediaInput::Open(const QString& path, const QString& formatName, QString& error,
+                      const std::function<bool()>& interrupted) {
+    Close();
+    m_format = OpenMediaFile(path, formatName, error, interrupted);
+    return m_format != nullptr;
+}
+
+void MediaInput::Close() {
+    if (m_format)
+        avformat_close_input(&m_format);
+}
+
+TFileStreamInfo MediaInput::FileStreamInfo() const {
+    TFileStreamInfo info;
+    if (!m_format)
+        return info;
+    info.Duration = TimeOrNone(m_format->duration); // AV_TIME_BASE is microseconds
+    info.StartTime = TimeOrNone(m_format->start_time);
+    info.BitRate = m_format->bit_rate;
+    return info;
+}
+
+QString MediaInput::FormatName() const {
+    return m_format && m_format->iformat ? QString::fromUtf8(m_format->iformat->name) : QString();
+}
+
+int MediaInput::StreamCount() const {
+    return m_format ? static_cast<int>(m_format->nb_streams) : 0;
+}
+
+AVStream* MediaInput::Stream(int index) const {
+    if (!m_format || index < 0 || static_cast<unsigned>(index) >= m_format->nb_streams)
+        return nullptr;
+    return m_format->streams[index];
+}
+
+int MediaInput::VideoStreamCount() const {
+    int count = 0;
+    for (int i = 0; i < StreamCount(); ++i)
+        count += IsRealVideo(m_format->streams[i]) ? 1 : 0;
+    return count;
+}
+
+bool MediaInput::IsVideoStream(int index) const {
+    const AVStream* stream = Stream(index);
+    return stream && IsRealVideo(stream);
+}
+
+int MediaInput::FirstVideoStream() const {
+    for (int i = 0; i < StreamCount(); ++i)
+        if (IsRealVideo(m_format->streams[i]))
+            return i;
+    return -1;
+}
+
+void MediaInput::ReadOnly(int index) {
+    for (int i = 0; i < StreamCount(); ++i)
+        if (i != index)
+            m_format->streams[i]->discard = AVDISCARD_ALL;
+}
+
+TRational StreamFrameRate(const AVStream* stream) {
+    AVRational rate = stream->avg_frame_rate;
+    if (rate.num == 0 || rate.den == 0)
+        rate = stream->r_frame_rate;
+    return {rate.num, rate.den};
+}
+
+QSize ShownSize(const AVStream* stream) {
+    const bool turned = SwapsSides(DisplayRotation(stream));
+    const AVCodecParameters* codec = stream->codecpar;
+    return turned ? QSize(codec->height, codec->width) : QSize(codec->width, codec->height);
+}
+
+qint64 StreamDuration(const AVStream* stream) {
+    return stream->duration == AV_NOPTS_VALUE
+               ? NoTimeValue
+               : av_rescale_q(stream->duration, stream->time_base, MicrosecondTimeBase);
+}
