@@ -1,4 +1,4 @@
-#include "platform/FoxBurner.h"
+#include "platform/LibburnBurner.h"
 
 #include "common/TextFormat.h"
 #include "platform/IsoImage.h"
@@ -81,14 +81,14 @@ enum ErrorCode {
 
 const QString CancelledText = QStringLiteral("Burn cancelled by user.");
 
-class FoxBurner : public DiscBurner {
+class LibburnBurner : public DiscBurner {
 public:
-    explicit FoxBurner(QObject* parent) : DiscBurner(parent) {
+    explicit LibburnBurner(QObject* parent) : DiscBurner(parent) {
         m_poll.setInterval(PollIntervalMs);
-        connect(&m_poll, &QTimer::timeout, this, &FoxBurner::Poll);
+        connect(&m_poll, &QTimer::timeout, this, &LibburnBurner::Poll);
     }
 
-    ~FoxBurner() override { SetActive(false); }
+    ~LibburnBurner() override { SetActive(false); }
 
     bool Active() const override { return m_active; }
 
@@ -959,6 +959,6 @@ QStringList PseudoDriveAddresses(const QString& value) {
     return addresses;
 }
 
-std::unique_ptr<DiscBurner> CreateFoxBurner(QObject* parent) {
-    return std::make_unique<FoxBurner>(parent);
+std::unique_ptr<DiscBurner> CreateLibburnBurner(QObject* parent) {
+    return std::make_unique<LibburnBurner>(parent);
 }
