@@ -14,7 +14,7 @@
 #include "BenchSupport.h"
 #include "burn/BurnFlow.h"
 #include "burn/DiscVerifier.h"
-#include "platform/FoxBurner.h"
+#include "platform/LibburnBurner.h"
 #include "platform/IsoImage.h"
 #include "platform/LibburnSupport.h"
 
@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
     for (const QString& file : files)
         Forget(file);
     qputenv(PseudoDrivesVariable, (QStringLiteral("stdio:") + imageA).toLocal8Bit());
-    std::unique_ptr<DiscBurner> burner = CreateFoxBurner();
+    std::unique_ptr<DiscBurner> burner = CreateLibburnBurner();
     burner->SetActive(true);
     burner->GetDevices();
     burner->SetBurnDevice(1);

@@ -14,7 +14,7 @@
 #include "common/LogTheme.h"
 #include "common/MessageBoxes.h"
 #include "filelist/FileListModel.h"
-#include "platform/FoxBurner.h"
+#include "platform/LibburnBurner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -136,7 +136,7 @@ Tfrm_Burn::Tfrm_Burn(Tfrm_Main* owner, std::unique_ptr<DiscBurner> burner)
     connect(Button1, &QPushButton::clicked, this, &Tfrm_Burn::Button1Click);
 
     if (!Burner)
-        Burner = CreateFoxBurner();
+        Burner = CreateLibburnBurner();
     // The burner's settings at design.
     Burner->Options.WriteMethod = wmDefault;
     Burner->Options.Switches = osFinalize | osUnderrunProtection | osEjectAfterBurn;

@@ -5,7 +5,15 @@
 #include <QString>
 
 // What every user of libburn in this process shares: the library's start and end, its message
-// queue, and the meaning of its media profiles.
+// queue, and the meaning of its media profiles and drive roles.
+
+// The blocks libburn writes and genisoimage counts in.
+inline constexpr qint64 LibburnBlockBytes = 2048;
+
+// Drive roles of burn_drive_get_drive_role
+inline constexpr int RoleOptical = 1;
+inline constexpr int RoleSequentialWriteOnly = 3;
+inline constexpr int RoleFileWriteOnly = 5;
 
 // burn_initialize on the first call, burn_finish when the last user releases it.
 bool AcquireLibburn();

@@ -8,7 +8,7 @@
 #include "filelist/FileListModel.h"
 #include "filelist/unit_AddFiles.h"
 #include "platform/FFDecoder.h"
-#include "platform/FoxBurner.h"
+#include "platform/LibburnBurner.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
 #include "support/QtPrint.h"

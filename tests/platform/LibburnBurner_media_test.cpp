@@ -1,6 +1,6 @@
 #include "burn/DiscImageTools.h"
 #include "burn/DiscVerifier.h"
-#include "platform/FoxBurner.h"
+#include "platform/LibburnBurner.h"
 #include "support/Fixtures.h"
 
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@ namespace {
 constexpr qint64 GiB = 1073741824;
 
 // A burner on one pseudo drive, with the events of its jobs recorded.
-class FoxBurnerTest : public ::testing::Test {
+class LibburnBurnerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     void TearDown() override {
@@ -28,7 +28,7 @@ protected:
 
     void Open(const QString& address) {
         qputenv(PseudoDrivesVariable, address.toLocal8Bit());
-        burner = CreateFoxBurner();
+        burner = CreateLibburnBurner();
         burner->SetActive(true);
         ASSERT_TRUE(burner->Active());
         burner->GetDevices();
@@ -81,7 +81,7 @@ protected:
     int finalizeEvents = 0;
 };
 
-TEST_F(FoxBurnerTest, OddNamesReadBackWholeThroughRockRidgeAndUdf) {
+TEST_F(LibburnBurnerTest, OddNamesReadBackWholeThroughRockRidgeAndUdf) {
     // Folders and names with the characters genisoimage's graft points treat specially.
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("odd=dir\\x")));
     const QString odd = dir.filePath(QStringLiteral("odd=dir\\x"));
@@ -157,7 +157,7 @@ TEST_F(FoxBurnerTest, OddNamesReadBackWholeThroughRockRidgeAndUdf) {
     EXPECT_EQ(ReadAll(out + QLatin1Char('/') + shortened), clipBytes);
 }
 
-TEST_F(FoxBurnerTest, PrepareRefusesWhatCannotBeBurned) {
+TEST_F(LibburnBurnerTest, PrepareRefusesWhatCannotBeBurned) {
     const QString image = dir.filePath(QStringLiteral("disc.iso"));
     Open(QStringLiteral("stdio:") + image);
 
@@ -192,7 +192,7 @@ TEST_F(FoxBurnerTest, PrepareRefusesWhatCannotBeBurned) {
 
 // An older, larger image in the file must not show through after the new one: a finished
 // burn and a cancelled one both leave just what they wrote.
-TEST_F(FoxBurnerTest, BurningOverAnImageFileTruncatesIt) {
+TEST_F(LibburnBurnerTest, BurningOverAnImageFileTruncatesIt) {
     const QString image = dir.filePath(QStringLiteral("old.iso"));
     const QByteArray oldTail("the old disc's last bytes");
     const auto makeOldImage = [&] {
@@ -241,7 +241,7 @@ TEST_F(FoxBurnerTest, BurningOverAnImageFileTruncatesIt) {
 
 // The written disc is read back through the drive and compared with its sources: a clean burn
 // verifies, and a byte changed on the disc afterwards is found in the file that holds it.
-TEST_F(FoxBurnerTest, WrittenDataVerifiesAndAChangedByteNamesItsFile) {
+TEST_F(LibburnBurnerTest, WrittenDataVerifiesAndAChangedByteNamesItsFile) {
     const QString image = dir.filePath(QStringLiteral("disc.iso"));
     const QString first = dir.filePath(QStringLiteral("first.bin"));
     const QString second = dir.filePath(QStringLiteral("second.bin"));
@@ -309,9 +309,9 @@ TEST_F(FoxBurnerTest, WrittenDataVerifiesAndAChangedByteNamesItsFile) {
 
 // Writes an image of a little over 4 GiB to disk, which takes about half a minute: the test
 // runs under a label of its own.
-class FoxBurnerLarge : public FoxBurnerTest {};
+class LibburnBurnerLarge : public LibburnBurnerTest {};
 
-TEST_F(FoxBurnerLarge, FileOver4GiBIsWholeInUdf) {
+TEST_F(LibburnBurnerLarge, FileOver4GiBIsWholeInUdf) {
     constexpr qint64 Size = 4 * GiB + 1;
     if (QStorageInfo(dir.path()).bytesAvailable() < 3 * Size)
         GTEST_SKIP() << "not enough free disk for a 4 GiB image";

@@ -17,4 +17,4 @@ inline constexpr const char* PseudoDrivesVariable = "REELSMITH_PSEUDO_DRIVES";
 // around them and without repeats.
 QStringList PseudoDriveAddresses(const QString& value);
 
-std::unique_ptr<DiscBurner> CreateFoxBurner(QObject* parent = nullptr);
+std::unique_ptr<DiscBurner> CreateLibburnBurner(QObject* parent = nullptr);
