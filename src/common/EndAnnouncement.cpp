@@ -1,6 +1,6 @@
 #include "common/EndAnnouncement.h"
 
-#include "platform/DesktopServices.h"
+#include "common/DesktopNotifications.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -24,7 +24,6 @@ still_to_move=(
   "burn/unit_Burn.cpp -> app"
   "cli/CommandLine.cpp -> app"
   "cli/CommandLineRun.cpp -> app"
-  "common/EndAnnouncement.cpp -> platform"
   "common/LogTheme.cpp -> app"
   "filelist/ListDocumentCommands.cpp -> app"
   "filelist/unit_AddFiles.cpp -> app"
