@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "filelist/DroppedFile.h"
 #include "filelist/FileSort.h"
+#include "settings/SettingsStore.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -203,7 +204,7 @@ public:
 
     // A converter that reports no progress for this long is stopped and its file fails.
     // Far beyond any real conversion's pause; a settings file may set it ("StallSeconds").
-    static constexpr int DefaultStallSeconds = 600;
+    static constexpr int DefaultStallSeconds = StoredSettings::DefaultStallSeconds;
     int int_StallSeconds = DefaultStallSeconds;
     // The settings file exists but could not be read: it is left as it is, never written
     // over with defaults (settings/SettingsCommands.cpp).
@@ -248,7 +249,6 @@ public:
     // The settings as SaveSettings would write them, into another file (a run's snapshot).
     bool SaveSettingsCopy(const QString& path, QString* error) const;
     void WriteSettings(class IniFile& ini) const;
-    static inline const QString DefaultRemoteProgram = QStringLiteral("reelsmith");
     void Defaultsettings1Click(); // settings/SettingsCommands.cpp
     void Darktheme1Click();       // app/Appearance.cpp
     void SetColors(bool Default); // app/Appearance.cpp

@@ -5,7 +5,7 @@
 #include "profiles/Catalogue.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
-#include "settings/StoredValues.h"
+#include "settings/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,9 +21,6 @@
 #include <QTabWidget>
 
 namespace {
-const QString Main = QStringLiteral("Reelsmith");
-const QString Conversion = QStringLiteral("Settings");
-
 // Sets a list's position by program: the list's own handlers do not run, and a position
 // the list does not have leaves it with no selection.
 void SetPosition(QComboBox* box, int position) {
@@ -60,7 +57,8 @@ void Tfrm_Main::LoadSettings() {
                                           : CannotOpenFileText(SettingsFilePath(), error),
                                       QStringLiteral("Error"), MessageBoxes::Icon::Error);
 
-    switch (ini.ReadInteger(Main, QStringLiteral("LocOption"), 1)) {
+    const StoredSettings stored = ReadStoredSettings(ini);
+    switch (stored.locationOption) {
     case 1:
         chk_Specify->setChecked(true); // runs chk_SpecifyClick through its toggled signal
         break;
@@ -73,71 +71,60 @@ void Tfrm_Main::LoadSettings() {
     default:
         break;
     }
-    txt_Path->setText(ini.ReadString(Main, QStringLiteral("Location"), QString()));
-    str_AddPath = ini.ReadString(Main, QStringLiteral("AddPath"), QString());
-    int_AddView = ini.ReadInteger(Main, QStringLiteral("AddView"), 0);
-    Checkforupdate1->setChecked(ini.ReadBool(Main, QStringLiteral("Update"), true));
-    chk_OriginalSettings->setChecked(ini.ReadBool(Main, QStringLiteral("OriginalSettings"), true));
-    const QString custom = ValidCustomFrameSize(
-        ini.ReadString(Main, QStringLiteral("Custom"), Catalogue::DefaultCustomFrameSize()));
-    cb_VideoFrameSize->setItemText(cb_VideoFrameSize->count() - 1, custom);
+    txt_Path->setText(stored.location);
+    str_AddPath = stored.addPath;
+    int_AddView = stored.addView;
+    Checkforupdate1->setChecked(stored.checkForUpdate);
+    chk_OriginalSettings->setChecked(stored.originalSettings);
+    cb_VideoFrameSize->setItemText(cb_VideoFrameSize->count() - 1, stored.customFrameSize);
 
     // The list spans the whole window; before the first show it has no width of its own.
     const int listWidth = width();
-    const int widths[4] = {ini.ReadInteger(Main, QStringLiteral("Column1"), listWidth / 4),
-                           ini.ReadInteger(Main, QStringLiteral("Column2"), listWidth / 5),
-                           ini.ReadInteger(Main, QStringLiteral("Column3"), listWidth / 4),
-                           ini.ReadInteger(Main, QStringLiteral("Column4"), listWidth / 4)};
+    const int fallbackWidths[4] = {listWidth / 4, listWidth / 5, listWidth / 4, listWidth / 4};
+    int widths[4];
+    for (int column = 0; column < 4; ++column) {
+        const int kept = stored.columnWidths[static_cast<std::size_t>(column)];
+        widths[column] = kept == StoredSettings::Unset ? fallbackWidths[column] : kept;
+    }
     SetColumnWidths(lw_Files, widths);
-    const int height = ini.ReadInteger(Main, QStringLiteral("Height"), DefaultHeight);
-    const int width = ini.ReadInteger(Main, QStringLiteral("Width"), DefaultWidth);
+    const int height = stored.height == StoredSettings::Unset ? DefaultHeight : stored.height;
+    const int width = stored.width == StoredSettings::Unset ? DefaultWidth : stored.width;
     QSize size(qMax(width, minimumWidth()), qMax(height, minimumHeight()));
     // A size larger than the screen (a hand-edited file, a smaller monitor since) would put
     // the menu or the status line out of reach.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size);
-    const int tab = ini.ReadInteger(Main, QStringLiteral("Tab"), 0);
-    if (tab >= 0 && tab < PageControl1->count())
-        PageControl1->setCurrentIndex(tab);
-    if (ini.ReadBool(Main, QStringLiteral("Maximized"), false))
+    if (stored.tab >= 0 && stored.tab < PageControl1->count())
+        PageControl1->setCurrentIndex(stored.tab);
+    if (stored.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 
-    Darktheme1->setChecked(ini.ReadBool(Conversion, QStringLiteral("Dark"), false));
-    SetPosition(cb_Type, ini.ReadInteger(Conversion, QStringLiteral("ProfileType"), 0));
+    // In this order: each box's handler refills the lists of the boxes after it.
+    Darktheme1->setChecked(stored.dark);
+    SetPosition(cb_Type, stored.profileType);
     cb_TypeSelect();
-    SetPosition(cb_Format, ini.ReadInteger(Conversion, QStringLiteral("ProfileFormat"), 0));
-    SetPosition(cb_CPUUsage, ini.ReadInteger(Conversion, QStringLiteral("CPUusage"), 2));
-    SetPosition(cb_Threads, ini.ReadInteger(Conversion, QStringLiteral("Threads"), 0));
-    SetPosition(cb_VideoFormat, ini.ReadInteger(Conversion, QStringLiteral("VideoFormat2"), 0));
+    SetPosition(cb_Format, stored.profileFormat);
+    SetPosition(cb_CPUUsage, stored.cpuUsage);
+    SetPosition(cb_Threads, stored.threads);
+    const SettingPositions& p = stored.positions;
+    SetPosition(cb_VideoFormat, p.videoFormat);
     cb_VideoFormatChange();
     // The encoder positions refer to the lists the container just refilled.
-    const struct {
-        QComboBox* box;
-        const char* key;
-        int initial;
-    } positions[] = {
-        {cb_VideoEncoder, "VideoEncoder2", 0},
-        {cb_VideoAspect, "VideoAspect2", 0},
-        {cb_VideoFrameSize, "VideoFrameSize2", 0},
-        {cb_VideoFrameRate, "VideoFrameRate2", 0},
-        {cb_VideoBitrate, "VideoBitRate2", 0},
-        {cb_AudioFormat, "AudioFormat2", 0},
-        {cb_AudioEncoder, "AudioEncoder2", 0},
-        {cb_AudioChannel, "AudioChannel2", 0},
-        {cb_AudioSampleRate, "AudioSampleRate2", 0},
-        {cb_AudioBitrate, "AudioBitRate2", Catalogue::InitialAudioBitrate},
-    };
-    for (const auto& p : positions)
-        SetPosition(p.box, ini.ReadInteger(Conversion, QLatin1String(p.key), p.initial));
-    txt_Hosts->setText(ini.ReadString(Conversion, QStringLiteral("Hosts"), QString()));
-    str_RemoteProgram =
-        ini.ReadString(Conversion, QStringLiteral("RemoteProgram"), DefaultRemoteProgram);
-    if (str_RemoteProgram.trimmed().isEmpty())
-        str_RemoteProgram = DefaultRemoteProgram;
+    SetPosition(cb_VideoEncoder, p.videoEncoder);
+    SetPosition(cb_VideoAspect, p.aspect);
+    SetPosition(cb_VideoFrameSize, p.frameSize);
+    SetPosition(cb_VideoFrameRate, p.frameRate);
+    SetPosition(cb_VideoBitrate, p.videoBitrate);
+    SetPosition(cb_AudioFormat, p.audioFormat);
+    SetPosition(cb_AudioEncoder, p.audioEncoder);
+    SetPosition(cb_AudioChannel, p.channel);
+    SetPosition(cb_AudioSampleRate, p.sampleRate);
+    SetPosition(cb_AudioBitrate, p.audioBitrate);
+    txt_Hosts->setText(stored.hosts);
+    str_RemoteProgram = stored.remoteProgram;
     // Not written back: only a settings file edited by hand lowers or raises it.
-    int_StallSeconds =
-        ini.ReadInteger(Conversion, QStringLiteral("StallSeconds"), DefaultStallSeconds);
+    int_StallSeconds = stored.stallSeconds;
 }
 
 bool Tfrm_Main::SaveSettings() {
@@ -167,51 +154,46 @@ bool Tfrm_Main::SaveSettingsCopy(const QString& path, QString* error) const {
     WriteSettings(ini);
     // The computers that read this copy convert on their own; handing the files on again
     // would never end.
-    ini.WriteString(Conversion, QStringLiteral("Hosts"), QString());
+    ini.WriteString(QStringLiteral("Settings"), QStringLiteral("Hosts"), QString());
     return ini.Save(path, error);
 }
 
 void Tfrm_Main::WriteSettings(IniFile& ini) const {
-    ini.WriteInteger(Main, QStringLiteral("LocOption"),
-                     chk_Specify->isChecked() ? 1 : (chk_Original->isChecked() ? 2 : 3));
-    ini.WriteString(Main, QStringLiteral("Location"), txt_Path->text());
-    ini.WriteString(Main, QStringLiteral("AddPath"), str_AddPath);
-    ini.WriteInteger(Main, QStringLiteral("AddView"), int_AddView);
-    if (isMaximized()) {
-        ini.WriteBool(Main, QStringLiteral("Maximized"), true); // the last normal size stays
-    } else {
-        ini.WriteBool(Main, QStringLiteral("Maximized"), false);
-        ini.WriteInteger(Main, QStringLiteral("Height"), height());
-        ini.WriteInteger(Main, QStringLiteral("Width"), width());
-    }
-    ini.WriteBool(Main, QStringLiteral("OriginalSettings"), chk_OriginalSettings->isChecked());
-    ini.WriteInteger(Main, QStringLiteral("Tab"), PageControl1->currentIndex());
-    ini.WriteInteger(Conversion, QStringLiteral("CPUusage"), cb_CPUUsage->currentIndex());
-    ini.WriteInteger(Conversion, QStringLiteral("Threads"), cb_Threads->currentIndex());
-    ini.WriteBool(Main, QStringLiteral("Update"), Checkforupdate1->isChecked());
-    ini.WriteString(Main, QStringLiteral("Custom"),
-                    cb_VideoFrameSize->itemText(cb_VideoFrameSize->count() - 1));
+    StoredSettings stored;
+    stored.locationOption = chk_Specify->isChecked() ? 1 : (chk_Original->isChecked() ? 2 : 3);
+    stored.location = txt_Path->text();
+    stored.addPath = str_AddPath;
+    stored.addView = int_AddView;
+    stored.maximized = isMaximized();
+    stored.height = height();
+    stored.width = width();
+    stored.originalSettings = chk_OriginalSettings->isChecked();
+    stored.tab = PageControl1->currentIndex();
+    stored.cpuUsage = cb_CPUUsage->currentIndex();
+    stored.threads = cb_Threads->currentIndex();
+    stored.checkForUpdate = Checkforupdate1->isChecked();
+    stored.customFrameSize = cb_VideoFrameSize->itemText(cb_VideoFrameSize->count() - 1);
     for (int column = 0; column < 4; ++column)
-        ini.WriteInteger(Main, QStringLiteral("Column%1").arg(column + 1),
-                         lw_Files->header()->sectionSize(column));
-    const struct {
-        const char* key;
-        QComboBox* box;
-    } positions[] = {
-        {"VideoFormat2", cb_VideoFormat},       {"VideoEncoder2", cb_VideoEncoder},
-        {"VideoAspect2", cb_VideoAspect},       {"VideoFrameSize2", cb_VideoFrameSize},
-        {"VideoFrameRate2", cb_VideoFrameRate}, {"VideoBitRate2", cb_VideoBitrate},
-        {"AudioFormat2", cb_AudioFormat},       {"AudioEncoder2", cb_AudioEncoder},
-        {"AudioChannel2", cb_AudioChannel},     {"AudioSampleRate2", cb_AudioSampleRate},
-        {"AudioBitRate2", cb_AudioBitrate},
-    };
-    for (const auto& p : positions)
-        ini.WriteInteger(Conversion, QLatin1String(p.key), p.box->currentIndex());
-    ini.WriteBool(Conversion, QStringLiteral("Dark"), Darktheme1->isChecked());
-    ini.WriteInteger(Conversion, QStringLiteral("ProfileType"), cb_Type->currentIndex());
-    ini.WriteInteger(Conversion, QStringLiteral("ProfileFormat"), cb_Format->currentIndex());
-    ini.WriteString(Conversion, QStringLiteral("Hosts"), txt_Hosts->text());
-    ini.WriteString(Conversion, QStringLiteral("RemoteProgram"), str_RemoteProgram);
+        stored.columnWidths[static_cast<std::size_t>(column)] =
+            lw_Files->header()->sectionSize(column);
+    SettingPositions& p = stored.positions;
+    p.videoFormat = cb_VideoFormat->currentIndex();
+    p.videoEncoder = cb_VideoEncoder->currentIndex();
+    p.aspect = cb_VideoAspect->currentIndex();
+    p.frameSize = cb_VideoFrameSize->currentIndex();
+    p.frameRate = cb_VideoFrameRate->currentIndex();
+    p.videoBitrate = cb_VideoBitrate->currentIndex();
+    p.audioFormat = cb_AudioFormat->currentIndex();
+    p.audioEncoder = cb_AudioEncoder->currentIndex();
+    p.channel = cb_AudioChannel->currentIndex();
+    p.sampleRate = cb_AudioSampleRate->currentIndex();
+    p.audioBitrate = cb_AudioBitrate->currentIndex();
+    stored.dark = Darktheme1->isChecked();
+    stored.profileType = cb_Type->currentIndex();
+    stored.profileFormat = cb_Format->currentIndex();
+    stored.hosts = txt_Hosts->text();
+    stored.remoteProgram = str_RemoteProgram;
+    WriteStoredSettings(ini, stored);
 }
 
 void Tfrm_Main::Defaultsettings1Click() {
