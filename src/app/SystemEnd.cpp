@@ -1,5 +1,5 @@
 #include "app/unit_Main.h"
-#include "filelist/unit_Adding.h"
+#include "filelist/AddingDialog.h"
 #include "jobs/RunWindow.h"
 
 #include <QApplication>
@@ -50,7 +50,7 @@ void Tfrm_Main::EndForSystemStep() {
         return;
     }
     if (modal && modal != this) {
-        if (auto* adding = qobject_cast<Tfrm_Adding*>(modal))
+        if (auto* adding = qobject_cast<AddingDialog*>(modal))
             adding->btn_CancelClick(); // it closes itself once the probe in hand returns
         else
             modal->close(); // a question closed unanswered is answered No

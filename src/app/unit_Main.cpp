@@ -6,11 +6,11 @@
 #include "cli/CommandLineJob.h"
 #include "common/ClipboardFiles.h"
 #include "common/MessageBoxes.h"
+#include "filelist/AddFilesBrowser.h"
+#include "filelist/AddingDialog.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListTexts.h"
 #include "filelist/FileListView.h"
-#include "filelist/unit_AddFiles.h"
-#include "filelist/unit_Adding.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -551,7 +551,7 @@ void Tfrm_Main::SelectAll1Click() {
 // --- adding --------------------------------------------------------------------------
 
 void Tfrm_Main::AddFiles() {
-    Tfrm_Adding::Context context;
+    AddingDialog::Context context;
     context.files = m_files;
     context.sort = m_sort;
     context.droppedFiles = drop_List->DroppedFiles;
@@ -561,11 +561,9 @@ void Tfrm_Main::AddFiles() {
     context.showUndecodableNames = !IsUnattended(m_services.arguments);
     // Shown over whichever window asked for it (the Add Files window, or this one).
     QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
-    frm_Adding = new Tfrm_Adding(std::move(context), owner);
-    frm_Adding->exec();
-    LastDropped = frm_Adding->Dropped();
-    delete frm_Adding;
-    frm_Adding = nullptr;
+    AddingDialog adding(std::move(context), owner);
+    adding.exec();
+    LastDropped = adding.Dropped();
     UpdateSize();
 }
 
@@ -600,8 +598,6 @@ void Tfrm_Main::drop_ListDrop() {
 }
 
 void Tfrm_Main::btn_AddClick() {
-    frm_AddFiles = new Tfrm_AddFiles(this);
-    frm_AddFiles->exec();
-    delete frm_AddFiles;
-    frm_AddFiles = nullptr;
+    AddFilesBrowser browser(this);
+    browser.exec();
 }

@@ -5,8 +5,8 @@
 #include "burn/unit_BurnProcess.h"
 #include "burn/unit_Erase.h"
 #include "common/LogPane.h"
+#include "filelist/AddFilesBrowser.h"
 #include "filelist/FileListModel.h"
-#include "filelist/unit_AddFiles.h"
 #include "platform/FFDecoder.h"
 #include "platform/LibburnBurner.h"
 #include "support/FakeMessageBoxes.h"
@@ -14,6 +14,7 @@
 #include "support/QtPrint.h"
 #include "support/TestServices.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -511,9 +512,10 @@ TEST_F(BurnWindow, DriveWithoutPermissionNamesTheCdromGroup) {
 TEST_F(BurnWindow, EmptyListOpensAddFilesFirst) {
     bool addFilesShown = false;
     QTimer::singleShot(0, [&] {
-        addFilesShown = frm_AddFiles != nullptr;
-        if (frm_AddFiles)
-            frm_AddFiles->btn_CloseClick();
+        auto* browser = qobject_cast<AddFilesBrowser*>(QApplication::activeModalWidget());
+        addFilesShown = browser && browser->objectName() == QLatin1String("frm_AddFiles");
+        if (browser)
+            browser->btn_CloseClick();
     });
     window->btn_BurnClick();
     EXPECT_TRUE(addFilesShown);

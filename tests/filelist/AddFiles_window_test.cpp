@@ -3,7 +3,7 @@
 #include "filelist/BreadCrumbBar.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
-#include "filelist/unit_AddFiles.h"
+#include "filelist/AddFilesBrowser.h"
 #include "platform/FFDecoder.h"
 #include "support/Fixtures.h"
 #include "support/QtPrint.h"
@@ -79,13 +79,13 @@ protected:
         qputenv(name, value.toLocal8Bit());
     }
 
-    std::unique_ptr<Tfrm_AddFiles> Open() {
-        auto window = std::make_unique<Tfrm_AddFiles>(m_main.get());
+    std::unique_ptr<AddFilesBrowser> Open() {
+        auto window = std::make_unique<AddFilesBrowser>(m_main.get());
         window->show();
         return window;
     }
 
-    static QStringList Names(const Tfrm_AddFiles& window) {
+    static QStringList Names(const AddFilesBrowser& window) {
         QStringList names;
         for (int i = 0; i < window.lw_Data->ItemCount(); ++i)
             names.append(window.lw_Data->DisplayName(i));
@@ -93,13 +93,13 @@ protected:
     }
 
     // The list fills in the background; waits for an item and returns its position.
-    static int WaitForItem(const Tfrm_AddFiles& window, const QString& name) {
+    static int WaitForItem(const AddFilesBrowser& window, const QString& name) {
         if (!QTest::qWaitFor([&] { return Names(window).contains(name); }, LoadTimeoutMs))
             return -1;
         return static_cast<int>(Names(window).indexOf(name));
     }
 
-    static void Select(Tfrm_AddFiles& window, const QStringList& names) {
+    static void Select(AddFilesBrowser& window, const QStringList& names) {
         for (const QString& name : names) {
             const int position = WaitForItem(window, name);
             ASSERT_GE(position, 0) << name.toStdString();
@@ -109,7 +109,7 @@ protected:
         }
     }
 
-    static int SelectedCount(const Tfrm_AddFiles& window) {
+    static int SelectedCount(const AddFilesBrowser& window) {
         int count = 0;
         for (int i = 0; i < window.lw_Data->ItemCount(); ++i)
             count += window.lw_Data->IsSelected(i) ? 1 : 0;

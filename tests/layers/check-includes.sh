@@ -26,7 +26,7 @@ still_to_move=(
   "cli/CommandLineRun.cpp -> app"
   "common/LogTheme.cpp -> app"
   "filelist/ListDocumentCommands.cpp -> app"
-  "filelist/unit_AddFiles.cpp -> app"
+  "filelist/AddFilesBrowser.cpp -> app"
   "inspect/InspectCommands.cpp -> app"
   "jobs/LaunchCommands.cpp -> app"
   "jobs/LaunchCommands.cpp -> cli"

@@ -67,10 +67,10 @@ private:
 
 // The Add Files browser: the user picks files and folders and adds them to the main
 // window's list, as often as wanted, before closing it.
-class Tfrm_AddFiles : public QDialog {
+class AddFilesBrowser : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfrm_AddFiles(Tfrm_Main* main);
+    explicit AddFilesBrowser(Tfrm_Main* main);
 
     BreadCrumbBar* JamShellBreadCrumbBar1;
     ShellList* lw_Data;
@@ -103,4 +103,3 @@ private:
     Tfrm_Main* m_main;
 };
 
-extern Tfrm_AddFiles* frm_AddFiles;

@@ -17,7 +17,7 @@ class QThread;
 // The small modal window shown while paths are expanded and probed. The work runs in an
 // AddingJob on a worker thread; this window shows its label texts, appends its rows and
 // closes when it ends.
-class Tfrm_Adding : public QDialog {
+class AddingDialog : public QDialog {
     Q_OBJECT
 public:
     struct Context {
@@ -31,8 +31,8 @@ public:
         bool showUndecodableNames = true;
     };
 
-    Tfrm_Adding(Context context, QWidget* parent);
-    ~Tfrm_Adding() override;
+    AddingDialog(Context context, QWidget* parent);
+    ~AddingDialog() override;
 
     QLabel* lbl_Path;
     QPushButton* btn_Cancel;
@@ -66,4 +66,3 @@ private:
     QThread* m_thread = nullptr;
 };
 
-extern Tfrm_Adding* frm_Adding;

@@ -1,4 +1,4 @@
-#include "filelist/unit_AddFiles.h"
+#include "filelist/AddFilesBrowser.h"
 
 #include "app/unit_Main.h"
 #include "filelist/AcceptedFiles.h"
@@ -22,7 +22,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-Tfrm_AddFiles* frm_AddFiles = nullptr;
 
 namespace {
 constexpr int DesignClientWidth = 792;
@@ -250,7 +249,7 @@ bool ShellList::eventFilter(QObject* watched, QEvent* event) {
 
 // --- window ------------------------------------------------------------------------------
 
-Tfrm_AddFiles::Tfrm_AddFiles(Tfrm_Main* main)
+AddFilesBrowser::AddFilesBrowser(Tfrm_Main* main)
     : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint),
       m_main(main) {
@@ -301,24 +300,24 @@ Tfrm_AddFiles::Tfrm_AddFiles(Tfrm_Main* main)
     connect(lw_Data, &ShellList::PathChanged, JamShellBreadCrumbBar1, &BreadCrumbBar::SetPath);
     connect(JamShellBreadCrumbBar1, &BreadCrumbBar::PathClicked, lw_Data, &ShellList::SetPath);
 
-    connect(cb_View, &QComboBox::currentIndexChanged, this, &Tfrm_AddFiles::cb_ViewChange);
-    connect(lw_Data, &ShellList::SelectionChanged, this, &Tfrm_AddFiles::lw_DataSelectItem);
-    connect(btn_Add, &QPushButton::clicked, this, &Tfrm_AddFiles::btn_AddClick);
-    connect(btn_Close, &QPushButton::clicked, this, &Tfrm_AddFiles::btn_CloseClick);
+    connect(cb_View, &QComboBox::currentIndexChanged, this, &AddFilesBrowser::cb_ViewChange);
+    connect(lw_Data, &ShellList::SelectionChanged, this, &AddFilesBrowser::lw_DataSelectItem);
+    connect(btn_Add, &QPushButton::clicked, this, &AddFilesBrowser::btn_AddClick);
+    connect(btn_Close, &QPushButton::clicked, this, &AddFilesBrowser::btn_CloseClick);
     lw_Data->ListView()->installEventFilter(this);
     lw_Data->DetailsView()->installEventFilter(this);
 
     FormCreate();
 }
 
-QString Tfrm_AddFiles::DefaultFolder() {
+QString AddFilesBrowser::DefaultFolder() {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
         return QDir::cleanPath(desktop);
     return QDir::cleanPath(QDir::homePath());
 }
 
-void Tfrm_AddFiles::FormCreate() {
+void AddFilesBrowser::FormCreate() {
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 
     const QFileInfo remembered(m_main->str_AddPath);
@@ -341,19 +340,19 @@ void Tfrm_AddFiles::FormCreate() {
     }
 }
 
-void Tfrm_AddFiles::showEvent(QShowEvent* event) {
+void AddFilesBrowser::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
 }
 
-void Tfrm_AddFiles::FormShow() {
+void AddFilesBrowser::FormShow() {
     setWindowTitle(QStringLiteral("Add files"));
     btn_Add->setText(QStringLiteral("Add"));
     btn_Close->setText(QStringLiteral("Close"));
     lw_Data->CurrentView()->setFocus();
 }
 
-void Tfrm_AddFiles::cb_ViewChange() {
+void AddFilesBrowser::cb_ViewChange() {
     switch (cb_View->currentIndex()) {
     case ChoiceIcons:
         lw_Data->SetViewStyle(ShellList::ViewStyle::LargeIcon);
@@ -369,11 +368,11 @@ void Tfrm_AddFiles::cb_ViewChange() {
     }
 }
 
-void Tfrm_AddFiles::lw_DataSelectItem() {
+void AddFilesBrowser::lw_DataSelectItem() {
     btn_Add->setEnabled(lw_Data->HasSelection());
 }
 
-bool Tfrm_AddFiles::lw_DataKeyUp(QKeyEvent* event) {
+bool AddFilesBrowser::lw_DataKeyUp(QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) {
         lw_Data->SelectAll();
         return true;
@@ -381,14 +380,14 @@ bool Tfrm_AddFiles::lw_DataKeyUp(QKeyEvent* event) {
     return false;
 }
 
-bool Tfrm_AddFiles::eventFilter(QObject* watched, QEvent* event) {
+bool AddFilesBrowser::eventFilter(QObject* watched, QEvent* event) {
     // Taken on the press, as every shortcut is, so a Ctrl released first still counts.
     if (event->type() == QEvent::KeyPress && lw_DataKeyUp(static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
 }
 
-void Tfrm_AddFiles::btn_AddClick() {
+void AddFilesBrowser::btn_AddClick() {
     QStringList& dropped = m_main->drop_List->DroppedFiles;
     dropped.clear();
     if (!lw_Data->HasSelection())
@@ -401,17 +400,17 @@ void Tfrm_AddFiles::btn_AddClick() {
         m_main->AddFiles();
 }
 
-void Tfrm_AddFiles::btn_CloseClick() {
+void AddFilesBrowser::btn_CloseClick() {
     close();
 }
 
-void Tfrm_AddFiles::done(int result) {
+void AddFilesBrowser::done(int result) {
     // Every way out (Close, Esc, the close box) ends here.
     FormCloseQuery();
     QDialog::done(result);
 }
 
-void Tfrm_AddFiles::FormCloseQuery() {
+void AddFilesBrowser::FormCloseQuery() {
     m_main->str_AddPath = lw_Data->Path();
     switch (lw_Data->GetViewStyle()) {
     case ShellList::ViewStyle::LargeIcon:

@@ -1,4 +1,4 @@
-#include "filelist/unit_Adding.h"
+#include "filelist/AddingDialog.h"
 
 #include "common/LineBreaks.h"
 #include "common/MessageBoxes.h"
@@ -11,14 +11,13 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-Tfrm_Adding* frm_Adding = nullptr;
 
 namespace {
 // Lets the window paint "Loading AV components..." before the work begins.
 constexpr int StartDelayMs = 100;
 } // namespace
 
-Tfrm_Adding::Tfrm_Adding(Context context, QWidget* parent)
+AddingDialog::AddingDialog(Context context, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_context(std::move(context)) {
     setObjectName(QStringLiteral("frm_Adding"));
@@ -42,26 +41,26 @@ Tfrm_Adding::Tfrm_Adding(Context context, QWidget* parent)
 
     Timer1.setInterval(StartDelayMs);
     Timer1.setSingleShot(false);
-    connect(&Timer1, &QTimer::timeout, this, &Tfrm_Adding::Timer1Timer);
-    connect(btn_Cancel, &QPushButton::clicked, this, &Tfrm_Adding::btn_CancelClick);
+    connect(&Timer1, &QTimer::timeout, this, &AddingDialog::Timer1Timer);
+    connect(btn_Cancel, &QPushButton::clicked, this, &AddingDialog::btn_CancelClick);
 }
 
-Tfrm_Adding::~Tfrm_Adding() {
+AddingDialog::~AddingDialog() {
     StopWorker();
 }
 
-void Tfrm_Adding::showEvent(QShowEvent* event) {
+void AddingDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_job && !m_finished)
         Timer1.start();
 }
 
-void Tfrm_Adding::Timer1Timer() {
+void AddingDialog::Timer1Timer() {
     Timer1.stop();
     ProbeFiles();
 }
 
-void Tfrm_Adding::ProbeFiles() {
+void AddingDialog::ProbeFiles() {
     AddingJob::Request request;
     request.pendingPaths = m_context.droppedFiles;
     request.listedPaths = m_context.files->ListedPaths();
@@ -74,28 +73,28 @@ void Tfrm_Adding::ProbeFiles() {
     connect(m_thread, &QThread::started, m_job, &AddingJob::Run);
     connect(m_job, &AddingJob::LabelChanged, this,
             [this](const QString& text) { lbl_Path->setText(CrToLineBreaks(text)); });
-    connect(m_job, &AddingJob::RowsAdded, this, &Tfrm_Adding::JobRowsAdded);
-    connect(m_job, &AddingJob::LoadFailed, this, &Tfrm_Adding::JobLoadFailed);
+    connect(m_job, &AddingJob::RowsAdded, this, &AddingDialog::JobRowsAdded);
+    connect(m_job, &AddingJob::LoadFailed, this, &AddingDialog::JobLoadFailed);
     connect(m_job, &AddingJob::Dropped, this, [this](const QString& path, const QString& reason) {
         m_dropped.append({path, reason});
     });
-    connect(m_job, &AddingJob::Finished, this, &Tfrm_Adding::JobFinished);
+    connect(m_job, &AddingJob::Finished, this, &AddingDialog::JobFinished);
     if (m_cancelRequested)
         m_job->Cancel();
     m_thread->start();
 }
 
-void Tfrm_Adding::JobRowsAdded(const QVector<FileRow>& rows) {
+void AddingDialog::JobRowsAdded(const QVector<FileRow>& rows) {
     m_context.files->AppendRows(std::vector<FileRow>(rows.begin(), rows.end()));
 }
 
-void Tfrm_Adding::JobLoadFailed(const QString& message) {
+void AddingDialog::JobLoadFailed(const QString& message) {
     if (m_context.messageBoxes)
         m_context.messageBoxes->Show(this, message, QStringLiteral("Error"),
                                      MessageBoxes::Icon::Error);
 }
 
-void Tfrm_Adding::JobFinished() {
+void AddingDialog::JobFinished() {
     StopWorker();
     // Sorting once, at the end, keeps adding hundreds of rows cheap.
     m_context.files->Sort(m_context.sort);
@@ -107,14 +106,14 @@ void Tfrm_Adding::JobFinished() {
     accept();
 }
 
-void Tfrm_Adding::btn_CancelClick() {
+void AddingDialog::btn_CancelClick() {
     btn_Cancel->setEnabled(false);
     m_cancelRequested = true;
     if (m_job)
         m_job->Cancel();
 }
 
-void Tfrm_Adding::reject() {
+void AddingDialog::reject() {
     if (m_finished) {
         QDialog::reject();
         return;
@@ -122,7 +121,7 @@ void Tfrm_Adding::reject() {
     btn_CancelClick();
 }
 
-void Tfrm_Adding::closeEvent(QCloseEvent* event) {
+void AddingDialog::closeEvent(QCloseEvent* event) {
     if (!m_finished) {
         btn_CancelClick();
         event->ignore();
@@ -131,7 +130,7 @@ void Tfrm_Adding::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void Tfrm_Adding::StopWorker() {
+void AddingDialog::StopWorker() {
     Timer1.stop();
     if (m_thread) {
         if (m_job)
