@@ -460,8 +460,13 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
             FinishOutput(slot, true);
             EndFile(index, FileOutcome::Skipped);
         } else {
-            if (info.Exception)
-                AddFileLog(index, info.ExceptionMsg, LogColor::Red);
+            if (info.Exception) {
+                // The converter names the hidden file it wrote; the user knows the output.
+                QString message = info.ExceptionMsg;
+                if (!slot.output.written.isEmpty())
+                    message.replace(slot.output.written, slot.output.finalOutput);
+                AddFileLog(index, message, LogColor::Red);
+            }
             const QString output = slot.output.finalOutput;
             if (FinishOutput(slot, info.Exception)) {
                 record->output = output;

@@ -107,6 +107,8 @@ TEST(WholeOutputs, AFullDiskNeverCostsAnOldFileAndLeavesNoStub) {
     const QString reason = disk.Mounted() ? QStringLiteral("No space left on device")
                                           : QStringLiteral("File too large");
     EXPECT_GE(view.log.filter(reason).size(), 2) << log();
+    // The converter's words name the output the user knows, not the hidden one.
+    EXPECT_TRUE(view.log.filter(QStringLiteral(".rs-")).isEmpty()) << log();
     EXPECT_EQ(Digest(old), before);
     EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList({"clip.mkv"}));
 }
