@@ -2,7 +2,8 @@
 #include "common/FileTypeName.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
-#include "inspect/unit_Preview.h"
+#include "inspect/InspectCommands.h"
+#include "inspect/PreviewWindow.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
@@ -140,12 +141,14 @@ TEST_F(InspectCommands, PropertiesShowTheFirstSelectedRow) {
     window->btn_Remove->setEnabled(true);
     window->btn_Properties->setEnabled(true);
     window->btn_Play->setEnabled(true);
-    window->btn_PropertiesClick();
+    auto* commands = window->findChild<::InspectCommands*>();
+    ASSERT_NE(commands, nullptr);
+    commands->ShowProperties();
     EXPECT_TRUE(OnlyToolbarDisabled());
     window->btn_Play->setEnabled(true);
-    window->btn_PlayClick();
+    commands->Preview();
     EXPECT_TRUE(OnlyToolbarDisabled());
-    window->Play1Click();
+    commands->Play();
     EXPECT_EQ(opened.size(), 2);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
@@ -163,7 +166,7 @@ TEST_F(InspectCommands, PreviewOpensTheFirstSelectedRow) {
     QString time;
     WhenShown(QStringLiteral("frm_Preview"), [&caption, &time](QWidget* shown) {
         caption = shown->windowTitle();
-        auto* preview = qobject_cast<Tfrm_Preview*>(shown);
+        auto* preview = qobject_cast<PreviewWindow*>(shown);
         ASSERT_NE(preview, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([preview] { return !preview->Busy(); }, 20000));
         time = shown->findChild<QLabel*>(QStringLiteral("lblPTS"))->text();
