@@ -6,7 +6,7 @@
 #include "BenchSupport.h"
 #include "common/MessageBoxes.h"
 #include "inspect/PreviewMath.h"
-#include "inspect/unit_Preview.h"
+#include "inspect/PreviewWindow.h"
 #include "platform/FFFrameDecoder.h"
 #include "platform/MediaFile.h"
 
@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -140,7 +141,7 @@ private:
 };
 
 // Waits until the preview has shown what it was asked for; milliseconds, or -1.
-double WaitShown(Tfrm_Preview& window, const QElapsedTimer& since) {
+double WaitShown(PreviewWindow& window, const QElapsedTimer& since) {
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
@@ -149,7 +150,7 @@ double WaitShown(Tfrm_Preview& window, const QElapsedTimer& since) {
         if (!window.Busy())
             loop.exit(0);
     };
-    QObject::connect(&window, &Tfrm_Preview::FrameShown, &loop, check);
+    QObject::connect(&window, &PreviewWindow::FrameShown, &loop, check);
     QTimer poll; // a request that shows nothing (a refused step) ends without the signal
     QObject::connect(&poll, &QTimer::timeout, &loop, check);
     poll.start(1);
@@ -171,7 +172,7 @@ public:
     void ErrorBeep() override {}
 };
 
-bool WaitIdle(Tfrm_Preview& window) {
+bool WaitIdle(PreviewWindow& window) {
     QElapsedTimer timer;
     timer.start();
     return WaitShown(window, timer) >= 0;
@@ -227,19 +228,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     PrintedBoxes boxes;
-    Tfrm_Preview::Context context;
+    PreviewWindow::Context context;
     context.messageBoxes = &boxes;
     context.decoderFactory = &FFFrameDecoder::Create;
-    Tfrm_Preview window(context, nullptr);
+    PreviewWindow window(context, nullptr);
     window.setWindowTitle(video);
     window.show();
+    auto* slider = window.findChild<QSlider*>(QStringLiteral("TrackBar1"));
+    auto* timeLabel = window.findChild<QLabel*>(QStringLiteral("lblPTS"));
+    auto* previousButton = window.findChild<QToolButton*>(QStringLiteral("btn_Previous"));
     QElapsedTimer opening;
     opening.start();
-    while (window.FBitmap.isNull() && opening.elapsed() < WaitLimitMs)
+    while (window.Frame().isNull() && opening.elapsed() < WaitLimitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    if (!WaitIdle(window) || window.TrackBar1->maximum() != frames) {
+    if (!WaitIdle(window) || slider->maximum() != frames) {
         Say(QStringLiteral("the preview did not open the video (slider maximum %1)")
-                .arg(window.TrackBar1->maximum()));
+                .arg(slider->maximum()));
         return 1;
     }
 
@@ -258,16 +262,16 @@ int main(int argc, char** argv) {
         bareReached = bare.SeekAndDecode(target);
         const double bareRun = bareTimer.nsecsElapsed() / 1e6;
 
-        window.TrackBar1->setValue(elsewhere);
+        slider->setValue(elsewhere);
         if (!WaitIdle(window))
             return 1;
         QElapsedTimer timer;
         timer.start();
-        window.TrackBar1->setValue(middle);
+        slider->setValue(middle);
         const double oursRun = WaitShown(window, timer);
         if (oursRun < 0)
             return 1;
-        shownAt = window.lblPTS->text();
+        shownAt = timeLabel->text();
         if (run == 0) {
             firstBare = bareRun;
             firstOurs = oursRun;
@@ -284,40 +288,40 @@ int main(int argc, char** argv) {
     for (int step = 0; step < PreviousSteps; ++step) {
         QElapsedTimer timer;
         timer.start();
-        window.btn_Previous->click();
+        previousButton->click();
         const double ms = WaitShown(window, timer);
         if (ms < 0)
             return 1;
         stepMs.push_back(ms);
-        stepTimes << window.lblPTS->text();
+        stepTimes << timeLabel->text();
     }
     // (d) a drag across the file: every move shows the key frame before it; where the drag
     // ends, the exact frame.
     std::vector<double> dragMs;
     bool dragExact = true;
-    window.TrackBar1->setSliderDown(true);
+    slider->setSliderDown(true);
     for (int move = 0; move < DragMoves; ++move) {
         // Positions all over the file, never on a key frame.
         const int position = (move * 7 * Group / 5 + Group / 3) % (frames - 1) + 1;
         QElapsedTimer timer;
         timer.start();
-        window.TrackBar1->setValue(position);
+        slider->setValue(position);
         const double ms = WaitShown(window, timer);
         if (ms < 0)
             return 1;
         dragMs.push_back(ms);
         const qint64 key = qint64(position / Group * Group) * 1000000 / FrameRate;
-        dragExact = dragExact && window.lblPTS->text() == FormatPTS(key);
+        dragExact = dragExact && timeLabel->text() == FormatPTS(key);
     }
-    const int dropped = window.TrackBar1->value();
-    window.TrackBar1->setSliderDown(false);
+    const int dropped = slider->value();
+    slider->setSliderDown(false);
     QElapsedTimer settle;
     settle.start();
-    while (window.lblPTS->text() != FormatPTS(qint64(dropped) * 1000000 / FrameRate) &&
+    while (timeLabel->text() != FormatPTS(qint64(dropped) * 1000000 / FrameRate) &&
            settle.elapsed() < WaitLimitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     dragExact =
-        dragExact && window.lblPTS->text() == FormatPTS(qint64(dropped) * 1000000 / FrameRate);
+        dragExact && timeLabel->text() == FormatPTS(qint64(dropped) * 1000000 / FrameRate);
     window.close();
 
     const double bareMedian = Median(bareMs);

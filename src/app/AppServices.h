@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FrameDecoder.h"
 #include "platform/MediaDecoder.h"
 #include "platform/MediaEncoder.h"
 #include "platform/TaskbarProgress.h"
@@ -19,6 +20,8 @@ class QWidget;
 struct AppServices {
     MessageBoxes* messageBoxes = nullptr;
     MediaDecoderFactory decoderFactory;
+    // The preview's decoder, one frame at a time.
+    FrameDecoderFactory frameDecoderFactory;
     std::function<std::unique_ptr<TaskbarProgress>()> taskbarFactory;
     std::function<std::unique_ptr<MediaEncoder>()> encoderFactory;
     // The folder picker: the chosen folder, or an empty text when cancelled.

@@ -8,6 +8,7 @@
 #include "common/StderrMessageBoxes.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
+#include "platform/FFFrameDecoder.h"
 #include "platform/FarmPlan.h"
 #include "platform/FreedesktopFileManager.h"
 #include "platform/FreedesktopNotifications.h"
@@ -138,6 +139,7 @@ int main(int argc, char* argv[]) {
     AppServices services;
     services.messageBoxes = messageBoxes.get();
     services.decoderFactory = &FFDecoder::Create;
+    services.frameDecoderFactory = &FFFrameDecoder::Create;
     services.encoderFactory = [] { return std::make_unique<FFEncoder>(); };
     services.taskbarFactory = [] {
         return std::make_unique<LauncherEntryProgress>(QLatin1String(DesktopEntryId) +

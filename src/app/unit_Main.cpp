@@ -11,6 +11,7 @@
 #include "filelist/FileListModel.h"
 #include "filelist/FileListTexts.h"
 #include "filelist/FileListView.h"
+#include "inspect/InspectCommands.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,6 +82,20 @@ Tfrm_Main::Tfrm_Main(AppServices services, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setCentralWidget(central);
+
+    InspectCommands::Context inspect;
+    inspect.messageBoxes = m_services.messageBoxes;
+    inspect.programFolder = m_services.programFolder;
+    inspect.frameDecoderFactory = m_services.frameDecoderFactory;
+    inspect.shellOpen = m_services.ShellOpen;
+    const auto firstRow = [this](const QList<int>& rows) -> std::optional<FileRow> {
+        if (rows.isEmpty())
+            return std::nullopt;
+        return m_files->row(rows.constFirst());
+    };
+    inspect.rowForCommand = [this, firstRow] { return firstRow(SelectedRowsForCommand()); };
+    inspect.selectedRow = [this, firstRow] { return firstRow(lw_Files->SelectedRows()); };
+    m_inspect = new InspectCommands(std::move(inspect), this);
 
     CreateToolbar();
     CreateList();
@@ -170,8 +185,8 @@ void Tfrm_Main::CreateToolbar() {
     connect(btn_Burn, &QToolButton::clicked, this, &Tfrm_Main::btn_BurnClick);
     connect(btn_Add, &QToolButton::clicked, this, &Tfrm_Main::btn_AddClick);
     connect(btn_Paste, &QToolButton::clicked, this, &Tfrm_Main::btn_PasteClick);
-    connect(btn_Play, &QToolButton::clicked, this, &Tfrm_Main::btn_PlayClick);
-    connect(btn_Properties, &QToolButton::clicked, this, &Tfrm_Main::btn_PropertiesClick);
+    connect(btn_Play, &QToolButton::clicked, m_inspect, &InspectCommands::Preview);
+    connect(btn_Properties, &QToolButton::clicked, m_inspect, &InspectCommands::ShowProperties);
     connect(btn_Remove, &QToolButton::clicked, this, &Tfrm_Main::btn_RemoveClick);
 
     Panel8 = new QFrame(this);
@@ -236,9 +251,9 @@ void Tfrm_Main::CreateList() {
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
                 lw_FilesSelectionChanged(!selected.isEmpty(), !deselected.isEmpty());
             });
-    connect(lw_Files, &QTreeView::doubleClicked, this,
-            [this](const QModelIndex&) { Play1Click(); });
-    connect(lw_Files, &FileListView::EnterPressed, this, &Tfrm_Main::Play1Click);
+    connect(lw_Files, &QTreeView::doubleClicked, m_inspect,
+            [this](const QModelIndex&) { m_inspect->Play(); });
+    connect(lw_Files, &FileListView::EnterPressed, m_inspect, &InspectCommands::Play);
     connect(drop_List, &DropTarget::Dropped, this, &Tfrm_Main::drop_ListDrop);
     // Rows leaving by any way (Remove, New) clear the selection without a deselect report.
     connect(m_files, &QAbstractItemModel::rowsRemoved, this, &Tfrm_Main::UpdateSelectionCommands);
@@ -396,9 +411,9 @@ void Tfrm_Main::CreateMenus() {
     connect(Addfiles1, &QAction::triggered, this, &Tfrm_Main::btn_AddClick);
     connect(Paste1, &QAction::triggered, this, &Tfrm_Main::btn_PasteClick);
     connect(SelectAll1, &QAction::triggered, this, &Tfrm_Main::SelectAll1Click);
-    connect(Play1, &QAction::triggered, this, &Tfrm_Main::Play1Click);
-    connect(Preview1, &QAction::triggered, this, &Tfrm_Main::btn_PlayClick);
-    connect(Properties1, &QAction::triggered, this, &Tfrm_Main::btn_PropertiesClick);
+    connect(Play1, &QAction::triggered, m_inspect, &InspectCommands::Play);
+    connect(Preview1, &QAction::triggered, m_inspect, &InspectCommands::Preview);
+    connect(Properties1, &QAction::triggered, m_inspect, &InspectCommands::ShowProperties);
     connect(Remove1, &QAction::triggered, this, &Tfrm_Main::btn_RemoveClick);
     connect(Effects1, &QAction::triggered, this, &Tfrm_Main::btn_EffectsClick);
     connect(New1, &QAction::triggered, this, &Tfrm_Main::New1Click);

@@ -12,6 +12,7 @@
 class DropTarget;
 class FileListModel;
 class FileListView;
+class InspectCommands;
 class QAction;
 class QFrame;
 class QLabel;
@@ -221,11 +222,8 @@ public:
     void btn_BurnClick();
     void btn_AddClick();
     void btn_PasteClick();
-    void btn_PlayClick();
-    void btn_PropertiesClick();
     void btn_RemoveClick();
     void SelectAll1Click();
-    void Play1Click();
     void lw_FilesColumnClick(int column);
     void drop_ListDrop();
 
@@ -291,6 +289,7 @@ private:
     QStringList m_handedOver;
     QTimer m_handOverTimer;
     FileListModel* m_files;
+    InspectCommands* m_inspect;
     FileSortState m_sort;
 };
 

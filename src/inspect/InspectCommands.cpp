@@ -1,61 +1,44 @@
-#include "app/unit_Main.h"
+#include "inspect/InspectCommands.h"
+
 #include "common/DesktopOpen.h"
-#include "common/FileTypeName.h"
-#include "filelist/FileListModel.h"
-#include "filelist/FileListView.h"
-#include "inspect/PropertiesText.h"
-#include "inspect/unit_Preview.h"
-#include "inspect/unit_Properties.h"
-#include "platform/FFFrameDecoder.h"
+#include "inspect/PreviewWindow.h"
+#include "inspect/PropertiesDialog.h"
 
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QToolButton>
 #include <QUrl>
+#include <QWidget>
 
-// Preview, Properties and Play look at the first selected row, in list order.
+InspectCommands::InspectCommands(Context context, QWidget* owner)
+    : QObject(owner), m_context(std::move(context)), m_owner(owner) {}
 
-void Tfrm_Main::btn_PlayClick() {
-    const QList<int> rows = SelectedRowsForCommand();
-    if (rows.isEmpty())
+void InspectCommands::Preview() {
+    const std::optional<FileRow> row = m_context.rowForCommand();
+    if (!row)
         return;
-    Tfrm_Preview::Context context;
-    context.messageBoxes = Services().messageBoxes;
-    context.libraryFolder = Services().programFolder;
-    context.decoderFactory = &FFFrameDecoder::Create;
-    frm_Preview = new Tfrm_Preview(std::move(context), this);
-    frm_Preview->setWindowTitle(Files()->row(rows.constFirst()).path());
-    frm_Preview->exec();
-    delete frm_Preview;
-    frm_Preview = nullptr;
+    PreviewWindow::Context context;
+    context.messageBoxes = m_context.messageBoxes;
+    context.libraryFolder = m_context.programFolder;
+    context.decoderFactory = m_context.frameDecoderFactory;
+    PreviewWindow window(std::move(context), m_owner);
+    window.setWindowTitle(row->path());
+    window.exec();
 }
 
-void Tfrm_Main::btn_PropertiesClick() {
-    const QList<int> rows = SelectedRowsForCommand();
-    if (rows.isEmpty())
+void InspectCommands::ShowProperties() {
+    const std::optional<FileRow> row = m_context.rowForCommand();
+    if (!row)
         return;
-    const FileRow row = Files()->row(rows.constFirst());
     // Lets the list repaint; user input waits, so the command cannot start twice over.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    frm_Properties = new Tfrm_Properties(this);
-    frm_Properties->txt_Name->setText(row.caption);
-    frm_Properties->txt_Source->setText(row.sub(SubItem::Path));
-    frm_Properties->txt_Type->setText(GetFileTypeName(row.sub(SubItem::Path)));
-    frm_Properties->txt_Size->setText(PropertiesSizeText(row.sizeBytes()));
-    frm_Properties->txt_Duration->setText(row.sub(SubItem::DurationText));
-    frm_Properties->txt_FrameRate->setText(row.sub(SubItem::FrameRate));
-    frm_Properties->txt_Bitrate->setText(row.sub(SubItem::VideoBitRate));
-    frm_Properties->txt_FrameSize->setText(row.sub(SubItem::FrameSize));
-    frm_Properties->exec();
-    delete frm_Properties;
-    frm_Properties = nullptr;
+    PropertiesDialog dialog(*row, m_owner);
+    dialog.exec();
 }
 
-void Tfrm_Main::Play1Click() {
-    const QList<int> rows = lw_Files->SelectedRows();
-    if (rows.isEmpty())
+void InspectCommands::Play() {
+    const std::optional<FileRow> row = m_context.selectedRow();
+    if (!row)
         return;
     // A local file by its path: nothing in the name can make it a web address or a command.
-    OpenOnDesktop(Services().ShellOpen, *Services().messageBoxes, this,
-                  QUrl::fromLocalFile(Files()->row(rows.constFirst()).path()));
+    OpenOnDesktop(m_context.shellOpen, *m_context.messageBoxes, m_owner,
+                  QUrl::fromLocalFile(row->path()));
 }

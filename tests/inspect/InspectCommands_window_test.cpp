@@ -2,8 +2,8 @@
 #include "common/FileTypeName.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
-#include "inspect/unit_Preview.h"
-#include "inspect/unit_Properties.h"
+#include "inspect/InspectCommands.h"
+#include "inspect/PreviewWindow.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
@@ -37,13 +37,22 @@ FileRow Row(const QString& path, qint64 bytes, const QString& rate, const QStrin
     return row;
 }
 
-// Runs check on the modal window once it is up, then lets close() end it.
-void WhenShown(const std::function<QWidget*()>& window, std::function<void(QWidget*)> check) {
+// The open window of that objectName, or none.
+QWidget* OpenWindow(const QString& name) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == name)
+            return window;
+    }
+    return nullptr;
+}
+
+// Runs check on the modal window of that objectName once it is up, then lets close() end it.
+void WhenShown(const QString& name, std::function<void(QWidget*)> check) {
     auto* poll = new QTimer;
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, window, check] {
-        QWidget* shown = window();
-        if (!shown || !shown->isVisible() || QApplication::activeModalWidget() != shown)
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, check] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (!shown || !shown->isVisible() || shown->objectName() != name)
             return;
         poll->stop();
         poll->deleteLater();
@@ -96,18 +105,17 @@ TEST_F(InspectCommands, PropertiesShowTheFirstSelectedRow) {
 
     QMap<QString, QString> fields;
     bool hasIcon = false;
-    WhenShown([] { return static_cast<QWidget*>(frm_Properties); },
-              [&fields, &hasIcon](QWidget* shown) {
-                  EXPECT_EQ(shown->windowTitle(), QStringLiteral("Properties"));
-                  for (QLineEdit* edit : shown->findChildren<QLineEdit*>()) {
-                      EXPECT_TRUE(edit->isReadOnly());
-                      fields.insert(edit->objectName(), edit->text());
-                  }
-                  hasIcon = !frm_Properties->Image1->pixmap().isNull();
-                  frm_Properties->btn_OK->click();
-              });
+    WhenShown(QStringLiteral("frm_Properties"), [&fields, &hasIcon](QWidget* shown) {
+        EXPECT_EQ(shown->windowTitle(), QStringLiteral("Properties"));
+        for (QLineEdit* edit : shown->findChildren<QLineEdit*>()) {
+            EXPECT_TRUE(edit->isReadOnly());
+            fields.insert(edit->objectName(), edit->text());
+        }
+        hasIcon = !shown->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull();
+        shown->findChild<QPushButton*>(QStringLiteral("btn_OK"))->click();
+    });
     window->Properties1->trigger();
-    EXPECT_EQ(frm_Properties, nullptr);
+    EXPECT_EQ(OpenWindow(QStringLiteral("frm_Properties")), nullptr); // gone once closed
     EXPECT_EQ(fields.value(QStringLiteral("txt_Name")), QStringLiteral("#1 song.mp3"));
     EXPECT_EQ(fields.value(QStringLiteral("txt_Source")), QStringLiteral("/gone/#1 song.mp3"));
     EXPECT_EQ(fields.value(QStringLiteral("txt_Type")), GetFileTypeName(QStringLiteral("x.mp3")));
@@ -133,12 +141,14 @@ TEST_F(InspectCommands, PropertiesShowTheFirstSelectedRow) {
     window->btn_Remove->setEnabled(true);
     window->btn_Properties->setEnabled(true);
     window->btn_Play->setEnabled(true);
-    window->btn_PropertiesClick();
+    auto* commands = window->findChild<::InspectCommands*>();
+    ASSERT_NE(commands, nullptr);
+    commands->ShowProperties();
     EXPECT_TRUE(OnlyToolbarDisabled());
     window->btn_Play->setEnabled(true);
-    window->btn_PlayClick();
+    commands->Preview();
     EXPECT_TRUE(OnlyToolbarDisabled());
-    window->Play1Click();
+    commands->Play();
     EXPECT_EQ(opened.size(), 2);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
@@ -154,15 +164,16 @@ TEST_F(InspectCommands, PreviewOpensTheFirstSelectedRow) {
 
     QString caption;
     QString time;
-    WhenShown([] { return static_cast<QWidget*>(frm_Preview); },
-              [&caption, &time](QWidget*) {
-                  caption = frm_Preview->windowTitle();
-                  EXPECT_TRUE(QTest::qWaitFor([] { return !frm_Preview->Busy(); }, 20000));
-                  time = frm_Preview->lblPTS->text();
-                  frm_Preview->close();
-              });
+    WhenShown(QStringLiteral("frm_Preview"), [&caption, &time](QWidget* shown) {
+        caption = shown->windowTitle();
+        auto* preview = qobject_cast<PreviewWindow*>(shown);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([preview] { return !preview->Busy(); }, 20000));
+        time = shown->findChild<QLabel*>(QStringLiteral("lblPTS"))->text();
+        shown->close();
+    });
     QTest::keyClick(window->lw_Files, Qt::Key_F3);
-    EXPECT_EQ(frm_Preview, nullptr);
+    EXPECT_EQ(OpenWindow(QStringLiteral("frm_Preview")), nullptr); // gone once closed
     EXPECT_EQ(caption, clip);
     EXPECT_EQ(time, QStringLiteral("00:00:00.000"));
     EXPECT_TRUE(boxes.shown.isEmpty());

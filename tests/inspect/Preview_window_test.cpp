@@ -1,5 +1,5 @@
 #include "inspect/PreviewMath.h"
-#include "inspect/unit_Preview.h"
+#include "inspect/PreviewWindow.h"
 #include "platform/FFFrameDecoder.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -28,11 +29,11 @@ protected:
     }
     static void TearDownTestSuite() { delete dir; }
 
-    std::unique_ptr<Tfrm_Preview> Open(const QString& path) {
-        Tfrm_Preview::Context context;
+    std::unique_ptr<PreviewWindow> Open(const QString& path) {
+        PreviewWindow::Context context;
         context.messageBoxes = &boxes;
         context.decoderFactory = &FFFrameDecoder::Create;
-        auto window = std::make_unique<Tfrm_Preview>(context, nullptr);
+        auto window = std::make_unique<PreviewWindow>(context, nullptr);
         window->setWindowTitle(path);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -40,23 +41,44 @@ protected:
         return window;
     }
 
-    static bool Idle(Tfrm_Preview* window) {
+    static bool Idle(PreviewWindow* window) {
         return QTest::qWaitFor([window] { return !window->Busy(); }, 20000);
     }
 
-    static QString Time(Tfrm_Preview* window) { return window->lblPTS->text(); }
+    // A control of the window by its objectName.
+    template <typename Control>
+    static Control* Find(PreviewWindow* window, const char* name) {
+        auto* control = window->findChild<Control*>(QLatin1String(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    static QSlider* Slider(PreviewWindow* window) { return Find<QSlider>(window, "TrackBar1"); }
+    static QToolButton* Button(PreviewWindow* window, const char* name) {
+        return Find<QToolButton>(window, name);
+    }
+    static PreviewImage* Picture(PreviewWindow* window) {
+        return Find<PreviewImage>(window, "Image1");
+    }
+    static QAction* SaveImageAs(PreviewWindow* window) {
+        return Find<QAction>(window, "SaveImageAs1");
+    }
 
-    static bool StepsEnabled(Tfrm_Preview* window) {
-        return window->btn_First->isEnabled() && window->btn_Previous->isEnabled() &&
-               window->btn_Next->isEnabled() && window->btn_Last->isEnabled();
+    static QString Time(PreviewWindow* window) {
+        return Find<QLabel>(window, "lblPTS")->text();
+    }
+
+    static bool StepsEnabled(PreviewWindow* window) {
+        return Button(window, "btn_First")->isEnabled() &&
+               Button(window, "btn_Previous")->isEnabled() &&
+               Button(window, "btn_Next")->isEnabled() && Button(window, "btn_Last")->isEnabled();
     }
 
     // Answers the save dialog with a name in the temporary folder; returns the name that
     // the dialog proposed.
-    static QString SaveAs(Tfrm_Preview* window, const QString& name) {
+    static QString SaveAs(PreviewWindow* window, const QString& name) {
         QString proposed;
         QTimer::singleShot(0, window, [window, name, &proposed] {
-            QFileDialog* dialog = window->SavePictureDialog1;
+            auto* dialog = Find<QFileDialog>(window, "SavePictureDialog1");
             proposed = dialog->selectedFiles().value(0);
             // The dialog leaves a name being typed alone; the test types a new one.
             if (QWidget* typing = dialog->focusWidget())
@@ -64,7 +86,7 @@ protected:
             dialog->selectFile(dir->path() + QLatin1Char('/') + name);
             static_cast<QDialog*>(dialog)->accept();
         });
-        window->SaveImageAs1->trigger();
+        SaveImageAs(window)->trigger();
         return proposed;
     }
 
@@ -78,108 +100,109 @@ QString Preview::clip;
 
 TEST_F(Preview, OpensStepsAndFollowsTheSlider) {
     auto window = Open(clip);
-    Tfrm_Preview* w = window.get();
+    PreviewWindow* w = window.get();
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(Time(w), QStringLiteral("00:00:00.000"));
     EXPECT_TRUE(StepsEnabled(w));
-    EXPECT_TRUE(w->SaveImageAs1->isEnabled());
-    EXPECT_TRUE(w->TrackBar1->isEnabled());
-    EXPECT_EQ(w->FFrames, 50);
-    EXPECT_EQ(w->TrackBar1->maximum(), 50);
-    EXPECT_EQ(w->TrackBar1->pageStep(), 5);
-    EXPECT_EQ(w->FBitmap.size(), QSize(160, 120));
-    EXPECT_EQ(w->focusWidget(), w->TrackBar1); // the keys work without a click first
+    EXPECT_TRUE(SaveImageAs(w)->isEnabled());
+    EXPECT_TRUE(Slider(w)->isEnabled());
+    EXPECT_EQ(w->FrameCount(), 50);
+    EXPECT_EQ(Slider(w)->maximum(), 50);
+    EXPECT_EQ(Slider(w)->pageStep(), 5);
+    EXPECT_EQ(w->Frame().size(), QSize(160, 120));
+    EXPECT_EQ(w->focusWidget(), Slider(w)); // the keys work without a click first
 
     // Buttons and shortcuts: the slider follows the frame.
-    w->btn_Next->click();
+    Button(w, "btn_Next")->click();
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:00.040"));
-    EXPECT_EQ(w->TrackBar1->value(), 1);
-    QTest::keyClick(w->TrackBar1, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(Slider(w)->value(), 1);
+    QTest::keyClick(Slider(w), Qt::Key_Right, Qt::ControlModifier);
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:00.400"));
-    EXPECT_EQ(w->TrackBar1->value(), 10);
-    w->btn_Previous->click(); // across the key frame
+    EXPECT_EQ(Slider(w)->value(), 10);
+    Button(w, "btn_Previous")->click(); // across the key frame
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:00.360"));
     QTest::keyClick(w, Qt::Key_Left, Qt::ControlModifier);
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:00.000"));
-    EXPECT_EQ(w->TrackBar1->value(), 0);
-    EXPECT_EQ(w->FLastPosition, 0); // following the frames does not count as a slider move
+    EXPECT_EQ(Slider(w)->value(), 0);
+    EXPECT_EQ(w->LastSliderPosition(), 0); // following the frames does not count as a slider move
 
     // One position past the last slider move steps one frame from the frame on display;
     // any other move seeks to the time the position stands for.
-    w->btn_Next->click();
-    w->btn_Next->click();
+    Button(w, "btn_Next")->click();
+    Button(w, "btn_Next")->click();
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:00.080"));
-    w->TrackBar1->setValue(1);
+    Slider(w)->setValue(1);
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:00.120"));
-    EXPECT_EQ(w->TrackBar1->value(), 1); // the slider's own move is not undone
-    EXPECT_EQ(w->FLastPosition, 1);
-    w->TrackBar1->setValue(25);
+    EXPECT_EQ(Slider(w)->value(), 1); // the slider's own move is not undone
+    EXPECT_EQ(w->LastSliderPosition(), 1);
+    Slider(w)->setValue(25);
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:01.000"));
-    EXPECT_EQ(w->FLastPosition, 25);
+    EXPECT_EQ(w->LastSliderPosition(), 25);
 
     // A fast drag: only where it ends counts. Held keys: every press is one step.
     for (int position : {40, 5, 47, 30})
-        w->TrackBar1->setValue(position);
+        Slider(w)->setValue(position);
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:01.200"));
     for (int i = 0; i < 7; ++i)
-        w->btn_Next->click();
+        Button(w, "btn_Next")->click();
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:01.480"));
     for (int i = 0; i < 5; ++i)
-        w->btn_Previous->click();
+        Button(w, "btn_Previous")->click();
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:01.280"));
-    EXPECT_EQ(w->TrackBar1->value(), 32);
+    EXPECT_EQ(Slider(w)->value(), 32);
 
     // A drag shows the key frame before each position at once; the exact frame follows once
     // the drag rests and when it ends, and stepping goes on from there.
     QStringList shown;
     const QMetaObject::Connection recording =
-        QObject::connect(w, &Tfrm_Preview::FrameShown, [&shown, w] { shown << Time(w); });
-    w->TrackBar1->setSliderDown(true);
-    w->TrackBar1->setValue(47);
+        QObject::connect(w, &PreviewWindow::FrameShown, [&shown, w] { shown << Time(w); });
+    Slider(w)->setSliderDown(true);
+    Slider(w)->setValue(47);
     ASSERT_TRUE(
         QTest::qWaitFor([&shown] { return shown.contains(QStringLiteral("00:00:01.880")); }));
     EXPECT_EQ(shown.first(), QStringLiteral("00:00:01.600")) << shown.join(' ').toStdString();
-    EXPECT_EQ(w->TrackBar1->value(), 47);
+    EXPECT_EQ(Slider(w)->value(), 47);
     shown.clear();
-    w->TrackBar1->setValue(13);
+    Slider(w)->setValue(13);
     ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown.first(), QStringLiteral("00:00:00.400"));
-    w->TrackBar1->setSliderDown(false);
+    Slider(w)->setSliderDown(false);
     ASSERT_TRUE(
         QTest::qWaitFor([&shown] { return shown.contains(QStringLiteral("00:00:00.520")); }));
     ASSERT_TRUE(Idle(w));
-    w->btn_Next->click();
+    Button(w, "btn_Next")->click();
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:00.560"));
-    EXPECT_EQ(w->TrackBar1->value(), 14);
+    EXPECT_EQ(Slider(w)->value(), 14);
     QObject::disconnect(recording);
-    w->TrackBar1->setValue(32);
+    Slider(w)->setValue(32);
     ASSERT_TRUE(Idle(w));
 
     // The slider at its very end shows the last frame.
-    w->TrackBar1->setValue(50);
+    Slider(w)->setValue(50);
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:01.960"));
-    w->TrackBar1->setValue(32);
+    Slider(w)->setValue(32);
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:01.280"));
 
     // Resizing rescales the frame and keeps the slider where it was.
     w->resize(420, 300);
-    ASSERT_TRUE(QTest::qWaitFor([w] { return w->Image1->Picture().size() == w->Image1->size(); }));
-    EXPECT_EQ(w->TrackBar1->value(), 32);
-    EXPECT_EQ(w->TrackBar1->maximum(), 50);
-    const QImage& picture = w->Image1->Picture();
+    ASSERT_TRUE(
+        QTest::qWaitFor([w] { return Picture(w)->Picture().size() == Picture(w)->size(); }));
+    EXPECT_EQ(Slider(w)->value(), 32);
+    EXPECT_EQ(Slider(w)->maximum(), 50);
+    const QImage& picture = Picture(w)->Picture();
     const PixelRect fitted = FitRect({0, 0, 160, 120}, {0, 0, picture.width(), picture.height()});
     EXPECT_NE(picture.pixel(fitted.left + fitted.width() / 2, fitted.top + fitted.height() / 2),
               QColor(Qt::black).rgb());
@@ -189,8 +212,8 @@ TEST_F(Preview, OpensStepsAndFollowsTheSlider) {
 
 TEST_F(Preview, ActualSizeAndSavedPictures) {
     auto window = Open(clip);
-    Tfrm_Preview* w = window.get();
-    w->TrackBar1->setValue(25);
+    PreviewWindow* w = window.get();
+    Slider(w)->setValue(25);
     ASSERT_TRUE(Idle(w));
 
     QString caption;
@@ -202,7 +225,7 @@ TEST_F(Preview, ActualSizeAndSavedPictures) {
         size = shown->size();
         QTest::keyClick(shown, Qt::Key_Escape);
     });
-    QTest::mouseClick(w->Image1, Qt::LeftButton);
+    QTest::mouseClick(Picture(w), Qt::LeftButton);
     EXPECT_EQ(caption, QStringLiteral("160x120 @ 00:00:01.000"));
     EXPECT_EQ(size, QSize(160, 120));
 
@@ -246,7 +269,7 @@ TEST_F(Preview, RotatedClipShowsAndSavesUpright) {
     ASSERT_TRUE(
         Fixtures::RunFfmpeg({"-i", coded, "-c", "copy", "-metadata:s:v:0", "rotate=90", portrait}));
     auto window = Open(portrait);
-    Tfrm_Preview* w = window.get();
+    PreviewWindow* w = window.get();
 
     QString caption;
     QTimer::singleShot(0, w, [&caption] {
@@ -255,7 +278,7 @@ TEST_F(Preview, RotatedClipShowsAndSavesUpright) {
         caption = shown->windowTitle();
         QTest::keyClick(shown, Qt::Key_Escape);
     });
-    QTest::mouseClick(w->Image1, Qt::LeftButton);
+    QTest::mouseClick(Picture(w), Qt::LeftButton);
     EXPECT_TRUE(caption.startsWith(QStringLiteral("120x160 @ "))) << caption.toStdString();
 
     SaveAs(w, QStringLiteral("portrait.bmp"));
@@ -275,16 +298,16 @@ TEST_F(Preview, AudioOnlyStillPictureAndMissingFile) {
     const QString song = dir->path() + QStringLiteral("/song.mp3");
     ASSERT_TRUE(Fixtures::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", "file:" + song}));
     auto window = Open(song);
-    Tfrm_Preview* w = window.get();
+    PreviewWindow* w = window.get();
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_TRUE(StepsEnabled(w));
-    EXPECT_FALSE(w->TrackBar1->isEnabled());
-    w->btn_Next->click();
-    w->btn_Last->click();
+    EXPECT_FALSE(Slider(w)->isEnabled());
+    Button(w, "btn_Next")->click();
+    Button(w, "btn_Last")->click();
     ASSERT_TRUE(Idle(w));
     EXPECT_EQ(Time(w), QStringLiteral("00:00:00.000"));
-    EXPECT_TRUE(w->FBitmap.isNull());
-    QTest::mouseClick(w->Image1, Qt::LeftButton); // no frame: no actual-size window
+    EXPECT_TRUE(w->Frame().isNull());
+    QTest::mouseClick(Picture(w), Qt::LeftButton); // no frame: no actual-size window
     window.reset();
 
     const QString picture = dir->path() + QStringLiteral("/still.jpg");
@@ -292,8 +315,8 @@ TEST_F(Preview, AudioOnlyStillPictureAndMissingFile) {
                                      "-frames:v", "1", "file:" + picture}));
     window = Open(picture);
     w = window.get();
-    EXPECT_EQ(w->FBitmap.size(), QSize(64, 48));
-    EXPECT_FALSE(w->TrackBar1->isEnabled());
+    EXPECT_EQ(w->Frame().size(), QSize(64, 48));
+    EXPECT_FALSE(Slider(w)->isEnabled());
     EXPECT_EQ(Time(w), QStringLiteral("00:00:00.000"));
     window.reset();
 
@@ -303,8 +326,8 @@ TEST_F(Preview, AudioOnlyStillPictureAndMissingFile) {
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Error);
     EXPECT_FALSE(boxes.shown[0].text.isEmpty());
-    EXPECT_FALSE(w->btn_Next->isEnabled());
-    EXPECT_FALSE(w->TrackBar1->isEnabled());
-    EXPECT_FALSE(w->SaveImageAs1->isEnabled());
+    EXPECT_FALSE(Button(w, "btn_Next")->isEnabled());
+    EXPECT_FALSE(Slider(w)->isEnabled());
+    EXPECT_FALSE(SaveImageAs(w)->isEnabled());
 }
 } // namespace

@@ -27,7 +27,6 @@ still_to_move=(
   "common/LogTheme.cpp -> app"
   "filelist/ListDocumentCommands.cpp -> app"
   "filelist/AddFilesBrowser.cpp -> app"
-  "inspect/InspectCommands.cpp -> app"
   "jobs/LaunchCommands.cpp -> app"
   "jobs/LaunchCommands.cpp -> cli"
   "jobs/OutputPage.cpp -> app"

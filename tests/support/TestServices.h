@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "platform/FFDecoder.h"
+#include "platform/FFFrameDecoder.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/TestServices.h"
 
@@ -13,6 +14,7 @@ inline AppServices TestServices(FakeMessageBoxes& boxes) {
     AppServices services;
     services.messageBoxes = &boxes;
     services.decoderFactory = &FFDecoder::Create;
+    services.frameDecoderFactory = &FFFrameDecoder::Create;
     services.arguments = {QStringLiteral("reelsmith")};
     return services;
 }

@@ -53,7 +53,7 @@ protected:
 // frame and by key frame, the slider, the frame at its actual size, and saving it as a
 // picture. The decoder works on a thread of its own (FrameNavigator); every handler here
 // only asks it for a frame and returns, and ShowFrame puts the answer on display.
-class Tfrm_Preview : public QDialog {
+class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
     struct Context {
@@ -62,64 +62,19 @@ public:
         FrameDecoderFactory decoderFactory;
     };
 
-    Tfrm_Preview(Context context, QWidget* parent);
-    ~Tfrm_Preview() override;
+    PreviewWindow(Context context, QWidget* parent);
+    ~PreviewWindow() override;
 
     // A file is being opened or a frame is on its way.
     bool Busy() const;
 
-    // Controls
-    QWidget* Panel1;
-    PreviewImage* Image1;
-    QWidget* pnl_Top;
-    QWidget* Panel2;
-    QToolButton* btn_First;
-    QToolButton* btn_Previous;
-    QLabel* lblPTS;
-    QToolButton* btn_Next;
-    QToolButton* btn_Last;
-    PreviewSlider* TrackBar1;
-    QAction* Action1; // Ctrl+Left
-    QAction* Action2; // Ctrl+Right
-    QMenu* PopupMenu1;
-    QAction* SaveImageAs1;
-    QFileDialog* SavePictureDialog1;
-    QTimer Timer1;
-    QTimer tmr_Scrub;
-
-    // Fields
-    QImage FBitmap; // the last frame at its own size; width 0: none
-    qint64 FDuration = 0;
-    int FFrames = 0;
-    bool FChanging = false;
-    qint64 FCurrentPTS = 0;
-    int FLastPosition = 0;
-
-    // Routines
-    void OpenFile();
-    void ResetView();
-    void ShowFrame(const PreviewFrame& frame);
-    void SeekTo(qint64 target);
-    // While the slider is dragged: the key frame before target now, the exact frame once the
-    // drag rests (tmr_Scrub) or ends.
-    void ScrubTo(qint64 target);
-    void tmr_ScrubTimer();
-    void NextFrame(bool fromSlider = false);
-    void PreviousFrame(bool fromSlider = false);
-    void SetupTrackBar();
-    void DrawFitted(QImage& canvas, const QImage& bitmap);
-
-    // Handlers
-    void Timer1Timer();
-    void TrackBar1Change();
-    void btn_FirstClick();
-    void btn_PreviousClick();
-    void btn_NextClick();
-    void btn_LastClick();
-    void Image1Click();
-    void SaveImageAs1Click();
-    void FormResize();
-    void FormCloseQuery();
+    // The frame on display at its own size; null: none.
+    const QImage& Frame() const { return m_frame; }
+    // The file's frames as the slider counts them.
+    int FrameCount() const { return m_frameCount; }
+    // The slider's position at its last move by the user; following the frames does not
+    // count as one.
+    int LastSliderPosition() const { return m_lastPosition; }
 
 Q_SIGNALS:
     // A frame was put on display (its time label and slider are up to date).
@@ -131,11 +86,57 @@ protected:
     void done(int result) override;
 
 private:
-    void FormCreate();
-    void FormShow();
+    void CreateSaveDialog();
+    void DrawStepIcons();
+    void FirstShow();
+    void OpenAfterPaint();
+    void OpenFile();
     void FileOpened(const PreviewFile& file);
     void FrameArrived(const PreviewFrame& frame);
+    void ShowFrame(const PreviewFrame& frame);
+    void DrawFitted(QImage& canvas, const QImage& bitmap);
+    void ResetView();
+    void FitSlider();
     void SetStepsEnabled(bool enabled);
+    void NextFrame(bool fromSlider = false);
+    void PreviousFrame(bool fromSlider = false);
+    void NextKeyFrame();
+    void PreviousKeyFrame();
+    void SliderMoved();
+    void SeekTo(qint64 target);
+    // While the slider is dragged: the key frame before target now, the exact frame once the
+    // drag rests (m_scrubTimer) or ends.
+    void ScrubTo(qint64 target);
+    void ScrubRested();
+    void PictureResized();
+    void ShowActualSize();
+    void SaveImageAs();
+    void StopDecoding();
+
+    QWidget* m_picturePanel;
+    PreviewImage* m_picture;
+    QWidget* m_bar;
+    QWidget* m_stepPanel;
+    QToolButton* m_previousKeyButton;
+    QToolButton* m_previousButton;
+    QLabel* m_timeLabel;
+    QToolButton* m_nextButton;
+    QToolButton* m_nextKeyButton;
+    PreviewSlider* m_slider;
+    QAction* m_previousKeyAction; // Ctrl+Left
+    QAction* m_nextKeyAction;     // Ctrl+Right
+    QMenu* m_pictureMenu;
+    QAction* m_saveImageAction;
+    QFileDialog* m_saveDialog;
+    QTimer m_openTimer; // lets the window paint before the file is opened
+    QTimer m_scrubTimer;
+
+    QImage m_frame; // the last frame at its own size; width 0: none
+    qint64 m_duration = 0;
+    int m_frameCount = 0;
+    bool m_changing = false; // the slider is being moved by the window, not the user
+    qint64 m_currentPts = 0;
+    int m_lastPosition = 0;
 
     Context m_context;
     FrameNavigator* m_navigator = nullptr;
@@ -145,5 +146,3 @@ private:
     bool m_shown = false;
     bool m_closed = false;
 };
-
-extern Tfrm_Preview* frm_Preview;

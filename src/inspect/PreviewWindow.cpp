@@ -1,4 +1,4 @@
-#include "inspect/unit_Preview.h"
+#include "inspect/PreviewWindow.h"
 
 #include "common/FileErrorTexts.h"
 #include "common/MessageBoxes.h"
@@ -26,8 +26,6 @@
 #include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-Tfrm_Preview* frm_Preview = nullptr;
 
 namespace {
 constexpr int DesignClientWidth = 592;
@@ -172,7 +170,7 @@ void PreviewSlider::paintEvent(QPaintEvent*) {
 
 // --- the window ------------------------------------------------------------------------
 
-Tfrm_Preview::Tfrm_Preview(Context context, QWidget* parent)
+PreviewWindow::PreviewWindow(Context context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_context(std::move(context)) {
@@ -180,133 +178,139 @@ Tfrm_Preview::Tfrm_Preview(Context context, QWidget* parent)
     setMinimumSize(MinimumSide, MinimumSide);
     resize(DesignClientWidth, DesignClientHeight);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Image1 = new PreviewImage(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    auto* pictureLayout = new QVBoxLayout(Panel1);
+    m_picturePanel = new QWidget(this);
+    m_picturePanel->setObjectName(QStringLiteral("Panel1"));
+    m_picture = new PreviewImage(m_picturePanel);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    auto* pictureLayout = new QVBoxLayout(m_picturePanel);
     pictureLayout->setContentsMargins(0, 0, 0, 0);
-    pictureLayout->addWidget(Image1);
+    pictureLayout->addWidget(m_picture);
 
-    pnl_Top = new QWidget(this);
-    pnl_Top->setObjectName(QStringLiteral("pnl_Top"));
-    pnl_Top->setFixedHeight(BarHeight);
-    Panel2 = new QWidget(pnl_Top);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedWidth(ButtonGroupWidth);
-    btn_First =
-        MakeStepButton(Panel2, "btn_First", QStringLiteral("Previous key frame (Ctrl+Left)"));
-    btn_Previous = MakeStepButton(Panel2, "btn_Previous", QStringLiteral("Previous frame"));
-    lblPTS = new QLabel(Panel2);
-    lblPTS->setObjectName(QStringLiteral("lblPTS"));
-    lblPTS->setFixedWidth(TimeLabelWidth);
-    lblPTS->setAlignment(Qt::AlignCenter);
-    btn_Next = MakeStepButton(Panel2, "btn_Next", QStringLiteral("Next frame"));
-    btn_Last = MakeStepButton(Panel2, "btn_Last", QStringLiteral("Next key frame (Ctrl+Right)"));
-    auto* groupLayout = new QHBoxLayout(Panel2);
+    m_bar = new QWidget(this);
+    m_bar->setObjectName(QStringLiteral("pnl_Top"));
+    m_bar->setFixedHeight(BarHeight);
+    m_stepPanel = new QWidget(m_bar);
+    m_stepPanel->setObjectName(QStringLiteral("Panel2"));
+    m_stepPanel->setFixedWidth(ButtonGroupWidth);
+    m_previousKeyButton =
+        MakeStepButton(m_stepPanel, "btn_First", QStringLiteral("Previous key frame (Ctrl+Left)"));
+    m_previousButton =
+        MakeStepButton(m_stepPanel, "btn_Previous", QStringLiteral("Previous frame"));
+    m_timeLabel = new QLabel(m_stepPanel);
+    m_timeLabel->setObjectName(QStringLiteral("lblPTS"));
+    m_timeLabel->setFixedWidth(TimeLabelWidth);
+    m_timeLabel->setAlignment(Qt::AlignCenter);
+    m_nextButton = MakeStepButton(m_stepPanel, "btn_Next", QStringLiteral("Next frame"));
+    m_nextKeyButton =
+        MakeStepButton(m_stepPanel, "btn_Last", QStringLiteral("Next key frame (Ctrl+Right)"));
+    auto* groupLayout = new QHBoxLayout(m_stepPanel);
     groupLayout->setContentsMargins(0, 0, 0, 0);
     groupLayout->setSpacing(0);
-    for (QWidget* control : {static_cast<QWidget*>(btn_First), static_cast<QWidget*>(btn_Previous),
-                             static_cast<QWidget*>(lblPTS), static_cast<QWidget*>(btn_Next),
-                             static_cast<QWidget*>(btn_Last)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_previousKeyButton), static_cast<QWidget*>(m_previousButton),
+          static_cast<QWidget*>(m_timeLabel), static_cast<QWidget*>(m_nextButton),
+          static_cast<QWidget*>(m_nextKeyButton)})
         groupLayout->addWidget(control, 0, Qt::AlignVCenter);
 
-    TrackBar1 = new PreviewSlider(pnl_Top);
-    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
-    TrackBar1->setRange(0, FreshSliderMax);
-    auto* barLayout = new QHBoxLayout(pnl_Top);
+    m_slider = new PreviewSlider(m_bar);
+    m_slider->setObjectName(QStringLiteral("TrackBar1"));
+    m_slider->setRange(0, FreshSliderMax);
+    auto* barLayout = new QHBoxLayout(m_bar);
     barLayout->setContentsMargins(BarMargin, BarMargin, BarMargin, BarMargin);
-    barLayout->addWidget(Panel2);
-    barLayout->addWidget(TrackBar1, 1);
+    barLayout->addWidget(m_stepPanel);
+    barLayout->addWidget(m_slider, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1, 1);
-    layout->addWidget(pnl_Top);
+    layout->addWidget(m_picturePanel, 1);
+    layout->addWidget(m_bar);
 
-    Action1 = new QAction(this);
-    Action1->setObjectName(QStringLiteral("Action1"));
-    Action1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
-    Action2 = new QAction(this);
-    Action2->setObjectName(QStringLiteral("Action2"));
-    Action2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
-    addAction(Action1);
-    addAction(Action2);
+    m_previousKeyAction = new QAction(this);
+    m_previousKeyAction->setObjectName(QStringLiteral("Action1"));
+    m_previousKeyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
+    m_nextKeyAction = new QAction(this);
+    m_nextKeyAction->setObjectName(QStringLiteral("Action2"));
+    m_nextKeyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
+    addAction(m_previousKeyAction);
+    addAction(m_nextKeyAction);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    SaveImageAs1 = new QAction(QStringLiteral("Save Image As..."), this);
-    SaveImageAs1->setObjectName(QStringLiteral("SaveImageAs1"));
-    SaveImageAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    SaveImageAs1->setEnabled(false);
-    PopupMenu1->addAction(SaveImageAs1);
-    addAction(SaveImageAs1); // the shortcut works without opening the menu
+    m_pictureMenu = new QMenu(this);
+    m_pictureMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_saveImageAction = new QAction(QStringLiteral("Save Image As..."), this);
+    m_saveImageAction->setObjectName(QStringLiteral("SaveImageAs1"));
+    m_saveImageAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_saveImageAction->setEnabled(false);
+    m_pictureMenu->addAction(m_saveImageAction);
+    addAction(m_saveImageAction); // the shortcut works without opening the menu
 
-    Timer1.setInterval(OpenDelayMs);
+    m_openTimer.setInterval(OpenDelayMs);
 
     if (m_context.decoderFactory) {
         if (std::unique_ptr<FrameDecoder> decoder = m_context.decoderFactory())
             m_navigator = new FrameNavigator(std::move(decoder), this);
     }
 
-    FormCreate();
+    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    CreateSaveDialog();
+    DrawStepIcons();
 
-    connect(btn_First, &QToolButton::clicked, this, &Tfrm_Preview::btn_FirstClick);
-    connect(btn_Previous, &QToolButton::clicked, this, &Tfrm_Preview::btn_PreviousClick);
-    connect(btn_Next, &QToolButton::clicked, this, &Tfrm_Preview::btn_NextClick);
-    connect(btn_Last, &QToolButton::clicked, this, &Tfrm_Preview::btn_LastClick);
-    connect(Action1, &QAction::triggered, this, &Tfrm_Preview::btn_FirstClick);
-    connect(Action2, &QAction::triggered, this, &Tfrm_Preview::btn_LastClick);
-    connect(SaveImageAs1, &QAction::triggered, this, &Tfrm_Preview::SaveImageAs1Click);
-    connect(Image1, &PreviewImage::Clicked, this, &Tfrm_Preview::Image1Click);
-    connect(Image1, &PreviewImage::Resized, this, &Tfrm_Preview::FormResize);
-    connect(Image1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(Image1->mapToGlobal(at)); });
-    connect(TrackBar1, &QSlider::valueChanged, this, &Tfrm_Preview::TrackBar1Change);
-    tmr_Scrub.setSingleShot(true);
-    tmr_Scrub.setInterval(ScrubRestMs);
-    connect(&tmr_Scrub, &QTimer::timeout, this, &Tfrm_Preview::tmr_ScrubTimer);
-    connect(TrackBar1, &QSlider::sliderReleased, this, &Tfrm_Preview::tmr_ScrubTimer);
-    connect(&Timer1, &QTimer::timeout, this, &Tfrm_Preview::Timer1Timer);
+    connect(m_previousKeyButton, &QToolButton::clicked, this, &PreviewWindow::PreviousKeyFrame);
+    connect(m_previousButton, &QToolButton::clicked, this, [this] { PreviousFrame(); });
+    connect(m_nextButton, &QToolButton::clicked, this, [this] { NextFrame(); });
+    connect(m_nextKeyButton, &QToolButton::clicked, this, &PreviewWindow::NextKeyFrame);
+    connect(m_previousKeyAction, &QAction::triggered, this, &PreviewWindow::PreviousKeyFrame);
+    connect(m_nextKeyAction, &QAction::triggered, this, &PreviewWindow::NextKeyFrame);
+    connect(m_saveImageAction, &QAction::triggered, this, &PreviewWindow::SaveImageAs);
+    connect(m_picture, &PreviewImage::Clicked, this, &PreviewWindow::ShowActualSize);
+    connect(m_picture, &PreviewImage::Resized, this, &PreviewWindow::PictureResized);
+    connect(m_picture, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_pictureMenu->popup(m_picture->mapToGlobal(at)); });
+    connect(m_slider, &QSlider::valueChanged, this, &PreviewWindow::SliderMoved);
+    m_scrubTimer.setSingleShot(true);
+    m_scrubTimer.setInterval(ScrubRestMs);
+    connect(&m_scrubTimer, &QTimer::timeout, this, &PreviewWindow::ScrubRested);
+    connect(m_slider, &QSlider::sliderReleased, this, &PreviewWindow::ScrubRested);
+    connect(&m_openTimer, &QTimer::timeout, this, &PreviewWindow::OpenAfterPaint);
     if (m_navigator) {
-        connect(m_navigator, &FrameNavigator::Opened, this, &Tfrm_Preview::FileOpened);
-        connect(m_navigator, &FrameNavigator::FrameDone, this, &Tfrm_Preview::FrameArrived);
+        connect(m_navigator, &FrameNavigator::Opened, this, &PreviewWindow::FileOpened);
+        connect(m_navigator, &FrameNavigator::FrameDone, this, &PreviewWindow::FrameArrived);
     }
 }
 
-Tfrm_Preview::~Tfrm_Preview() {
-    FormCloseQuery();
+PreviewWindow::~PreviewWindow() {
+    StopDecoding();
 }
 
-void Tfrm_Preview::FormCreate() {
-    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-
-    SavePictureDialog1 = new QFileDialog(this);
-    SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
-    SavePictureDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SavePictureDialog1->setFileMode(QFileDialog::AnyFile);
+void PreviewWindow::CreateSaveDialog() {
+    m_saveDialog = new QFileDialog(this);
+    m_saveDialog->setObjectName(QStringLiteral("SavePictureDialog1"));
+    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_saveDialog->setFileMode(QFileDialog::AnyFile);
     QStringList filters;
     for (const PictureType& type : FramePictureTypes())
         filters << QLatin1String(type.filter);
-    SavePictureDialog1->setNameFilters(filters);
-    SavePictureDialog1->setDefaultSuffix(QLatin1String(FramePictureTypes().constFirst().suffix));
+    m_saveDialog->setNameFilters(filters);
+    m_saveDialog->setDefaultSuffix(QLatin1String(FramePictureTypes().constFirst().suffix));
     // A name typed without an extension takes the one of the chosen type.
-    connect(SavePictureDialog1, &QFileDialog::filterSelected, SavePictureDialog1,
+    connect(m_saveDialog, &QFileDialog::filterSelected, m_saveDialog,
             [this](const QString& filter) {
                 const int index =
-                    static_cast<int>(SavePictureDialog1->nameFilters().indexOf(filter));
+                    static_cast<int>(m_saveDialog->nameFilters().indexOf(filter));
                 if (index >= 0 && index < FramePictureTypes().size())
-                    SavePictureDialog1->setDefaultSuffix(
+                    m_saveDialog->setDefaultSuffix(
                         QLatin1String(FramePictureTypes().at(index).suffix));
             });
+}
 
+void PreviewWindow::DrawStepIcons() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const bool large = screen && screen->logicalDotsPerInch() > LargeIconDpi;
     const int iconSide = large ? 32 : 16;
     const int buttonSide = large ? LargeStepButtonSide : StepButtonSide;
     const QColor ink = palette().color(QPalette::ButtonText);
-    const QList<QToolButton*> buttons{btn_First, btn_Previous, btn_Next, btn_Last};
+    const QList<QToolButton*> buttons{m_previousKeyButton, m_previousButton, m_nextButton,
+                                      m_nextKeyButton};
     const StepPictogram pictograms[] = {StepPictogram::PreviousKey, StepPictogram::Previous,
                                         StepPictogram::Next, StepPictogram::NextKey};
     for (int i = 0; i < buttons.size(); ++i) {
@@ -316,30 +320,30 @@ void Tfrm_Preview::FormCreate() {
     }
 }
 
-bool Tfrm_Preview::Busy() const {
-    return Timer1.isActive() || (m_navigator && m_navigator->Busy());
+bool PreviewWindow::Busy() const {
+    return m_openTimer.isActive() || (m_navigator && m_navigator->Busy());
 }
 
-void Tfrm_Preview::showEvent(QShowEvent* event) {
+void PreviewWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
-    FormShow();
+    FirstShow();
 }
 
-void Tfrm_Preview::FormShow() {
-    FBitmap = QImage();
+void PreviewWindow::FirstShow() {
+    m_frame = QImage();
     ResetView();
-    Timer1.start();
+    m_openTimer.start();
 }
 
-void Tfrm_Preview::Timer1Timer() {
-    Timer1.stop();
+void PreviewWindow::OpenAfterPaint() {
+    m_openTimer.stop();
     OpenFile();
 }
 
-void Tfrm_Preview::OpenFile() {
+void PreviewWindow::OpenFile() {
     if (!m_navigator) {
         if (m_context.messageBoxes)
             m_context.messageBoxes->Show(this, QStringLiteral("No media decoder."),
@@ -349,7 +353,7 @@ void Tfrm_Preview::OpenFile() {
     m_navigator->Open(windowTitle(), m_context.libraryFolder);
 }
 
-void Tfrm_Preview::FileOpened(const PreviewFile& file) {
+void PreviewWindow::FileOpened(const PreviewFile& file) {
     if (!file.opened) {
         if (m_context.messageBoxes)
             m_context.messageBoxes->Show(this, file.error, QStringLiteral("Error"),
@@ -357,127 +361,129 @@ void Tfrm_Preview::FileOpened(const PreviewFile& file) {
         return;
     }
     SetStepsEnabled(true);
-    SaveImageAs1->setEnabled(true);
+    m_saveImageAction->setEnabled(true);
     m_videoStreams = file.videoStreamCount;
     const bool durationKnown = file.duration != NoTimeValue && file.duration > 0;
-    TrackBar1->setEnabled(durationKnown && file.formatName != QLatin1String("image2") &&
+    m_slider->setEnabled(durationKnown && file.formatName != QLatin1String("image2") &&
                           m_videoStreams > 0);
     // The keys work at once: arrows, Home, End and the page keys move the slider.
-    if (TrackBar1->isEnabled())
-        TrackBar1->setFocus(Qt::OtherFocusReason);
+    if (m_slider->isEnabled())
+        m_slider->setFocus(Qt::OtherFocusReason);
     if (durationKnown)
-        FDuration = file.duration;
+        m_duration = file.duration;
     if (m_videoStreams > 0)
-        FFrames = EstimateFrameCount(file.video.DurationScaled, durationKnown ? file.duration : 0,
-                                     file.video.FrameRate.num, file.video.FrameRate.den);
+        m_frameCount =
+            EstimateFrameCount(file.video.DurationScaled, durationKnown ? file.duration : 0,
+                               file.video.FrameRate.num, file.video.FrameRate.den);
     if (m_videoStreams > 0)
         NextFrame();
-    SetupTrackBar();
+    FitSlider();
 }
 
-void Tfrm_Preview::SetStepsEnabled(bool enabled) {
-    for (QToolButton* button : {btn_First, btn_Previous, btn_Next, btn_Last})
+void PreviewWindow::SetStepsEnabled(bool enabled) {
+    for (QToolButton* button :
+         {m_previousKeyButton, m_previousButton, m_nextButton, m_nextKeyButton})
         button->setEnabled(enabled);
 }
 
-void Tfrm_Preview::ResetView() {
-    FDuration = 0;
-    FFrames = 0;
-    FCurrentPTS = 0;
-    FBitmap = QImage();
-    Image1->Picture().fill(Qt::black);
-    Image1->update();
-    TrackBar1->setEnabled(false);
-    TrackBar1->setValue(0);
-    SetupTrackBar();
-    lblPTS->setText(FormatPTS(0));
+void PreviewWindow::ResetView() {
+    m_duration = 0;
+    m_frameCount = 0;
+    m_currentPts = 0;
+    m_frame = QImage();
+    m_picture->Picture().fill(Qt::black);
+    m_picture->update();
+    m_slider->setEnabled(false);
+    m_slider->setValue(0);
+    FitSlider();
+    m_timeLabel->setText(FormatPTS(0));
 }
 
-void Tfrm_Preview::SetupTrackBar() {
-    const bool wasEnabled = TrackBar1->isEnabled();
-    const bool hadFocus = TrackBar1->hasFocus() || focusWidget() == TrackBar1;
-    TrackBar1->setEnabled(false); // the change handler ignores what happens here
-    const SliderSetup setup = SetupSlider(TrackBar1->value(), TrackBar1->maximum(), FFrames);
-    TrackBar1->setMaximum(setup.max);
-    TrackBar1->setTickInterval(setup.tickInterval);
-    TrackBar1->setPageStep(setup.pageStep);
-    TrackBar1->setValue(setup.position);
-    FLastPosition = TrackBar1->value();
-    TrackBar1->setEnabled(wasEnabled);
+void PreviewWindow::FitSlider() {
+    const bool wasEnabled = m_slider->isEnabled();
+    const bool hadFocus = m_slider->hasFocus() || focusWidget() == m_slider;
+    m_slider->setEnabled(false); // the change handler ignores what happens here
+    const SliderSetup setup = SetupSlider(m_slider->value(), m_slider->maximum(), m_frameCount);
+    m_slider->setMaximum(setup.max);
+    m_slider->setTickInterval(setup.tickInterval);
+    m_slider->setPageStep(setup.pageStep);
+    m_slider->setValue(setup.position);
+    m_lastPosition = m_slider->value();
+    m_slider->setEnabled(wasEnabled);
     if (wasEnabled && hadFocus) // disabling passed the keys on to the next control
-        TrackBar1->setFocus(Qt::OtherFocusReason);
+        m_slider->setFocus(Qt::OtherFocusReason);
 }
 
-void Tfrm_Preview::NextFrame(bool fromSlider) {
+void PreviewWindow::NextFrame(bool fromSlider) {
     if (m_navigator)
         m_navigator->Step(FrameRequest::Kind::Next, fromSlider);
 }
 
-void Tfrm_Preview::PreviousFrame(bool fromSlider) {
+void PreviewWindow::PreviousFrame(bool fromSlider) {
     if (m_navigator)
         m_navigator->Step(FrameRequest::Kind::Previous, fromSlider);
 }
 
-void Tfrm_Preview::SeekTo(qint64 target) {
+void PreviewWindow::SeekTo(qint64 target) {
     if (m_navigator)
         m_lastJump = m_navigator->SeekTo(target);
 }
 
-void Tfrm_Preview::ScrubTo(qint64 target) {
+void PreviewWindow::ScrubTo(qint64 target) {
     if (!m_navigator)
         return;
     m_lastJump = m_navigator->KeyFrameAt(target);
     m_scrubbed = true;
-    tmr_Scrub.start();
+    m_scrubTimer.start();
 }
 
-void Tfrm_Preview::tmr_ScrubTimer() {
-    tmr_Scrub.stop();
-    if (!m_scrubbed || !TrackBar1->isEnabled())
+void PreviewWindow::ScrubRested() {
+    m_scrubTimer.stop();
+    if (!m_scrubbed || !m_slider->isEnabled())
         return;
     // The rest counts from the key frame on screen: an exact jump now would cancel it.
-    if (TrackBar1->isSliderDown() && m_navigator && m_navigator->Busy()) {
-        tmr_Scrub.start();
+    if (m_slider->isSliderDown() && m_navigator && m_navigator->Busy()) {
+        m_scrubTimer.start();
         return;
     }
     m_scrubbed = false;
-    SeekTo(SliderTargetTime(TrackBar1->value(), TrackBar1->maximum(), FDuration));
+    SeekTo(SliderTargetTime(m_slider->value(), m_slider->maximum(), m_duration));
 }
 
-void Tfrm_Preview::FrameArrived(const PreviewFrame& frame) {
+void PreviewWindow::FrameArrived(const PreviewFrame& frame) {
     // A later jump of the slider made this answer moot; the jump's own answer follows.
     if (frame.serial < m_lastJump || !frame.decoded || m_closed)
         return;
     // An answer to the slider is shown as the slider's own handler would show it: without
     // moving the slider.
-    const bool wasChanging = FChanging;
+    const bool wasChanging = m_changing;
     if (frame.fromSlider)
-        FChanging = true;
+        m_changing = true;
     ShowFrame(frame);
-    FChanging = wasChanging;
+    m_changing = wasChanging;
 }
 
-void Tfrm_Preview::ShowFrame(const PreviewFrame& frame) {
-    FCurrentPTS = frame.pts == NoTimeValue ? 0 : frame.pts;
-    lblPTS->setText(FormatPTS(FCurrentPTS));
+void PreviewWindow::ShowFrame(const PreviewFrame& frame) {
+    m_currentPts = frame.pts == NoTimeValue ? 0 : frame.pts;
+    m_timeLabel->setText(FormatPTS(m_currentPts));
     // Not while the user holds the thumb either: it must not jump from under the pointer.
-    if (!FChanging && !TrackBar1->isSliderDown() && FDuration > 0) {
-        FChanging = true;
-        TrackBar1->setValue(SliderPositionForTime(TrackBar1->maximum(), FCurrentPTS, FDuration));
-        FChanging = false;
+    if (!m_changing && !m_slider->isSliderDown() && m_duration > 0) {
+        m_changing = true;
+        m_slider->setValue(SliderPositionForTime(m_slider->maximum(), m_currentPts, m_duration));
+        m_changing = false;
     }
     if (frame.copied) {
         const QImage picture = ToImage(frame.picture);
         // A frame of another size fits another rectangle: the old margins go.
-        if (picture.size() != FBitmap.size())
-            Image1->Picture().fill(Qt::black);
-        FBitmap = picture;
-        DrawFitted(Image1->Picture(), FBitmap);
+        if (picture.size() != m_frame.size())
+            m_picture->Picture().fill(Qt::black);
+        m_frame = picture;
+        DrawFitted(m_picture->Picture(), m_frame);
     }
     Q_EMIT FrameShown();
 }
 
-void Tfrm_Preview::DrawFitted(QImage& canvas, const QImage& bitmap) {
+void PreviewWindow::DrawFitted(QImage& canvas, const QImage& bitmap) {
     if (static_cast<qint64>(bitmap.width()) * bitmap.height() == 0 || canvas.isNull())
         return;
     const PixelRect fitted =
@@ -486,62 +492,54 @@ void Tfrm_Preview::DrawFitted(QImage& canvas, const QImage& bitmap) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(fitted.left, fitted.top, fitted.width(), fitted.height()), bitmap);
     painter.end();
-    Image1->update();
+    m_picture->update();
 }
 
-void Tfrm_Preview::TrackBar1Change() {
-    if (FChanging || !TrackBar1->isEnabled() || m_videoStreams == 0)
+void PreviewWindow::SliderMoved() {
+    if (m_changing || !m_slider->isEnabled() || m_videoStreams == 0)
         return;
-    const int position = TrackBar1->value();
-    if (position == FLastPosition)
+    const int position = m_slider->value();
+    if (position == m_lastPosition)
         return;
-    FChanging = true;
-    const qint64 target = SliderTargetTime(position, TrackBar1->maximum(), FDuration);
-    if (position == FLastPosition + 1 && !m_scrubbed)
+    m_changing = true;
+    const qint64 target = SliderTargetTime(position, m_slider->maximum(), m_duration);
+    if (position == m_lastPosition + 1 && !m_scrubbed)
         NextFrame(true);
-    else if (position == FLastPosition - 1 && !m_scrubbed)
+    else if (position == m_lastPosition - 1 && !m_scrubbed)
         PreviousFrame(true);
-    else if (TrackBar1->isSliderDown())
+    else if (m_slider->isSliderDown())
         ScrubTo(target);
     else {
         m_scrubbed = false;
         SeekTo(target);
     }
-    FLastPosition = TrackBar1->value();
-    FChanging = false;
+    m_lastPosition = m_slider->value();
+    m_changing = false;
 }
 
-void Tfrm_Preview::btn_FirstClick() {
+void PreviewWindow::PreviousKeyFrame() {
     if (m_navigator)
         m_navigator->Step(FrameRequest::Kind::PreviousKey, false);
 }
 
-void Tfrm_Preview::btn_PreviousClick() {
-    PreviousFrame();
-}
-
-void Tfrm_Preview::btn_NextClick() {
-    NextFrame();
-}
-
-void Tfrm_Preview::btn_LastClick() {
+void PreviewWindow::NextKeyFrame() {
     if (m_navigator)
         m_navigator->Step(FrameRequest::Kind::NextKey, false);
 }
 
-void Tfrm_Preview::FormResize() {
-    SetupTrackBar();
-    Image1->Picture() = QImage(Image1->size(), QImage::Format_RGB32);
-    Image1->Picture().fill(Qt::black);
-    if (FBitmap.width() != 0)
-        DrawFitted(Image1->Picture(), FBitmap);
+void PreviewWindow::PictureResized() {
+    FitSlider();
+    m_picture->Picture() = QImage(m_picture->size(), QImage::Format_RGB32);
+    m_picture->Picture().fill(Qt::black);
+    if (m_frame.width() != 0)
+        DrawFitted(m_picture->Picture(), m_frame);
     else if (!Busy()) // a frame on its way will be drawn when it comes
         ResetView();
-    Image1->update();
+    m_picture->update();
 }
 
-void Tfrm_Preview::Image1Click() {
-    if (FBitmap.width() == 0 || FBitmap.height() == 0)
+void PreviewWindow::ShowActualSize() {
+    if (m_frame.width() == 0 || m_frame.height() == 0)
         return;
     QDialog window(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -553,32 +551,32 @@ void Tfrm_Preview::Image1Click() {
     closer->setDefault(true);
     connect(closer, &QPushButton::clicked, &window, &QDialog::reject);
     auto* image = new QLabel(&window);
-    image->setPixmap(QPixmap::fromImage(FBitmap));
-    image->setGeometry(0, 0, FBitmap.width(), FBitmap.height());
+    image->setPixmap(QPixmap::fromImage(m_frame));
+    image->setGeometry(0, 0, m_frame.width(), m_frame.height());
     new ClickCloser(&window, image);
     window.setWindowTitle(QStringLiteral("%1x%2 @ %3")
-                              .arg(FBitmap.width())
-                              .arg(FBitmap.height())
-                              .arg(FormatPTS(FCurrentPTS)));
-    window.setFixedSize(FBitmap.size());
+                              .arg(m_frame.width())
+                              .arg(m_frame.height())
+                              .arg(FormatPTS(m_currentPts)));
+    window.setFixedSize(m_frame.size());
     if (const QScreen* screen = window.screen())
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.exec();
 }
 
-void Tfrm_Preview::SaveImageAs1Click() {
+void PreviewWindow::SaveImageAs() {
     const QString proposed = QFileInfo(windowTitle()).completeBaseName();
-    if (FBitmap.width() == 0)
+    if (m_frame.width() == 0)
         return;
-    SavePictureDialog1->selectFile(proposed);
-    if (SavePictureDialog1->exec() != QDialog::Accepted)
+    m_saveDialog->selectFile(proposed);
+    if (m_saveDialog->exec() != QDialog::Accepted)
         return;
-    const QStringList chosen = SavePictureDialog1->selectedFiles();
+    const QStringList chosen = m_saveDialog->selectedFiles();
     if (chosen.isEmpty())
         return;
     const QString name = chosen.constFirst();
     const int type = static_cast<int>(
-        SavePictureDialog1->nameFilters().indexOf(SavePictureDialog1->selectedNameFilter()));
+        m_saveDialog->nameFilters().indexOf(m_saveDialog->selectedNameFilter()));
     const QByteArray chosenFormat = QByteArray(
         FramePictureTypes().value(qMax(0, type), FramePictureTypes().constFirst()).format);
     // The file keeps exactly the chosen name, and its content is what the name says.
@@ -594,7 +592,7 @@ void Tfrm_Preview::SaveImageAs1Click() {
         writer.setProgressiveScanWrite(false);
     }
     QString error;
-    if (!writer.write(FBitmap))
+    if (!writer.write(m_frame))
         error = writer.errorString() + QLatin1Char('\r') + name;
     else if (!SaveFileSafely(name, picture.data(), &error))
         error = CannotCreateFileText(name, error);
@@ -605,22 +603,22 @@ void Tfrm_Preview::SaveImageAs1Click() {
                                      MessageBoxes::Icon::Error);
 }
 
-void Tfrm_Preview::FormCloseQuery() {
+void PreviewWindow::StopDecoding() {
     if (m_closed)
         return;
     m_closed = true;
-    Timer1.stop();
-    FBitmap = QImage();
+    m_openTimer.stop();
+    m_frame = QImage();
     if (m_navigator)
         m_navigator->Stop(); // waits for the frame on its way to give up, then closes the file
 }
 
-void Tfrm_Preview::closeEvent(QCloseEvent* event) {
-    FormCloseQuery();
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+    StopDecoding();
     QDialog::closeEvent(event);
 }
 
-void Tfrm_Preview::done(int result) {
-    FormCloseQuery();
+void PreviewWindow::done(int result) {
+    StopDecoding();
     QDialog::done(result);
 }
