@@ -7,9 +7,8 @@
 #include "filelist/FileListModel.h"
 #include "jobs/OutputFolder.h"
 #include "jobs/RunOutcome.h"
-#include "jobs/unit_Audio.h"
+#include "jobs/RunWindow.h"
 #include "jobs/unit_Command.h"
-#include "jobs/unit_Video.h"
 #include "profiles/Catalogue.h"
 
 #include <QAction>
@@ -224,20 +223,10 @@ void Tfrm_Main::StartRun(bool extractAudio, const QString& folder) {
     launch.darkTheme = Darktheme1->isChecked();
     launch.darkTextColor = btn_Convert->palette().color(QPalette::ButtonText);
 
-    RunWindow* window = nullptr;
-    if (extractAudio) {
-        frm_Audio = new Tfrm_Audio(this, std::move(launch));
-        window = frm_Audio;
-    } else {
-        frm_Video = new Tfrm_Video(this, std::move(launch));
-        window = frm_Video;
-    }
-    window->str_OutputPath = folder;
-    window->DroppedBeforeRun = std::exchange(CommandLineDropped, {});
-    window->exec();
-    delete window;
-    frm_Audio = nullptr;
-    frm_Video = nullptr;
+    RunWindow run(this, extractAudio ? RunKind::Audio : RunKind::Video, std::move(launch));
+    run.str_OutputPath = folder;
+    run.DroppedBeforeRun = std::exchange(CommandLineDropped, {});
+    run.exec();
 }
 
 void Tfrm_Main::btn_ConvertClick() {

@@ -2,8 +2,6 @@
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
 #include "jobs/RunWindow.h"
-#include "jobs/unit_Audio.h"
-#include "jobs/unit_Video.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
 #include "support/FakeDesktopServices.h"
@@ -120,12 +118,6 @@ QString FormatOf(const QString& path) {
 QByteArray Bytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-std::unique_ptr<RunWindow> OpenRunWindow(RunKind kind, RunLaunch launch) {
-    if (kind == RunKind::Audio)
-        return std::make_unique<Tfrm_Audio>(nullptr, std::move(launch));
-    return std::make_unique<Tfrm_Video>(nullptr, std::move(launch));
 }
 
 class Runs : public ::testing::Test {
@@ -332,13 +324,13 @@ TEST(RunsOfEachKind, HaveTheirOwnNameCaptionAndSize) {
         launch.files.push_back({QStringLiteral("a.mp4"), QStringLiteral("/nowhere/a.mp4"),
                                 QString(), 1000000});
         // Not shown: the run starts only when the window is.
-        std::unique_ptr<RunWindow> window = OpenRunWindow(c.kind, std::move(launch));
-        EXPECT_EQ(window->objectName(), QLatin1String(c.objectName));
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Saving..."));
-        EXPECT_EQ(window->lbl_File->text(), QLatin1String(c.fileCaption));
-        EXPECT_EQ(window->size(), c.size);
-        EXPECT_EQ(window->btn_Pause->x(), c.pauseX);
-        EXPECT_EQ(window->btn_Close->x(), c.pauseX + 2 * 81);
+        RunWindow window(nullptr, c.kind, std::move(launch));
+        EXPECT_EQ(window.objectName(), QLatin1String(c.objectName));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Saving..."));
+        EXPECT_EQ(window.lbl_File->text(), QLatin1String(c.fileCaption));
+        EXPECT_EQ(window.size(), c.size);
+        EXPECT_EQ(window.btn_Pause->x(), c.pauseX);
+        EXPECT_EQ(window.btn_Close->x(), c.pauseX + 2 * 81);
     }
 }
 
