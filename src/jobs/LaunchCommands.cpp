@@ -8,7 +8,7 @@
 #include "jobs/OutputFolder.h"
 #include "jobs/RunOutcome.h"
 #include "jobs/RunWindow.h"
-#include "jobs/unit_Command.h"
+#include "jobs/TypedCommandDialog.h"
 #include "profiles/Catalogue.h"
 
 #include <QAction>
@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <utility>
@@ -255,10 +256,13 @@ void Tfrm_Main::btn_CommandClick() {
         return;
     str_Options.clear();
     m_builtOptions = BuiltOptions::Typed;
-    frm_Command = new Tfrm_Command(this);
-    frm_Command->exec();
-    delete frm_Command;
-    frm_Command = nullptr;
+    if (const auto typed =
+            TypedCommandDialog::Ask(this, str_Options, cb_VideoFormat->currentIndex())) {
+        str_Options = typed->options;
+        // The encoder lists keep the previous container's entries until the user picks one.
+        const QSignalBlocker quiet(cb_VideoFormat);
+        cb_VideoFormat->setCurrentIndex(typed->format);
+    }
     QString folder;
     if (str_Options.isEmpty() || !SettleOutputFolder(false, folder))
         return;

@@ -2,6 +2,7 @@
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
 #include "jobs/RunWindow.h"
+#include "jobs/TypedCommandDialog.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
 #include "support/FakeDesktopServices.h"
@@ -332,6 +333,24 @@ TEST(RunsOfEachKind, HaveTheirOwnNameCaptionAndSize) {
         EXPECT_EQ(window.btn_Pause->x(), c.pauseX);
         EXPECT_EQ(window.btn_Close->x(), c.pauseX + 2 * 81);
     }
+}
+
+// The dialog starts from the text and container it is given and hands back what the user
+// made of them.
+TEST(TypedCommand, HandsBackTheTypedTextAndTheContainer) {
+    TypedCommandDialog dialog(nullptr, QStringLiteral("-c:v mpeg4"), 1);
+    auto* text = dialog.findChild<QLineEdit*>(QStringLiteral("txt_Command"));
+    auto* formats = dialog.findChild<QComboBox*>(QStringLiteral("cb_VideoFormat"));
+    ASSERT_TRUE(text && formats);
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("frm_Command"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("FFMPEG Command"));
+    EXPECT_EQ(text->text(), QStringLiteral("-c:v mpeg4"));
+    EXPECT_EQ(formats->currentIndex(), 1);
+    text->setText(QStringLiteral("  -c:v libx264 -crf 30 "));
+    formats->setCurrentIndex(3);
+    const TypedCommand typed = dialog.Typed();
+    EXPECT_EQ(typed.options, QStringLiteral("  -c:v libx264 -crf 30 ")) << "exactly as typed";
+    EXPECT_EQ(typed.format, 3);
 }
 
 // Cancel starts nothing and leaves the container the main window had.
