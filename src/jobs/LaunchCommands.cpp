@@ -7,9 +7,8 @@
 #include "filelist/FileListModel.h"
 #include "jobs/OutputFolder.h"
 #include "jobs/RunOutcome.h"
-#include "jobs/unit_Audio.h"
-#include "jobs/unit_Command.h"
-#include "jobs/unit_Video.h"
+#include "jobs/RunWindow.h"
+#include "jobs/TypedCommandDialog.h"
 #include "profiles/Catalogue.h"
 
 #include <QAction>
@@ -19,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <utility>
@@ -224,20 +224,10 @@ void Tfrm_Main::StartRun(bool extractAudio, const QString& folder) {
     launch.darkTheme = Darktheme1->isChecked();
     launch.darkTextColor = btn_Convert->palette().color(QPalette::ButtonText);
 
-    RunWindow* window = nullptr;
-    if (extractAudio) {
-        frm_Audio = new Tfrm_Audio(this, std::move(launch));
-        window = frm_Audio;
-    } else {
-        frm_Video = new Tfrm_Video(this, std::move(launch));
-        window = frm_Video;
-    }
-    window->str_OutputPath = folder;
-    window->DroppedBeforeRun = std::exchange(CommandLineDropped, {});
-    window->exec();
-    delete window;
-    frm_Audio = nullptr;
-    frm_Video = nullptr;
+    RunWindow run(this, extractAudio ? RunKind::Audio : RunKind::Video, std::move(launch));
+    run.str_OutputPath = folder;
+    run.DroppedBeforeRun = std::exchange(CommandLineDropped, {});
+    run.exec();
 }
 
 void Tfrm_Main::btn_ConvertClick() {
@@ -266,10 +256,13 @@ void Tfrm_Main::btn_CommandClick() {
         return;
     str_Options.clear();
     m_builtOptions = BuiltOptions::Typed;
-    frm_Command = new Tfrm_Command(this);
-    frm_Command->exec();
-    delete frm_Command;
-    frm_Command = nullptr;
+    if (const auto typed =
+            TypedCommandDialog::Ask(this, str_Options, cb_VideoFormat->currentIndex())) {
+        str_Options = typed->options;
+        // The encoder lists keep the previous container's entries until the user picks one.
+        const QSignalBlocker quiet(cb_VideoFormat);
+        cb_VideoFormat->setCurrentIndex(typed->format);
+    }
     QString folder;
     if (str_Options.isEmpty() || !SettleOutputFolder(false, folder))
         return;

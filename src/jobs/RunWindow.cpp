@@ -45,6 +45,24 @@ QLabel* MakeRightLabel(QWidget* parent, const char* name, int rightEdge, int y) 
     return label;
 }
 
+// What differs between the conversion and the extraction window.
+struct KindLayout {
+    const char* objectName;
+    QSize clientSize;
+    int rightEdge; // of the percent and size labels
+    int barWidth;
+    QMargins logMargins;
+    int pauseX; // Stop and Close follow 81 px apart
+    const char* fileCaption;
+};
+
+KindLayout LayoutOf(RunKind kind) {
+    if (kind == RunKind::Audio)
+        return {"frm_Audio", QSize(478, 374), 468, 461, QMargins(2, 4, 2, 0), 228,
+                "Saving audio..."};
+    return {"frm_Video", QSize(494, 405), 483, 480, QMargins(4, 4, 4, 0), 244, "Saving video..."};
+}
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int x) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
@@ -53,8 +71,10 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 }
 } // namespace
 
-RunWindow::RunWindow(QWidget* owner, RunKind kind, const RunWindowLayout& layout, RunLaunch launch)
+RunWindow::RunWindow(QWidget* owner, RunKind kind, RunLaunch launch)
     : QDialog(owner), m_launch(std::move(launch)) {
+    const KindLayout layout = LayoutOf(kind);
+    setObjectName(QLatin1String(layout.objectName));
     m_launch.settings.kind = kind;
     setWindowTitle(QStringLiteral("Saving..."));
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
@@ -67,7 +87,7 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, const RunWindowLayout& layout
     pnl_Main = new QWidget(this);
     pnl_Main->setObjectName(QStringLiteral("pnl_Main"));
     pnl_Main->setFixedHeight(TopPanelHeight);
-    lbl_File = MakeLabel(pnl_Main, "lbl_File", layout.fileCaption, 8, 12);
+    lbl_File = MakeLabel(pnl_Main, "lbl_File", QLatin1String(layout.fileCaption), 8, 12);
     lbl_File->resize(layout.rightEdge - 8 - 60, lbl_File->height());
     lbl_Percent = MakeRightLabel(pnl_Main, "lbl_Percent", layout.rightEdge, 12);
     lbl_Percent->setFixedWidth(56);

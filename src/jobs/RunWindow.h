@@ -45,22 +45,13 @@ struct RunLaunch {
     QColor darkTextColor; // the log's black under the dark theme
 };
 
-// What differs between the conversion and the extraction window.
-struct RunWindowLayout {
-    QSize clientSize;
-    int rightEdge; // of the percent and size labels
-    int barWidth;
-    QMargins logMargins;
-    int pauseX; // Stop and Close follow 81 px apart
-    QString fileCaption;
-};
-
-// The window of a run over the listed files. The run itself is a RunMachine; this window
-// shows what it decides and passes the buttons on.
+// The window of a run over the listed files: a conversion into the chosen container
+// ("frm_Video") or the extraction of their audio in the chosen audio format ("frm_Audio").
+// The run itself is a RunMachine; this window shows what it decides and passes the buttons on.
 class RunWindow : public QDialog, public RunView {
     Q_OBJECT
 public:
-    RunWindow(QWidget* owner, RunKind kind, const RunWindowLayout& layout, RunLaunch launch);
+    RunWindow(QWidget* owner, RunKind kind, RunLaunch launch);
     ~RunWindow() override;
 
     // Set by the launch before the window is shown: empty, or a folder ending with '/'.

@@ -1,9 +1,8 @@
 #include "app/unit_Main.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
-#include "jobs/unit_Audio.h"
-#include "jobs/unit_Command.h"
-#include "jobs/unit_Video.h"
+#include "jobs/RunWindow.h"
+#include "jobs/TypedCommandDialog.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
 #include "support/FakeDesktopServices.h"
@@ -16,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,19 +41,58 @@ void WhileModal(std::function<bool()> step) {
     timer->start();
 }
 
-// Closes the run window once its run has ended; returns its log.
-QStringList* CloseRunWhenEnded() {
+// The modal window open now, when it is the one named `name` and a `Window`.
+template <typename Window = QWidget>
+Window* OpenWindow(const char* name) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->objectName() != QLatin1String(name))
+        return nullptr;
+    return qobject_cast<Window*>(modal);
+}
+
+// Closes the run window once its run has ended; returns its log. `windowName` gets the
+// window's objectName.
+QStringList* CloseRunWhenEnded(QString* windowName = nullptr) {
     auto* log = new QStringList();
-    WhileModal([log] {
-        RunWindow* window =
-            frm_Video ? static_cast<RunWindow*>(frm_Video) : static_cast<RunWindow*>(frm_Audio);
+    WhileModal([log, windowName] {
+        auto* window = qobject_cast<RunWindow*>(QApplication::activeModalWidget());
         if (!window || !window->Run() || !window->Run()->Ended())
             return false;
         *log = window->Run()->LogLines();
+        if (windowName)
+            *windowName = window->objectName();
         window->btn_Close->click();
         return true;
     });
     return log;
+}
+
+// Answers the "FFMPEG Command" dialog once it opens: types `options`, picks `format` when
+// one is given, and presses `button`.
+void TypeCommandWhenAsked(const QString& options, const QString& format = QString(),
+                          const QString& button = QStringLiteral("OK")) {
+    WhileModal([options, format, button] {
+        QWidget* dialog = OpenWindow("frm_Command");
+        if (!dialog)
+            return false;
+        auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("txt_Command"));
+        auto* formats = dialog->findChild<QComboBox*>(QStringLiteral("cb_VideoFormat"));
+        QPushButton* pressed = nullptr;
+        for (QPushButton* candidate : dialog->findChildren<QPushButton*>())
+            if (candidate->text() == button)
+                pressed = candidate;
+        if (!text || !formats || !pressed) {
+            ADD_FAILURE() << "the command dialog lacks its line, its format box or "
+                          << button.toStdString();
+            dialog->close();
+            return true;
+        }
+        text->setText(options);
+        if (!format.isEmpty())
+            formats->setCurrentIndex(formats->findText(format));
+        pressed->click();
+        return true;
+    });
 }
 
 class TaskbarSpy : public TaskbarProgress {
@@ -147,14 +186,15 @@ TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
     bool offered = false;
     bool closed = false;
     WhileModal([&] {
-        if (!frm_Video || !frm_Video->Run() || !frm_Video->Run()->Ended())
+        auto* run = OpenWindow<RunWindow>("frm_Video");
+        if (!run || !run->Run() || !run->Run()->Ended())
             return false;
-        log = frm_Video->Run()->LogLines();
-        caption = frm_Video->windowTitle();
-        offered = frm_Video->btn_Open->isVisible();
-        frm_Video->btn_Open->click();
+        log = run->Run()->LogLines();
+        caption = run->windowTitle();
+        offered = run->btn_Open->isVisible();
+        run->btn_Open->click();
         // Esc closes a finished run like its Close button, taskbar and all.
-        QTest::keyClick(frm_Video, Qt::Key_Escape);
+        QTest::keyClick(run, Qt::Key_Escape);
         closed = true;
         return true;
     });
@@ -185,10 +225,11 @@ TEST_F(Runs, TheEndIsAnnouncedWhenTheRunWindowIsNotActive) {
     window->cb_VideoFormatChange();
     QStringList* log = CloseRunWhenEnded();
     WhileModal([] {
-        if (!frm_Video || !frm_Video->isVisible())
+        auto* run = OpenWindow<RunWindow>("frm_Video");
+        if (!run || !run->isVisible())
             return false;
         // A window the modal run does not block, made the active one; it goes with the run.
-        auto* elsewhere = new QWidget(frm_Video, Qt::Window);
+        auto* elsewhere = new QWidget(run, Qt::Window);
         elsewhere->show();
         elsewhere->activateWindow();
         return true;
@@ -204,8 +245,10 @@ TEST_F(Runs, ExtractAudioInEveryFormat) {
     const QStringList formats = {"mp3", "wav", "ogg", "flac", "wma"};
     for (int position = 0; position < formats.size(); ++position) {
         window->cb_AudioFormat->setCurrentIndex(position);
-        QStringList* log = CloseRunWhenEnded();
+        QString runWindow;
+        QStringList* log = CloseRunWhenEnded(&runWindow);
         window->btn_ExtractClick();
+        EXPECT_EQ(runWindow, QStringLiteral("frm_Audio"));
         for (const char* stem : {"one/first clip.", "two/Zweite \"Datei\"."}) {
             const QString output = W(stem) + formats[position];
             EXPECT_TRUE(QFile::exists(output)) << output.toStdString() << "\n"
@@ -222,15 +265,7 @@ TEST_F(Runs, OverwriteQuestionAndAFailedJobNeverCostTheOldFile) {
     const QString existing = W("one/first clip.mkv");
     ASSERT_TRUE(Fixtures::WriteBytes(existing, "the user's old file"));
     // Typed command that ffmpeg rejects, into MKV; the user agrees to replace the old file.
-    WhileModal([this] {
-        if (!frm_Command)
-            return false;
-        frm_Command->txt_Command->setText(QStringLiteral("-c:v no_such_encoder"));
-        frm_Command->cb_VideoFormat->setCurrentIndex(
-            frm_Command->cb_VideoFormat->findText(QStringLiteral("MKV")));
-        frm_Command->Button1->click();
-        return true;
-    });
+    TypeCommandWhenAsked(QStringLiteral("-c:v no_such_encoder"), QStringLiteral("MKV"));
     boxes.answers = {true};
     QStringList* log = CloseRunWhenEnded();
     window->btn_CommandClick();
@@ -249,13 +284,7 @@ TEST_F(Runs, OverwriteQuestionAndAFailedJobNeverCostTheOldFile) {
     delete log;
 
     // Exactly the typed text, and the answer No skips.
-    WhileModal([] {
-        if (!frm_Command)
-            return false;
-        frm_Command->txt_Command->setText(QStringLiteral("-c:v mpeg4"));
-        frm_Command->Button1->click();
-        return true;
-    });
+    TypeCommandWhenAsked(QStringLiteral("-c:v mpeg4"));
     boxes.answers = {false};
     log = CloseRunWhenEnded();
     window->btn_CommandClick();
@@ -266,19 +295,84 @@ TEST_F(Runs, OverwriteQuestionAndAFailedJobNeverCostTheOldFile) {
     delete log;
 
     // Yes with a job that succeeds: the old file is replaced by the conversion.
-    WhileModal([] {
-        if (!frm_Command)
-            return false;
-        frm_Command->txt_Command->setText(QStringLiteral("-c:v mpeg4"));
-        frm_Command->Button1->click();
-        return true;
-    });
+    TypeCommandWhenAsked(QStringLiteral("-c:v mpeg4"));
     boxes.answers = {true, false};
     log = CloseRunWhenEnded();
     window->btn_CommandClick();
     FFDecoder decoder;
     EXPECT_TRUE(decoder.LoadFile(existing));
     delete log;
+}
+
+// The conversion and the extraction window differ only in their name, caption and size.
+TEST(RunsOfEachKind, HaveTheirOwnNameCaptionAndSize) {
+    struct Case {
+        RunKind kind;
+        const char* objectName;
+        const char* fileCaption;
+        QSize size;
+        int pauseX;
+    };
+    const Case cases[] = {
+        {RunKind::Video, "frm_Video", "Saving video...", QSize(494, 405), 244},
+        {RunKind::Audio, "frm_Audio", "Saving audio...", QSize(478, 374), 228},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.objectName);
+        RunLaunch launch;
+        launch.services.encoderFactory = [] { return std::make_unique<FFEncoder>(); };
+        launch.services.decoderFactory = &FFDecoder::Create;
+        launch.files.push_back({QStringLiteral("a.mp4"), QStringLiteral("/nowhere/a.mp4"),
+                                QString(), 1000000});
+        // Not shown: the run starts only when the window is.
+        RunWindow window(nullptr, c.kind, std::move(launch));
+        EXPECT_EQ(window.objectName(), QLatin1String(c.objectName));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Saving..."));
+        EXPECT_EQ(window.lbl_File->text(), QLatin1String(c.fileCaption));
+        EXPECT_EQ(window.size(), c.size);
+        EXPECT_EQ(window.btn_Pause->x(), c.pauseX);
+        EXPECT_EQ(window.btn_Close->x(), c.pauseX + 2 * 81);
+    }
+}
+
+// The dialog starts from the text and container it is given and hands back what the user
+// made of them.
+TEST(TypedCommand, HandsBackTheTypedTextAndTheContainer) {
+    TypedCommandDialog dialog(nullptr, QStringLiteral("-c:v mpeg4"), 1);
+    auto* text = dialog.findChild<QLineEdit*>(QStringLiteral("txt_Command"));
+    auto* formats = dialog.findChild<QComboBox*>(QStringLiteral("cb_VideoFormat"));
+    ASSERT_TRUE(text && formats);
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("frm_Command"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("FFMPEG Command"));
+    EXPECT_EQ(text->text(), QStringLiteral("-c:v mpeg4"));
+    EXPECT_EQ(formats->currentIndex(), 1);
+    text->setText(QStringLiteral("  -c:v libx264 -crf 30 "));
+    formats->setCurrentIndex(3);
+    const TypedCommand typed = dialog.Typed();
+    EXPECT_EQ(typed.options, QStringLiteral("  -c:v libx264 -crf 30 ")) << "exactly as typed";
+    EXPECT_EQ(typed.format, 3);
+}
+
+// Cancel starts nothing and leaves the container the main window had.
+TEST_F(Runs, ACancelledCommandStartsNoRun) {
+    window->cb_VideoFormat->setCurrentIndex(
+        window->cb_VideoFormat->findText(QStringLiteral("MKV")));
+    window->cb_VideoFormatChange();
+    TypeCommandWhenAsked(QStringLiteral("-c:v mpeg4"), QStringLiteral("AVI"),
+                         QStringLiteral("Cancel"));
+    bool runOpened = false;
+    QTimer watch; // ends with the test, unlike WhileModal's, which waits for a window
+    QObject::connect(&watch, &QTimer::timeout, [&runOpened] {
+        auto* run = qobject_cast<RunWindow*>(QApplication::activeModalWidget());
+        runOpened = runOpened || run;
+        if (run && run->Run() && run->Run()->Ended())
+            run->close();
+    });
+    watch.start(20);
+    window->btn_CommandClick();
+    EXPECT_FALSE(runOpened);
+    EXPECT_EQ(window->cb_VideoFormat->currentText(), QStringLiteral("MKV"));
+    EXPECT_FALSE(QFile::exists(W("one/first clip.mkv")));
 }
 
 // The "Threads" box is the number of files converted at the same time.
@@ -289,9 +383,10 @@ TEST_F(Runs, TheThreadsBoxConvertsThatManyFilesAtOnce) {
     window->cb_VideoFormatChange();
     bool listed = false;
     WhileModal([&listed] {
-        if (!frm_Video || !frm_Video->Run())
+        auto* run = OpenWindow<RunWindow>("frm_Video");
+        if (!run || !run->Run())
             return false;
-        listed = frm_Video->lw_Running->isVisible() && frm_Video->Run()->FilesAtOnce() == 2;
+        listed = run->lw_Running->isVisible() && run->Run()->FilesAtOnce() == 2;
         return true;
     });
     QStringList* log = CloseRunWhenEnded();

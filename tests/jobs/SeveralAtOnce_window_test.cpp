@@ -1,5 +1,5 @@
 #include "common/LogPane.h"
-#include "jobs/unit_Video.h"
+#include "jobs/RunWindow.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
 #include "support/FakeMedia.h"
@@ -53,7 +53,7 @@ protected:
         return files;
     }
 
-    static QStringList FileLines(const Tfrm_Video& window) {
+    static QStringList FileLines(const RunWindow& window) {
         return window.log_Main->toPlainText()
             .split(QLatin1Char('\n'))
             .filter(QRegularExpression(QStringLiteral("^File #")));
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(SeveralAtOnce, TheWindowListsTheRunningFilesAndWritesTheBlocksInOrder) {
     AddFiles(7);
-    Tfrm_Video window(nullptr, launch);
+    RunWindow window(nullptr, RunKind::Video, launch);
     window.show();
     ASSERT_EQ(made.size(), 3u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return made[2]->running; }, WaitMs));
@@ -114,7 +114,7 @@ TEST_F(SeveralAtOnce, TheWindowListsTheRunningFilesAndWritesTheBlocksInOrder) {
 
 TEST_F(SeveralAtOnce, StopReachesEveryRunningFile) {
     AddFiles(5);
-    Tfrm_Video window(nullptr, launch);
+    RunWindow window(nullptr, RunKind::Video, launch);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == 3 && made[2]->running; }, WaitMs));
     ASSERT_TRUE(window.btn_Stop->isEnabled());
@@ -159,7 +159,7 @@ TEST_F(SeveralAtOnce, StopWithThreeRealConversionsLeavesNoConverterRunning) {
     launch.services.decoderFactory = &FFDecoder::Create;
     // Converted at the pace of playback, so all three are still running when Stop comes.
     launch.settings.options = QStringLiteral("-vf realtime -af arealtime");
-    Tfrm_Video window(nullptr, launch);
+    RunWindow window(nullptr, RunKind::Video, launch);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([] { return ConverterChildren() == 3; }, WaitMs));
     QTest::qWait(500);

@@ -30,7 +30,6 @@ still_to_move=(
   "jobs/LaunchCommands.cpp -> app"
   "jobs/LaunchCommands.cpp -> cli"
   "jobs/OutputPage.cpp -> app"
-  "jobs/unit_Command.cpp -> app"
   "profiles/SettingsPages.cpp -> app"
   "profiles/unit_Custom.cpp -> app"
   "profiles/unit_Effects.cpp -> app"
