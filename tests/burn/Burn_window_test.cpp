@@ -14,6 +14,8 @@
 #include "support/QtPrint.h"
 #include "support/TestServices.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -58,6 +60,32 @@ public:
 private:
     State* m_state;
 };
+
+// The open window of that objectName, or nullptr.
+template <typename Window>
+Window* OpenWindow(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String(name))
+            return qobject_cast<Window*>(widget);
+    }
+    return nullptr;
+}
+
+// The control of that objectName in window.
+template <typename Control>
+Control* Child(const QWidget& window, const char* name) {
+    auto* control = window.findChild<Control*>(QLatin1String(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+Tfrm_Burn* OpenBurnWindow() {
+    return OpenWindow<Tfrm_Burn>("frm_Burn");
+}
+
+Tfrm_BurnProcess* OpenBurningDialog() {
+    return OpenWindow<Tfrm_BurnProcess>("frm_BurnProcess");
+}
 
 // One line of the log with its colour; time stamps read "[t] ".
 struct LogLine {
@@ -120,33 +148,39 @@ protected:
         QTimer::singleShot(0, [&] {
             const bool settled = QTest::qWaitFor(
                 [] {
-                    return frm_Burn && !frm_Burn->tmr_Start.isActive() &&
-                           (frm_Burn->cb_WriteSpeed->count() > 0 || !frm_Burn->isVisible());
+                    const Tfrm_Burn* burn = OpenBurnWindow();
+                    return burn && (Child<QComboBox>(*burn, "cb_WriteSpeed")->count() > 0 ||
+                                    !burn->isVisible());
                 },
                 30000);
+            Tfrm_Burn* burn = OpenBurnWindow();
             if (!settled) {
                 ADD_FAILURE() << "the burn window did not become idle";
-                if (frm_Burn)
-                    frm_Burn->reject();
+                if (burn)
+                    burn->reject();
                 return;
             }
-            if (frm_Burn->isVisible())
-                steps(*frm_Burn);
-            log = LogOf(*frm_Burn);
-            if (frm_Burn->isVisible())
-                frm_Burn->Button1->click();
+            if (burn->isVisible())
+                steps(*burn);
+            log = LogOf(*burn);
+            if (burn->isVisible())
+                Child<QPushButton>(*burn, "Button1")->click();
         });
-        window->btn_BurnClick();
-        EXPECT_EQ(frm_Burn, nullptr);
+        TriggerBurn();
+        EXPECT_EQ(OpenBurnWindow(), nullptr);
         return log;
     }
+
+    // The main window's Burn disc command, as the menu gives it.
+    void TriggerBurn() { Child<QAction>(*window, "Burndisc1")->trigger(); }
 
     static QList<LogLine> LogOf(const Tfrm_Burn& burn) {
         static const QRegularExpression stamp(
             QStringLiteral("^\\[\\d{1,2}:\\d\\d:\\d\\d\\s[AP]M\\] "));
         QList<LogLine> lines;
-        const QStringList texts = burn.log_Main->Lines();
-        QTextBlock block = burn.log_Main->document()->begin();
+        const LogPane* pane = Child<LogPane>(burn, "log_Main");
+        const QStringList texts = pane->Lines();
+        QTextBlock block = pane->document()->begin();
         for (const QString& text : texts) {
             QString plain = text;
             plain.replace(stamp, QStringLiteral("[t] "));
@@ -209,24 +243,26 @@ TEST_F(BurnWindow, BurnsTheListToADiscImageThatReadsBackWhole) {
         QString label, percent, written;
         bool cancelEnabled = true;
     } atDone;
-    WhenReady([] { return frm_BurnProcess && frm_BurnProcess->bool_Done; },
+    WhenReady([] { return OpenBurningDialog() && OpenBurningDialog()->bool_Done; },
               [&atDone] {
-                  atDone = {frm_BurnProcess->lbl_Burn->text(), frm_BurnProcess->lbl_Percent->text(),
-                            frm_BurnProcess->lbl_Written->text(),
-                            frm_BurnProcess->btn_Cancel->isEnabled()};
+                  const Tfrm_BurnProcess& burning = *OpenBurningDialog();
+                  atDone = {Child<QLabel>(burning, "lbl_Burn")->text(),
+                            Child<QLabel>(burning, "lbl_Percent")->text(),
+                            Child<QLabel>(burning, "lbl_Written")->text(),
+                            Child<QPushButton>(burning, "btn_Cancel")->isEnabled()};
               });
 
     const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
         EXPECT_EQ(burn.windowTitle(), QStringLiteral("Burn Disc"));
-        EXPECT_EQ(burn.cb_Device_Burn->itemText(0),
+        EXPECT_EQ(Child<QComboBox>(burn, "cb_Device_Burn")->itemText(0),
                   QStringLiteral("stdio:") + image + QStringLiteral(": YOYODYNE WARP DRIVE"));
         // A file drive reports no speeds: the fixed list.
-        EXPECT_EQ(burn.cb_WriteSpeed->count(), 6);
-        EXPECT_EQ(burn.cb_WriteSpeed->currentText(), QStringLiteral("16x"));
+        EXPECT_EQ(Child<QComboBox>(burn, "cb_WriteSpeed")->count(), 6);
+        EXPECT_EQ(Child<QComboBox>(burn, "cb_WriteSpeed")->currentText(), QStringLiteral("16x"));
         EXPECT_FALSE(burn.sdk_NoDisc);
-        burn.txt_Label->setText(QStringLiteral("Holiday 2024"));
-        burn.chk_Eject->setChecked(false);
-        burn.btn_Burn->click();
+        Child<QLineEdit>(burn, "txt_Label")->setText(QStringLiteral("Holiday 2024"));
+        Child<QCheckBox>(burn, "chk_Eject")->setChecked(false);
+        Child<QPushButton>(burn, "btn_Burn")->click();
     });
 
     const QStringList texts = Texts(log);
@@ -303,18 +339,18 @@ TEST_F(BurnWindow, VerificationNamesTheFileThatDiffers) {
 
     QStringList unverified;
     const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
-        EXPECT_TRUE(burn.chk_Verify->isChecked());
-        EXPECT_EQ(burn.chk_Verify->text(), QStringLiteral("Verify written data"));
-        burn.chk_Verify->setChecked(false);
-        burn.btn_Burn->click();
+        EXPECT_TRUE(Child<QCheckBox>(burn, "chk_Verify")->isChecked());
+        EXPECT_EQ(Child<QCheckBox>(burn, "chk_Verify")->text(), QStringLiteral("Verify written data"));
+        Child<QCheckBox>(burn, "chk_Verify")->setChecked(false);
+        Child<QPushButton>(burn, "btn_Burn")->click();
         unverified = Texts(LogOf(burn));
-        burn.chk_Verify->setChecked(true);
+        Child<QCheckBox>(burn, "chk_Verify")->setChecked(true);
         QObject::connect(burn.Burner.get(), &DiscBurner::OnBurnDone, &burn,
                          [&](const QString& error) {
                              if (error.isEmpty())
                                  flipInSecond();
                          });
-        burn.btn_Burn->click();
+        Child<QPushButton>(burn, "btn_Burn")->click();
     });
 
     EXPECT_TRUE(unverified.filter(QStringLiteral("Verif")).isEmpty())
@@ -340,26 +376,31 @@ TEST_F(BurnWindow, WriteErrorAndCancelEndInARedLine) {
 
     const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
         // The first drive fails every write.
-        burn.btn_Burn->click();
+        Child<QPushButton>(burn, "btn_Burn")->click();
 
         // Plenty to write, so the burn is still running when it is cancelled.
         window->Files()->Clear();
         AddRow(QStringLiteral("long.ts"), MakeSparse(QStringLiteral("long.ts"), 3 * GiB));
-        burn.cb_Device_Burn->setCurrentIndex(1);
-        burn.cb_Device_BurnChange();
+        Child<QComboBox>(burn, "cb_Device_Burn")->setCurrentIndex(1);
+        // As a choice in the list does.
+        Q_EMIT Child<QComboBox>(burn, "cb_Device_Burn")->activated(1);
 
         // Esc while the cache fills.
         WhenReady(
             [] {
-                return frm_BurnProcess && frm_BurnProcess->isVisible() &&
-                       !frm_BurnProcess->tmr_Burn.isActive();
+                const Tfrm_BurnProcess* burning = OpenBurningDialog();
+                return burning && burning->isVisible() && !burning->tmr_Burn.isActive();
             },
-            [] { QTest::keyClick(frm_BurnProcess, Qt::Key_Escape); });
-        burn.btn_Burn->click();
+            [] { QTest::keyClick(OpenBurningDialog(), Qt::Key_Escape); });
+        Child<QPushButton>(burn, "btn_Burn")->click();
         // Cancel once the drive writes.
-        WhenReady([] { return frm_BurnProcess && frm_BurnProcess->prg_Extract->value() >= 1; },
-                  [] { frm_BurnProcess->btn_Cancel->click(); });
-        burn.btn_Burn->click();
+        WhenReady(
+            [] {
+                const Tfrm_BurnProcess* burning = OpenBurningDialog();
+                return burning && Child<QProgressBar>(*burning, "prg_Extract")->value() >= 1;
+            },
+            [] { Child<QPushButton>(*OpenBurningDialog(), "btn_Cancel")->click(); });
+        Child<QPushButton>(burn, "btn_Burn")->click();
     });
 
     const QStringList texts = Texts(log);
@@ -389,9 +430,9 @@ TEST_F(BurnWindow, DuplicateNameAsksBeforeBurningTheRest) {
 
     boxes.answers = {false, true};
     const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
-        burn.btn_Burn->click();
+        Child<QPushButton>(burn, "btn_Burn")->click();
         EXPECT_FALSE(QFile::exists(image));
-        burn.btn_Burn->click();
+        Child<QPushButton>(burn, "btn_Burn")->click();
     });
 
     const QString refused =
@@ -421,11 +462,11 @@ TEST_F(BurnWindow, EraseOnAFileDescriptorDriveAndRefusedWhenBlank) {
 
     boxes.answers = {false, true, true};
     const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
-        burn.btn_Erase_BurnClick(); // answered No: nothing happens
+        Child<QPushButton>(burn, "btn_Erase_Burn")->click(); // answered No: nothing happens
         EXPECT_EQ(QFileInfo(target).size(), 100000);
-        burn.btn_Erase_Burn->click();
+        Child<QPushButton>(burn, "btn_Erase_Burn")->click();
         EXPECT_EQ(QFileInfo(target).size(), 0);
-        burn.btn_Erase_Burn->click(); // now blank
+        Child<QPushButton>(burn, "btn_Erase_Burn")->click(); // now blank
     });
     ::close(fd);
 
@@ -460,13 +501,13 @@ TEST_F(BurnWindow, EscClosesOnlyTheIdleWindow) {
     UseDrives({QStringLiteral("stdio:") + dir.filePath(QStringLiteral("disc.iso"))});
     bool openDuringBurn = false;
     bool openAfterBurn = false;
-    WhenReady([] { return frm_BurnProcess && frm_BurnProcess->isVisible(); },
+    WhenReady([] { return OpenBurningDialog() && OpenBurningDialog()->isVisible(); },
               [&openDuringBurn] {
-                  frm_Burn->reject();
-                  openDuringBurn = frm_Burn->isVisible();
+                  OpenBurnWindow()->reject();
+                  openDuringBurn = OpenBurnWindow()->isVisible();
               });
     RunBurnWindow([&](Tfrm_Burn& burn) {
-        burn.btn_Burn->click();
+        Child<QPushButton>(burn, "btn_Burn")->click();
         openAfterBurn = burn.isVisible();
         QTest::keyClick(&burn, Qt::Key_Escape);
         EXPECT_FALSE(burn.isVisible());
@@ -515,9 +556,9 @@ TEST_F(BurnWindow, EmptyListOpensAddFilesFirst) {
         if (frm_AddFiles)
             frm_AddFiles->btn_CloseClick();
     });
-    window->btn_BurnClick();
+    TriggerBurn();
     EXPECT_TRUE(addFilesShown);
-    EXPECT_EQ(frm_Burn, nullptr);
+    EXPECT_EQ(OpenBurnWindow(), nullptr);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 } // namespace
