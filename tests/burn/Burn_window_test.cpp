@@ -1,9 +1,8 @@
 #include "app/unit_Main.h"
 #include "burn/DiscImageTools.h"
 #include "burn/FakeBurner.h"
-#include "burn/unit_Burn.h"
-#include "burn/unit_BurnProcess.h"
-#include "burn/unit_Erase.h"
+#include "burn/BurnWindow.h"
+#include "burn/BurningDialog.h"
 #include "common/LogPane.h"
 #include "filelist/FileListModel.h"
 #include "filelist/unit_AddFiles.h"
@@ -79,12 +78,13 @@ Control* Child(const QWidget& window, const char* name) {
     return control;
 }
 
-Tfrm_Burn* OpenBurnWindow() {
-    return OpenWindow<Tfrm_Burn>("frm_Burn");
+// The burn window (the fixture below takes its name, hence "::").
+::BurnWindow* OpenBurnWindow() {
+    return OpenWindow<::BurnWindow>("frm_Burn");
 }
 
-Tfrm_BurnProcess* OpenBurningDialog() {
-    return OpenWindow<Tfrm_BurnProcess>("frm_BurnProcess");
+BurningDialog* OpenBurningDialog() {
+    return OpenWindow<BurningDialog>("frm_BurnProcess");
 }
 
 // One line of the log with its colour; time stamps read "[t] ".
@@ -143,17 +143,17 @@ protected:
 
     // Runs the main window's Burn disc command; once the burn window is idle, steps run
     // and the window is closed with its Close button. Returns the log.
-    QList<LogLine> RunBurnWindow(const std::function<void(Tfrm_Burn&)>& steps) {
+    QList<LogLine> RunBurnWindow(const std::function<void(::BurnWindow&)>& steps) {
         QList<LogLine> log;
         QTimer::singleShot(0, [&] {
             const bool settled = QTest::qWaitFor(
                 [] {
-                    const Tfrm_Burn* burn = OpenBurnWindow();
+                    const ::BurnWindow* burn = OpenBurnWindow();
                     return burn && (Child<QComboBox>(*burn, "cb_WriteSpeed")->count() > 0 ||
                                     !burn->isVisible());
                 },
                 30000);
-            Tfrm_Burn* burn = OpenBurnWindow();
+            ::BurnWindow* burn = OpenBurnWindow();
             if (!settled) {
                 ADD_FAILURE() << "the burn window did not become idle";
                 if (burn)
@@ -174,7 +174,7 @@ protected:
     // The main window's Burn disc command, as the menu gives it.
     void TriggerBurn() { Child<QAction>(*window, "Burndisc1")->trigger(); }
 
-    static QList<LogLine> LogOf(const Tfrm_Burn& burn) {
+    static QList<LogLine> LogOf(const ::BurnWindow& burn) {
         static const QRegularExpression stamp(
             QStringLiteral("^\\[\\d{1,2}:\\d\\d:\\d\\d\\s[AP]M\\] "));
         QList<LogLine> lines;
@@ -245,21 +245,21 @@ TEST_F(BurnWindow, BurnsTheListToADiscImageThatReadsBackWhole) {
     } atDone;
     WhenReady([] { return OpenBurningDialog() && OpenBurningDialog()->bool_Done; },
               [&atDone] {
-                  const Tfrm_BurnProcess& burning = *OpenBurningDialog();
+                  const BurningDialog& burning = *OpenBurningDialog();
                   atDone = {Child<QLabel>(burning, "lbl_Burn")->text(),
                             Child<QLabel>(burning, "lbl_Percent")->text(),
                             Child<QLabel>(burning, "lbl_Written")->text(),
                             Child<QPushButton>(burning, "btn_Cancel")->isEnabled()};
               });
 
-    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
+    const QList<LogLine> log = RunBurnWindow([&](::BurnWindow& burn) {
         EXPECT_EQ(burn.windowTitle(), QStringLiteral("Burn Disc"));
         EXPECT_EQ(Child<QComboBox>(burn, "cb_Device_Burn")->itemText(0),
                   QStringLiteral("stdio:") + image + QStringLiteral(": YOYODYNE WARP DRIVE"));
         // A file drive reports no speeds: the fixed list.
         EXPECT_EQ(Child<QComboBox>(burn, "cb_WriteSpeed")->count(), 6);
         EXPECT_EQ(Child<QComboBox>(burn, "cb_WriteSpeed")->currentText(), QStringLiteral("16x"));
-        EXPECT_FALSE(burn.sdk_NoDisc);
+        EXPECT_FALSE(burn.NoDisc());
         Child<QLineEdit>(burn, "txt_Label")->setText(QStringLiteral("Holiday 2024"));
         Child<QCheckBox>(burn, "chk_Eject")->setChecked(false);
         Child<QPushButton>(burn, "btn_Burn")->click();
@@ -338,14 +338,14 @@ TEST_F(BurnWindow, VerificationNamesTheFileThatDiffers) {
     };
 
     QStringList unverified;
-    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
+    const QList<LogLine> log = RunBurnWindow([&](::BurnWindow& burn) {
         EXPECT_TRUE(Child<QCheckBox>(burn, "chk_Verify")->isChecked());
         EXPECT_EQ(Child<QCheckBox>(burn, "chk_Verify")->text(), QStringLiteral("Verify written data"));
         Child<QCheckBox>(burn, "chk_Verify")->setChecked(false);
         Child<QPushButton>(burn, "btn_Burn")->click();
         unverified = Texts(LogOf(burn));
         Child<QCheckBox>(burn, "chk_Verify")->setChecked(true);
-        QObject::connect(burn.Burner.get(), &DiscBurner::OnBurnDone, &burn,
+        QObject::connect(&burn.Burner(), &DiscBurner::OnBurnDone, &burn,
                          [&](const QString& error) {
                              if (error.isEmpty())
                                  flipInSecond();
@@ -374,7 +374,7 @@ TEST_F(BurnWindow, WriteErrorAndCancelEndInARedLine) {
     AddRow(QStringLiteral("small.mp4"), MakeClip(QStringLiteral("small.mp4")));
     UseDrives({QStringLiteral("stdio:/dev/full"), QStringLiteral("stdio:/dev/null")});
 
-    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
+    const QList<LogLine> log = RunBurnWindow([&](::BurnWindow& burn) {
         // The first drive fails every write.
         Child<QPushButton>(burn, "btn_Burn")->click();
 
@@ -388,15 +388,15 @@ TEST_F(BurnWindow, WriteErrorAndCancelEndInARedLine) {
         // Esc while the cache fills.
         WhenReady(
             [] {
-                const Tfrm_BurnProcess* burning = OpenBurningDialog();
-                return burning && burning->isVisible() && !burning->tmr_Burn.isActive();
+                const BurningDialog* burning = OpenBurningDialog();
+                return burning && burning->isVisible() && !burning->Starting();
             },
             [] { QTest::keyClick(OpenBurningDialog(), Qt::Key_Escape); });
         Child<QPushButton>(burn, "btn_Burn")->click();
         // Cancel once the drive writes.
         WhenReady(
             [] {
-                const Tfrm_BurnProcess* burning = OpenBurningDialog();
+                const BurningDialog* burning = OpenBurningDialog();
                 return burning && Child<QProgressBar>(*burning, "prg_Extract")->value() >= 1;
             },
             [] { Child<QPushButton>(*OpenBurningDialog(), "btn_Cancel")->click(); });
@@ -429,7 +429,7 @@ TEST_F(BurnWindow, DuplicateNameAsksBeforeBurningTheRest) {
     UseDrives({QStringLiteral("stdio:") + image});
 
     boxes.answers = {false, true};
-    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
+    const QList<LogLine> log = RunBurnWindow([&](::BurnWindow& burn) {
         Child<QPushButton>(burn, "btn_Burn")->click();
         EXPECT_FALSE(QFile::exists(image));
         Child<QPushButton>(burn, "btn_Burn")->click();
@@ -461,7 +461,7 @@ TEST_F(BurnWindow, EraseOnAFileDescriptorDriveAndRefusedWhenBlank) {
     AddRow(QStringLiteral("a.mp4"), MakeClip(QStringLiteral("a.mp4")));
 
     boxes.answers = {false, true, true};
-    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
+    const QList<LogLine> log = RunBurnWindow([&](::BurnWindow& burn) {
         Child<QPushButton>(burn, "btn_Erase_Burn")->click(); // answered No: nothing happens
         EXPECT_EQ(QFileInfo(target).size(), 100000);
         Child<QPushButton>(burn, "btn_Erase_Burn")->click();
@@ -506,7 +506,7 @@ TEST_F(BurnWindow, EscClosesOnlyTheIdleWindow) {
                   OpenBurnWindow()->reject();
                   openDuringBurn = OpenBurnWindow()->isVisible();
               });
-    RunBurnWindow([&](Tfrm_Burn& burn) {
+    RunBurnWindow([&](::BurnWindow& burn) {
         Child<QPushButton>(burn, "btn_Burn")->click();
         openAfterBurn = burn.isVisible();
         QTest::keyClick(&burn, Qt::Key_Escape);
@@ -519,7 +519,7 @@ TEST_F(BurnWindow, EscClosesOnlyTheIdleWindow) {
 TEST_F(BurnWindow, NoDriveClosesTheWindowWithAnError) {
     AddRow(QStringLiteral("a.mp4"), MakeClip(QStringLiteral("a.mp4")));
     bool stepsRan = false;
-    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn&) { stepsRan = true; });
+    const QList<LogLine> log = RunBurnWindow([&](::BurnWindow&) { stepsRan = true; });
     EXPECT_FALSE(stepsRan);
     EXPECT_EQ(Texts(log), QStringList{QStringLiteral("Initialization...")});
     ASSERT_EQ(boxes.shown.size(), 1);
@@ -537,10 +537,10 @@ TEST_F(BurnWindow, DriveWithoutPermissionNamesTheCdromGroup) {
     auto burner = std::make_unique<FakeBurner>();
     burner->deviceCount = 0;
     burner->denied = {QStringLiteral("/dev/sr0")};
-    frm_Burn = new Tfrm_Burn(window.get(), std::move(burner));
-    frm_Burn->exec();
-    delete frm_Burn;
-    frm_Burn = nullptr;
+    BurnServices services;
+    services.messageBoxes = &boxes;
+    ::BurnWindow burn(window.get(), *window->Files(), services, std::move(burner));
+    burn.exec();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown[0].text.startsWith(
         QStringLiteral("No permission to open the CD/DVD/Blu-ray drive /dev/sr0.\r\r")));
