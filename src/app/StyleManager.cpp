@@ -81,3 +81,11 @@ QPalette StylePalette(const StyleFile& style) {
     apply(style.disabledColors, QPalette::Disabled);
     return palette;
 }
+
+LogTheme CurrentLogTheme() {
+    const StyleFile* style = ActiveStyle();
+    if (!style)
+        return {};
+    return {true,
+            QColor::fromRgb(static_cast<QRgb>(style->colors.value(QStringLiteral("WindowText"))))};
+}

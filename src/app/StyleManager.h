@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/StyleFile.h"
+#include "common/LogTheme.h"
 
 #include <QPalette>
 
@@ -16,3 +17,6 @@ bool ActivateStyle(const QString& name);
 const StyleFile* ActiveStyle();
 
 QPalette StylePalette(const StyleFile& style);
+
+// The log theme of the active style, handed to the windows with coloured logs when they open.
+LogTheme CurrentLogTheme();

@@ -2,6 +2,8 @@
 
 #include "app/Appearance.h"
 #include "app/Pictograms.h"
+#include "app/StyleManager.h"
+#include "burn/BurnCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineJob.h"
 #include "common/ClipboardFiles.h"
@@ -12,6 +14,7 @@
 #include "filelist/FileListTexts.h"
 #include "filelist/FileListView.h"
 #include "inspect/InspectCommands.h"
+#include "platform/LibburnBurner.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,6 +105,13 @@ Tfrm_Main::Tfrm_Main(AppServices services, QWidget* parent)
     CreateSettingsPanel();
     CreateStatusLine();
     CreateMenus();
+    // Burn disc, on the toolbar and in the menu.
+    const auto burn = std::make_shared<const BurnCommand>(BurnCommand::Needs{
+        this, m_files, [this] { btn_AddClick(); }, m_services.messageBoxes,
+        m_services.notifications, [this] { return prg_Win7.get(); }, &CurrentLogTheme,
+        [] { return CreateLibburnBurner(); }});
+    connect(btn_Burn, &QToolButton::clicked, this, [burn] { burn->Run(); });
+    connect(Burndisc1, &QAction::triggered, this, [burn] { burn->Run(); });
     layout->addWidget(pnl_Toolbar);
     layout->addWidget(Panel8);
     layout->addWidget(lw_Files, 1);
@@ -182,7 +192,6 @@ void Tfrm_Main::CreateToolbar() {
     connect(btn_Convert, &QToolButton::clicked, this, &Tfrm_Main::btn_ConvertClick);
     connect(btn_Command, &QToolButton::clicked, this, &Tfrm_Main::btn_CommandClick);
     connect(btn_Extract, &QToolButton::clicked, this, &Tfrm_Main::btn_ExtractClick);
-    connect(btn_Burn, &QToolButton::clicked, this, &Tfrm_Main::btn_BurnClick);
     connect(btn_Add, &QToolButton::clicked, this, &Tfrm_Main::btn_AddClick);
     connect(btn_Paste, &QToolButton::clicked, this, &Tfrm_Main::btn_PasteClick);
     connect(btn_Play, &QToolButton::clicked, m_inspect, &InspectCommands::Preview);
@@ -406,7 +415,6 @@ void Tfrm_Main::CreateMenus() {
     connect(Convert1, &QAction::triggered, this, &Tfrm_Main::btn_ConvertClick);
     connect(FFMpegcommand1, &QAction::triggered, this, &Tfrm_Main::btn_CommandClick);
     connect(Extractaudio1, &QAction::triggered, this, &Tfrm_Main::btn_ExtractClick);
-    connect(Burndisc1, &QAction::triggered, this, &Tfrm_Main::btn_BurnClick);
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
     connect(Addfiles1, &QAction::triggered, this, &Tfrm_Main::btn_AddClick);
     connect(Paste1, &QAction::triggered, this, &Tfrm_Main::btn_PasteClick);

@@ -219,7 +219,6 @@ public:
     void btn_ConvertClick();
     void btn_CommandClick();
     void btn_ExtractClick();
-    void btn_BurnClick();
     void btn_AddClick();
     void btn_PasteClick();
     void btn_RemoveClick();

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
 
 namespace {
 constexpr int WatchIntervalMs = 100;
@@ -13,7 +15,20 @@ constexpr int SecondMs = 1000;
 constexpr int BarWidth = 336;
 constexpr int BarHeight = 16;
 constexpr int ProgressMaximum = 100;
+constexpr int FrameWidth = 2;
 } // namespace
+
+QLabel* AddFramedLabel(QDialog* dialog, const QString& text, const QString& labelName) {
+    dialog->setStyleSheet(QStringLiteral("QDialog { background: rgb(230, 230, 230); }"));
+    auto* label = new QLabel(text, dialog);
+    label->setObjectName(labelName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("background: white; color: black;"));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(FrameWidth, FrameWidth, FrameWidth, FrameWidth);
+    layout->addWidget(label);
+    return label;
+}
 
 BurnStepWindow::BurnStepWindow(QWidget* parent, Qt::WindowFlags flags, QSize clientSize)
     : QDialog(parent, flags) {
@@ -59,6 +74,19 @@ BurnStepWindow::ProgressParts BurnStepWindow::BuildProgress(QWidget* panel, cons
     grid->addWidget(parts.elapsed, 2, 1);
     grid->addWidget(parts.cancel, 3, 0, 1, 2, Qt::AlignHCenter);
     return parts;
+}
+
+void BurnStepWindow::CancelWith(QPushButton* cancel, std::function<void()> stop) {
+    m_cancel = cancel;
+    connect(cancel, &QPushButton::clicked, this, [cancel, stop = std::move(stop)] {
+        cancel->setEnabled(false);
+        stop();
+    });
+}
+
+void BurnStepWindow::reject() {
+    if (m_cancel && m_cancel->isEnabled())
+        m_cancel->click();
 }
 
 void BurnStepWindow::Timer1Timer() {

@@ -2,10 +2,15 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+// The look of the small frameless step windows: a grey frame around a white label that fills
+// the dialog. Returns the label.
+QLabel* AddFramedLabel(QDialog* dialog, const QString& text, const QString& labelName);
 
 // A small window that stays for one step of the burn disc work (burning, verifying, erasing)
 // and goes when the step has ended: whoever follows the step sets bool_Done, and Timer1 then
@@ -13,6 +18,10 @@ class QPushButton;
 // left running behind a window that is gone.
 class BurnStepWindow : public QDialog {
     Q_OBJECT
+public Q_SLOTS:
+    // Esc does what Cancel does, once; without Cancel it does nothing.
+    void reject() override;
+
 public:
     // A modal window of that fixed size in the system's font; Timer1 watches bool_Done once
     // started, tmr_Elapsed ticks every second.
@@ -42,8 +51,12 @@ protected:
                                        const QString& captionName, const QString& barName,
                                        const QString& amount, const QString& amountName);
 
+    // Cancel (and Esc) disables Cancel and calls stop, which ends the step.
+    void CancelWith(QPushButton* cancel, std::function<void()> stop);
+
     int m_elapsedSeconds = 0;
 
 private:
     bool m_closing = false;
+    QPushButton* m_cancel = nullptr;
 };

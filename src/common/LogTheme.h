@@ -9,6 +9,3 @@ struct LogTheme {
     bool dark = false;
     QColor text; // replaces black; valid only when dark
 };
-
-// Asked when a log is set up; the theme cannot change while a run window is open.
-LogTheme CurrentLogTheme();

@@ -1,9 +1,8 @@
 #include "app/unit_Main.h"
 #include "burn/DiscImageTools.h"
 #include "burn/FakeBurner.h"
-#include "burn/unit_Burn.h"
-#include "burn/unit_BurnProcess.h"
-#include "burn/unit_Erase.h"
+#include "burn/BurnWindow.h"
+#include "burn/BurningDialog.h"
 #include "common/LogPane.h"
 #include "filelist/AddFilesBrowser.h"
 #include "filelist/FileListModel.h"
@@ -14,6 +13,7 @@
 #include "support/QtPrint.h"
 #include "support/TestServices.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,6 +59,33 @@ public:
 private:
     State* m_state;
 };
+
+// The open window of that objectName, or nullptr.
+template <typename Window>
+Window* OpenWindow(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String(name))
+            return qobject_cast<Window*>(widget);
+    }
+    return nullptr;
+}
+
+// The control of that objectName in window.
+template <typename Control>
+Control* Child(const QWidget& window, const char* name) {
+    auto* control = window.findChild<Control*>(QLatin1String(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+// The burn window (the fixture below takes its name, hence "::").
+::BurnWindow* OpenBurnWindow() {
+    return OpenWindow<::BurnWindow>("frm_Burn");
+}
+
+BurningDialog* OpenBurningDialog() {
+    return OpenWindow<BurningDialog>("frm_BurnProcess");
+}
 
 // One line of the log with its colour; time stamps read "[t] ".
 struct LogLine {
@@ -116,38 +143,44 @@ protected:
 
     // Runs the main window's Burn disc command; once the burn window is idle, steps run
     // and the window is closed with its Close button. Returns the log.
-    QList<LogLine> RunBurnWindow(const std::function<void(Tfrm_Burn&)>& steps) {
+    QList<LogLine> RunBurnWindow(const std::function<void(::BurnWindow&)>& steps) {
         QList<LogLine> log;
         QTimer::singleShot(0, [&] {
             const bool settled = QTest::qWaitFor(
                 [] {
-                    return frm_Burn && !frm_Burn->tmr_Start.isActive() &&
-                           (frm_Burn->cb_WriteSpeed->count() > 0 || !frm_Burn->isVisible());
+                    const ::BurnWindow* burn = OpenBurnWindow();
+                    return burn && (Child<QComboBox>(*burn, "cb_WriteSpeed")->count() > 0 ||
+                                    !burn->isVisible());
                 },
                 30000);
+            ::BurnWindow* burn = OpenBurnWindow();
             if (!settled) {
                 ADD_FAILURE() << "the burn window did not become idle";
-                if (frm_Burn)
-                    frm_Burn->reject();
+                if (burn)
+                    burn->reject();
                 return;
             }
-            if (frm_Burn->isVisible())
-                steps(*frm_Burn);
-            log = LogOf(*frm_Burn);
-            if (frm_Burn->isVisible())
-                frm_Burn->Button1->click();
+            if (burn->isVisible())
+                steps(*burn);
+            log = LogOf(*burn);
+            if (burn->isVisible())
+                Child<QPushButton>(*burn, "Button1")->click();
         });
-        window->btn_BurnClick();
-        EXPECT_EQ(frm_Burn, nullptr);
+        TriggerBurn();
+        EXPECT_EQ(OpenBurnWindow(), nullptr);
         return log;
     }
 
-    static QList<LogLine> LogOf(const Tfrm_Burn& burn) {
+    // The main window's Burn disc command, as the menu gives it.
+    void TriggerBurn() { Child<QAction>(*window, "Burndisc1")->trigger(); }
+
+    static QList<LogLine> LogOf(const ::BurnWindow& burn) {
         static const QRegularExpression stamp(
             QStringLiteral("^\\[\\d{1,2}:\\d\\d:\\d\\d\\s[AP]M\\] "));
         QList<LogLine> lines;
-        const QStringList texts = burn.log_Main->Lines();
-        QTextBlock block = burn.log_Main->document()->begin();
+        const LogPane* pane = Child<LogPane>(burn, "log_Main");
+        const QStringList texts = pane->Lines();
+        QTextBlock block = pane->document()->begin();
         for (const QString& text : texts) {
             QString plain = text;
             plain.replace(stamp, QStringLiteral("[t] "));
@@ -210,24 +243,26 @@ TEST_F(BurnWindow, BurnsTheListToADiscImageThatReadsBackWhole) {
         QString label, percent, written;
         bool cancelEnabled = true;
     } atDone;
-    WhenReady([] { return frm_BurnProcess && frm_BurnProcess->bool_Done; },
+    WhenReady([] { return OpenBurningDialog() && OpenBurningDialog()->bool_Done; },
               [&atDone] {
-                  atDone = {frm_BurnProcess->lbl_Burn->text(), frm_BurnProcess->lbl_Percent->text(),
-                            frm_BurnProcess->lbl_Written->text(),
-                            frm_BurnProcess->btn_Cancel->isEnabled()};
+                  const BurningDialog& burning = *OpenBurningDialog();
+                  atDone = {Child<QLabel>(burning, "lbl_Burn")->text(),
+                            Child<QLabel>(burning, "lbl_Percent")->text(),
+                            Child<QLabel>(burning, "lbl_Written")->text(),
+                            Child<QPushButton>(burning, "btn_Cancel")->isEnabled()};
               });
 
-    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
+    const QList<LogLine> log = RunBurnWindow([&](::BurnWindow& burn) {
         EXPECT_EQ(burn.windowTitle(), QStringLiteral("Burn Disc"));
-        EXPECT_EQ(burn.cb_Device_Burn->itemText(0),
+        EXPECT_EQ(Child<QComboBox>(burn, "cb_Device_Burn")->itemText(0),
                   QStringLiteral("stdio:") + image + QStringLiteral(": YOYODYNE WARP DRIVE"));
         // A file drive reports no speeds: the fixed list.
-        EXPECT_EQ(burn.cb_WriteSpeed->count(), 6);
-        EXPECT_EQ(burn.cb_WriteSpeed->currentText(), QStringLiteral("16x"));
-        EXPECT_FALSE(burn.sdk_NoDisc);
-        burn.txt_Label->setText(QStringLiteral("Holiday 2024"));
-        burn.chk_Eject->setChecked(false);
-        burn.btn_Burn->click();
+        EXPECT_EQ(Child<QComboBox>(burn, "cb_WriteSpeed")->count(), 6);
+        EXPECT_EQ(Child<QComboBox>(burn, "cb_WriteSpeed")->currentText(), QStringLiteral("16x"));
+        EXPECT_FALSE(burn.NoDisc());
+        Child<QLineEdit>(burn, "txt_Label")->setText(QStringLiteral("Holiday 2024"));
+        Child<QCheckBox>(burn, "chk_Eject")->setChecked(false);
+        Child<QPushButton>(burn, "btn_Burn")->click();
     });
 
     const QStringList texts = Texts(log);
@@ -303,19 +338,19 @@ TEST_F(BurnWindow, VerificationNamesTheFileThatDiffers) {
     };
 
     QStringList unverified;
-    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
-        EXPECT_TRUE(burn.chk_Verify->isChecked());
-        EXPECT_EQ(burn.chk_Verify->text(), QStringLiteral("Verify written data"));
-        burn.chk_Verify->setChecked(false);
-        burn.btn_Burn->click();
+    const QList<LogLine> log = RunBurnWindow([&](::BurnWindow& burn) {
+        EXPECT_TRUE(Child<QCheckBox>(burn, "chk_Verify")->isChecked());
+        EXPECT_EQ(Child<QCheckBox>(burn, "chk_Verify")->text(), QStringLiteral("Verify written data"));
+        Child<QCheckBox>(burn, "chk_Verify")->setChecked(false);
+        Child<QPushButton>(burn, "btn_Burn")->click();
         unverified = Texts(LogOf(burn));
-        burn.chk_Verify->setChecked(true);
-        QObject::connect(burn.Burner.get(), &DiscBurner::OnBurnDone, &burn,
+        Child<QCheckBox>(burn, "chk_Verify")->setChecked(true);
+        QObject::connect(&burn.Burner(), &DiscBurner::OnBurnDone, &burn,
                          [&](const QString& error) {
                              if (error.isEmpty())
                                  flipInSecond();
                          });
-        burn.btn_Burn->click();
+        Child<QPushButton>(burn, "btn_Burn")->click();
     });
 
     EXPECT_TRUE(unverified.filter(QStringLiteral("Verif")).isEmpty())
@@ -339,28 +374,33 @@ TEST_F(BurnWindow, WriteErrorAndCancelEndInARedLine) {
     AddRow(QStringLiteral("small.mp4"), MakeClip(QStringLiteral("small.mp4")));
     UseDrives({QStringLiteral("stdio:/dev/full"), QStringLiteral("stdio:/dev/null")});
 
-    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
+    const QList<LogLine> log = RunBurnWindow([&](::BurnWindow& burn) {
         // The first drive fails every write.
-        burn.btn_Burn->click();
+        Child<QPushButton>(burn, "btn_Burn")->click();
 
         // Plenty to write, so the burn is still running when it is cancelled.
         window->Files()->Clear();
         AddRow(QStringLiteral("long.ts"), MakeSparse(QStringLiteral("long.ts"), 3 * GiB));
-        burn.cb_Device_Burn->setCurrentIndex(1);
-        burn.cb_Device_BurnChange();
+        Child<QComboBox>(burn, "cb_Device_Burn")->setCurrentIndex(1);
+        // As a choice in the list does.
+        Q_EMIT Child<QComboBox>(burn, "cb_Device_Burn")->activated(1);
 
         // Esc while the cache fills.
         WhenReady(
             [] {
-                return frm_BurnProcess && frm_BurnProcess->isVisible() &&
-                       !frm_BurnProcess->tmr_Burn.isActive();
+                const BurningDialog* burning = OpenBurningDialog();
+                return burning && burning->isVisible() && !burning->Starting();
             },
-            [] { QTest::keyClick(frm_BurnProcess, Qt::Key_Escape); });
-        burn.btn_Burn->click();
+            [] { QTest::keyClick(OpenBurningDialog(), Qt::Key_Escape); });
+        Child<QPushButton>(burn, "btn_Burn")->click();
         // Cancel once the drive writes.
-        WhenReady([] { return frm_BurnProcess && frm_BurnProcess->prg_Extract->value() >= 1; },
-                  [] { frm_BurnProcess->btn_Cancel->click(); });
-        burn.btn_Burn->click();
+        WhenReady(
+            [] {
+                const BurningDialog* burning = OpenBurningDialog();
+                return burning && Child<QProgressBar>(*burning, "prg_Extract")->value() >= 1;
+            },
+            [] { Child<QPushButton>(*OpenBurningDialog(), "btn_Cancel")->click(); });
+        Child<QPushButton>(burn, "btn_Burn")->click();
     });
 
     const QStringList texts = Texts(log);
@@ -389,10 +429,10 @@ TEST_F(BurnWindow, DuplicateNameAsksBeforeBurningTheRest) {
     UseDrives({QStringLiteral("stdio:") + image});
 
     boxes.answers = {false, true};
-    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
-        burn.btn_Burn->click();
+    const QList<LogLine> log = RunBurnWindow([&](::BurnWindow& burn) {
+        Child<QPushButton>(burn, "btn_Burn")->click();
         EXPECT_FALSE(QFile::exists(image));
-        burn.btn_Burn->click();
+        Child<QPushButton>(burn, "btn_Burn")->click();
     });
 
     const QString refused =
@@ -421,12 +461,12 @@ TEST_F(BurnWindow, EraseOnAFileDescriptorDriveAndRefusedWhenBlank) {
     AddRow(QStringLiteral("a.mp4"), MakeClip(QStringLiteral("a.mp4")));
 
     boxes.answers = {false, true, true};
-    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn& burn) {
-        burn.btn_Erase_BurnClick(); // answered No: nothing happens
+    const QList<LogLine> log = RunBurnWindow([&](::BurnWindow& burn) {
+        Child<QPushButton>(burn, "btn_Erase_Burn")->click(); // answered No: nothing happens
         EXPECT_EQ(QFileInfo(target).size(), 100000);
-        burn.btn_Erase_Burn->click();
+        Child<QPushButton>(burn, "btn_Erase_Burn")->click();
         EXPECT_EQ(QFileInfo(target).size(), 0);
-        burn.btn_Erase_Burn->click(); // now blank
+        Child<QPushButton>(burn, "btn_Erase_Burn")->click(); // now blank
     });
     ::close(fd);
 
@@ -461,13 +501,13 @@ TEST_F(BurnWindow, EscClosesOnlyTheIdleWindow) {
     UseDrives({QStringLiteral("stdio:") + dir.filePath(QStringLiteral("disc.iso"))});
     bool openDuringBurn = false;
     bool openAfterBurn = false;
-    WhenReady([] { return frm_BurnProcess && frm_BurnProcess->isVisible(); },
+    WhenReady([] { return OpenBurningDialog() && OpenBurningDialog()->isVisible(); },
               [&openDuringBurn] {
-                  frm_Burn->reject();
-                  openDuringBurn = frm_Burn->isVisible();
+                  OpenBurnWindow()->reject();
+                  openDuringBurn = OpenBurnWindow()->isVisible();
               });
-    RunBurnWindow([&](Tfrm_Burn& burn) {
-        burn.btn_Burn->click();
+    RunBurnWindow([&](::BurnWindow& burn) {
+        Child<QPushButton>(burn, "btn_Burn")->click();
         openAfterBurn = burn.isVisible();
         QTest::keyClick(&burn, Qt::Key_Escape);
         EXPECT_FALSE(burn.isVisible());
@@ -479,7 +519,7 @@ TEST_F(BurnWindow, EscClosesOnlyTheIdleWindow) {
 TEST_F(BurnWindow, NoDriveClosesTheWindowWithAnError) {
     AddRow(QStringLiteral("a.mp4"), MakeClip(QStringLiteral("a.mp4")));
     bool stepsRan = false;
-    const QList<LogLine> log = RunBurnWindow([&](Tfrm_Burn&) { stepsRan = true; });
+    const QList<LogLine> log = RunBurnWindow([&](::BurnWindow&) { stepsRan = true; });
     EXPECT_FALSE(stepsRan);
     EXPECT_EQ(Texts(log), QStringList{QStringLiteral("Initialization...")});
     ASSERT_EQ(boxes.shown.size(), 1);
@@ -497,10 +537,10 @@ TEST_F(BurnWindow, DriveWithoutPermissionNamesTheCdromGroup) {
     auto burner = std::make_unique<FakeBurner>();
     burner->deviceCount = 0;
     burner->denied = {QStringLiteral("/dev/sr0")};
-    frm_Burn = new Tfrm_Burn(window.get(), std::move(burner));
-    frm_Burn->exec();
-    delete frm_Burn;
-    frm_Burn = nullptr;
+    BurnServices services;
+    services.messageBoxes = &boxes;
+    ::BurnWindow burn(window.get(), *window->Files(), services, std::move(burner));
+    burn.exec();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown[0].text.startsWith(
         QStringLiteral("No permission to open the CD/DVD/Blu-ray drive /dev/sr0.\r\r")));
@@ -517,9 +557,9 @@ TEST_F(BurnWindow, EmptyListOpensAddFilesFirst) {
         if (browser)
             browser->btn_CloseClick();
     });
-    window->btn_BurnClick();
+    TriggerBurn();
     EXPECT_TRUE(addFilesShown);
-    EXPECT_EQ(frm_Burn, nullptr);
+    EXPECT_EQ(OpenBurnWindow(), nullptr);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 } // namespace

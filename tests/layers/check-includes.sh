@@ -20,11 +20,8 @@ layers=(
 # Includes that still run up, as "file -> folder". Each goes when its code moves to where it
 # belongs; a new one fails the test.
 still_to_move=(
-  "burn/BurnCommand.cpp -> app"
-  "burn/unit_Burn.cpp -> app"
   "cli/CommandLine.cpp -> app"
   "cli/CommandLineRun.cpp -> app"
-  "common/LogTheme.cpp -> app"
   "filelist/ListDocumentCommands.cpp -> app"
   "filelist/AddFilesBrowser.cpp -> app"
   "jobs/LaunchCommands.cpp -> app"
