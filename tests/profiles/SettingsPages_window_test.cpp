@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -42,20 +43,24 @@ protected:
         window = std::make_unique<Tfrm_Main>(services);
     }
 
-    // Runs `act` once the modal dialog opened by `open` is up; the dialog must close itself.
+    // Runs `act` once the modal dialog named `name` opened by `open` is up; the dialog must
+    // close itself.
     template <typename Dialog>
-    void WithModal(Dialog*& instance, const std::function<void()>& open,
+    void WithModal(const char* name, const std::function<void()>& open,
                    const std::function<void(Dialog*)>& act) {
         bool acted = false;
+        QPointer<Dialog> instance;
         QTimer::singleShot(0, [&] {
-            ASSERT_NE(instance, nullptr);
-            EXPECT_TRUE(instance->isModal());
-            act(instance);
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->objectName(), QLatin1String(name));
+            instance = dialog;
+            act(dialog);
             acted = true;
         });
         open();
         EXPECT_TRUE(acted);
-        EXPECT_EQ(instance, nullptr); // destroyed after use
+        EXPECT_TRUE(instance.isNull()); // destroyed after use
     }
 
     FakeMessageBoxes boxes;
@@ -174,7 +179,7 @@ TEST_F(SettingsPages, TypeChangeRefillsFormatsAndAppliesNothing) {
 TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
     // Opened from the Edit menu; OK stores.
     WithModal<Tfrm_Effects>(
-        frm_Effects, [&] { window->Effects1->trigger(); },
+        "frm_Effects", [&] { window->Effects1->trigger(); },
         [](Tfrm_Effects* dialog) {
             EXPECT_FALSE(dialog->cb_Rotate->isEnabled());
             dialog->chk_VFlip->setChecked(true);
@@ -191,7 +196,7 @@ TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
 
     // Cancel after changes stores nothing.
     WithModal<Tfrm_Effects>(
-        frm_Effects, [&] { window->btn_EffectsClick(); },
+        "frm_Effects", [&] { window->btn_EffectsClick(); },
         [](Tfrm_Effects* dialog) {
             EXPECT_TRUE(dialog->chk_VFlip->isChecked());
             EXPECT_EQ(dialog->cb_Rotate->currentIndex(), 1);
@@ -206,7 +211,7 @@ TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
 
     // Rotation off keeps the angle and stores it with the flag cleared.
     WithModal<Tfrm_Effects>(
-        frm_Effects, [&] { window->btn_EffectsClick(); },
+        "frm_Effects", [&] { window->btn_EffectsClick(); },
         [](Tfrm_Effects* dialog) {
             dialog->cb_Rotate->setCurrentIndex(2);
             dialog->chk_Rotate->setChecked(false);
@@ -222,7 +227,7 @@ TEST_F(SettingsPages, CustomFrameSizeReplacesTheLastSlot) {
     QComboBox* sizes = window->cb_VideoFrameSize;
     auto enter = [&](const QString& width, const QString& height, bool ok) {
         WithModal<Tfrm_Custom>(
-            frm_Custom, [&] { QTest::mouseClick(window->btn_Custom, Qt::LeftButton); },
+            "frm_Custom", [&] { QTest::mouseClick(window->btn_Custom, Qt::LeftButton); },
             [&](Tfrm_Custom* dialog) {
                 // No memory: every opening shows 1 x 1.
                 EXPECT_EQ(dialog->txt_Width->text(), "1");
