@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "filelist/DroppedFile.h"
 #include "filelist/FileSort.h"
+#include "profiles/EffectSettings.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -128,13 +129,8 @@ public:
     // The program started on those computers (no control; the settings file sets it).
     QString str_RemoteProgram;
 
-    // Effects (not persisted); ef_Degrees: 0 = 90, 1 = 180, 2 = 270 degrees
-    bool ef_VFlip = false;
-    bool ef_HFlip = false;
-    bool ef_Negate = false;
-    bool ef_Dein = false;
-    bool ef_Rotate = false;
-    int ef_Degrees = 0;
+    // The picture effects (not persisted)
+    EffectSettings m_effects;
 
     // The converter option text of the next run
     QString str_Options;
@@ -150,7 +146,7 @@ public:
     void btn_EffectsClick();
     void BuildVideoOptions();
     void BuildAudioOptions();
-    // The boxes' positions and texts and the effect fields, as the option builders read them.
+    // The boxes' positions and texts and the effects, as the option builders read them.
     struct ConversionSnapshot TakeSnapshot() const;
     // What BuildVideoOptions or BuildAudioOptions last read; cleared for a typed command.
     enum class BuiltOptions { Typed, Video, Audio } m_builtOptions = BuiltOptions::Typed;

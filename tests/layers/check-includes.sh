@@ -33,8 +33,6 @@ still_to_move=(
   "jobs/OutputPage.cpp -> app"
   "jobs/unit_Command.cpp -> app"
   "profiles/SettingsPages.cpp -> app"
-  "profiles/unit_Custom.cpp -> app"
-  "profiles/unit_Effects.cpp -> app"
   "settings/SettingsCommands.cpp -> app"
   "update/UpdateCommand.cpp -> app"
   "update/UpdateVersion.cpp -> app"
