@@ -250,7 +250,6 @@ public:
     void SetColors(bool Default); // app/Appearance.cpp
     void Help1Click();            // app/Appearance.cpp
     void About1Click();           // app/Appearance.cpp
-    void tmr_UpdateTimer();       // update/UpdateCommand.cpp
     // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): a run under way stops
     // as Stop stops it, open windows close, then this window closes as its close box closes
     // it and the program ends with 128 + the signal's number.

@@ -34,8 +34,6 @@ still_to_move=(
   "jobs/unit_Command.cpp -> app"
   "profiles/SettingsPages.cpp -> app"
   "settings/SettingsCommands.cpp -> app"
-  "update/UpdateCommand.cpp -> app"
-  "update/UpdateVersion.cpp -> app"
 )
 
 level_of() {
