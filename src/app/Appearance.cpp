@@ -1,7 +1,7 @@
 #include "app/Appearance.h"
 
+#include "app/AboutDialog.h"
 #include "app/StyleManager.h"
-#include "app/unit_About.h"
 #include "app/unit_Main.h"
 #include "common/DesktopOpen.h"
 #include "common/MessageBoxes.h"
@@ -122,13 +122,12 @@ void Tfrm_Main::Help1Click() {
 
 void Tfrm_Main::About1Click() {
     // The About window owns the warning when no program opens the address.
-    frm_About = new Tfrm_About(
-        [this](const QUrl& url) {
-            return OpenOnDesktop(Services().ShellOpen, *Services().messageBoxes,
-                                 frm_About ? static_cast<QWidget*>(frm_About) : this, url);
+    QWidget* owner = this;
+    AboutDialog about(
+        [this, &owner](const QUrl& url) {
+            return OpenOnDesktop(Services().ShellOpen, *Services().messageBoxes, owner, url);
         },
         this);
-    frm_About->exec();
-    delete frm_About;
-    frm_About = nullptr;
+    owner = &about;
+    about.exec();
 }

@@ -8,6 +8,7 @@
 #include "cli/CommandLineJob.h"
 #include "common/ClipboardFiles.h"
 #include "common/MessageBoxes.h"
+#include "common/ProgramIdentity.h"
 #include "filelist/AddFilesBrowser.h"
 #include "filelist/AddingDialog.h"
 #include "filelist/FileListModel.h"
@@ -15,6 +16,7 @@
 #include "filelist/FileListView.h"
 #include "inspect/InspectCommands.h"
 #include "platform/LibburnBurner.h"
+#include "update/UpdateCheck.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -138,7 +140,12 @@ Tfrm_Main::Tfrm_Main(AppServices services, QWidget* parent)
     tmr_Param.setInterval(OneShotDelayMs);
     tmr_Update.setInterval(OneShotDelayMs);
     connect(&tmr_Param, &QTimer::timeout, this, &Tfrm_Main::tmr_ParamTimer);
-    connect(&tmr_Update, &QTimer::timeout, this, &Tfrm_Main::tmr_UpdateTimer);
+    connect(&tmr_Update, &QTimer::timeout, this, [this] {
+        tmr_Update.stop();
+        (new UpdateCheck(*m_services.messageBoxes, m_services.ShellOpen,
+                         QLatin1String(ProgramVersion), this))
+            ->Start();
+    });
     m_handOverTimer.setInterval(HandOverRetryMs);
     connect(&m_handOverTimer, &QTimer::timeout, this, &Tfrm_Main::AddHandedOverPaths);
 

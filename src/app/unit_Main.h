@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "filelist/DroppedFile.h"
 #include "filelist/FileSort.h"
+#include "profiles/EffectSettings.h"
 #include "settings/SettingsStore.h"
 
 #include <QMainWindow>
@@ -130,13 +131,8 @@ public:
     // The program started on those computers (no control; the settings file sets it).
     QString str_RemoteProgram;
 
-    // Effects (not persisted); ef_Degrees: 0 = 90, 1 = 180, 2 = 270 degrees
-    bool ef_VFlip = false;
-    bool ef_HFlip = false;
-    bool ef_Negate = false;
-    bool ef_Dein = false;
-    bool ef_Rotate = false;
-    int ef_Degrees = 0;
+    // The picture effects (not persisted)
+    EffectSettings m_effects;
 
     // The converter option text of the next run
     QString str_Options;
@@ -152,7 +148,7 @@ public:
     void btn_EffectsClick();
     void BuildVideoOptions();
     void BuildAudioOptions();
-    // The boxes' positions and texts and the effect fields, as the option builders read them.
+    // The boxes' positions and texts and the effects, as the option builders read them.
     struct ConversionSnapshot TakeSnapshot() const;
     // What BuildVideoOptions or BuildAudioOptions last read; cleared for a typed command.
     enum class BuiltOptions { Typed, Video, Audio } m_builtOptions = BuiltOptions::Typed;
@@ -251,7 +247,6 @@ public:
     void SetColors(bool Default); // app/Appearance.cpp
     void Help1Click();            // app/Appearance.cpp
     void About1Click();           // app/Appearance.cpp
-    void tmr_UpdateTimer();       // update/UpdateCommand.cpp
     // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): a run under way stops
     // as Stop stops it, open windows close, then this window closes as its close box closes
     // it and the program ends with 128 + the signal's number.

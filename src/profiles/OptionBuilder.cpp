@@ -63,7 +63,7 @@ constexpr std::array<DiscTarget, 2> DiscTargets{{
 }};
 constexpr const char* LiftedRateLimits = " -maxrate:v 0 -minrate:v 0 -bufsize:v 0 -muxrate 0";
 
-// By ef_Degrees: clockwise by 90, 180 and 270 degrees (the last is 90 counter-clockwise).
+// By the effects' degrees: clockwise by 90, 180 and 270 degrees (the last is 90 counter-clockwise).
 constexpr std::array<const char*, 3> RotationFilters{"transpose=1", "transpose=1,transpose=1",
                                                      "transpose=2"};
 

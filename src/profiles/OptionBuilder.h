@@ -2,6 +2,7 @@
 
 #include "filelist/SourceFacts.h"
 #include "profiles/Catalogue.h"
+#include "profiles/EffectSettings.h"
 
 #include <QString>
 
@@ -10,16 +11,6 @@
 struct BoxChoice {
     int position = -1;
     QString text;
-};
-
-// The picture effects; degrees: 0 = 90, 1 = 180, 2 = 270 degrees.
-struct EffectSettings {
-    bool vFlip = false;
-    bool hFlip = false;
-    bool negate = false;
-    bool deinterlace = false;
-    bool rotate = false;
-    int degrees = 0;
 };
 
 // Everything the option builders read, taken from the setting boxes in one go, so the

@@ -5,8 +5,8 @@
 #include "profiles/Catalogue.h"
 #include "profiles/OptionBuilder.h"
 #include "profiles/Profiles.h"
-#include "profiles/unit_Custom.h"
-#include "profiles/unit_Effects.h"
+#include "profiles/CustomFrameSizeDialog.h"
+#include "profiles/EffectsDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -242,18 +242,26 @@ void Tfrm_Main::btn_ApplyClick() {
     Select(cb_VideoAspect, boxes.aspect);
 }
 
+// The size goes into the frame size list, in its custom slot when no entry has that text
+// already, and is selected there.
 void Tfrm_Main::btn_CustomClick() {
-    frm_Custom = new Tfrm_Custom(this);
-    frm_Custom->exec();
-    delete frm_Custom;
-    frm_Custom = nullptr;
+    const std::optional<QString> size = CustomFrameSizeDialog::Ask(this);
+    if (!size)
+        return;
+    QStringList entries;
+    for (int i = 0; i < cb_VideoFrameSize->count(); ++i)
+        entries << cb_VideoFrameSize->itemText(i);
+    const int position = Catalogue::FrameSizePositionFor(entries, *size);
+    if (position < 0)
+        return;
+    if (cb_VideoFrameSize->itemText(position) != *size)
+        cb_VideoFrameSize->setItemText(position, *size);
+    cb_VideoFrameSize->setCurrentIndex(position);
 }
 
 void Tfrm_Main::btn_EffectsClick() {
-    frm_Effects = new Tfrm_Effects(this);
-    frm_Effects->exec();
-    delete frm_Effects;
-    frm_Effects = nullptr;
+    if (const std::optional<EffectSettings> chosen = EffectsDialog::Ask(m_effects, this))
+        m_effects = *chosen;
 }
 
 ConversionSnapshot Tfrm_Main::TakeSnapshot() const {
@@ -269,7 +277,7 @@ ConversionSnapshot Tfrm_Main::TakeSnapshot() const {
     snapshot.channel = ChoiceOf(cb_AudioChannel);
     snapshot.audioBitrate = ChoiceOf(cb_AudioBitrate);
     snapshot.audioFormat = ChoiceOf(cb_AudioFormat);
-    snapshot.effects = {ef_VFlip, ef_HFlip, ef_Negate, ef_Dein, ef_Rotate, ef_Degrees};
+    snapshot.effects = m_effects;
     return snapshot;
 }
 

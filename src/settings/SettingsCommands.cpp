@@ -205,10 +205,10 @@ void Tfrm_Main::Defaultsettings1Click() {
     cb_TypeSelect();
     SetPosition(cb_Format, 0);
     // The rotation stays as it was; the other effects are cleared.
-    ef_VFlip = false;
-    ef_HFlip = false;
-    ef_Negate = false;
-    ef_Dein = false;
+    m_effects.vFlip = false;
+    m_effects.hFlip = false;
+    m_effects.negate = false;
+    m_effects.deinterlace = false;
     setWindowState(windowState() & ~Qt::WindowMaximized);
     resize(DefaultWidth, DefaultHeight);
     const int listWidth = width();

@@ -1,6 +1,6 @@
 #include "update/UpdateVersion.h"
 
-#include "app/ProgramInfo.h"
+#include "common/ProgramIdentity.h"
 
 #include <optional>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "app/ProgramInfo.h"
 #include "app/StyleManager.h"
-#include "app/unit_About.h"
+#include "app/AboutDialog.h"
 #include "app/unit_Main.h"
 #include "common/LogTheme.h"
 #include "platform/FFDecoder.h"
@@ -221,24 +221,25 @@ TEST(AppearanceInstalled, FindsTheGuideAndTheStyleFileOfAnInstallation) {
 }
 
 TEST_F(Appearance, AboutShowsTheProgramAndClosesOnAnyKeyButNotOnTheAddress) {
-    Tfrm_About about(services.ShellOpen, window.get());
+    AboutDialog about(services.ShellOpen, window.get());
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(about.size(), QSize(494, 295));
-    EXPECT_EQ(about.lbl_BA->text(), QStringLiteral("Reelsmith"));
-    EXPECT_EQ(about.lbl_Edition->text(), QStringLiteral("Free version"));
-    EXPECT_EQ(about.lbl_VersionNumber->text(), QStringLiteral("Version 6.1 (64-bit)"));
-    EXPECT_EQ(about.lbl_BA->font().pointSize(), about.font().pointSize() + 7);
-    EXPECT_TRUE(about.lbl_BA->font().bold());
-    EXPECT_EQ(about.lbl_VersionNumber->font().pointSize(), about.font().pointSize() + 2);
-    EXPECT_TRUE(
-        about.lbl_BuildDate->text().contains(QString::number(CompilerDateToDate(__DATE__).year())));
-    EXPECT_EQ(about.Label1->y(), about.lbl_VersionNumber->y() + about.lbl_VersionNumber->height() +
-                                     about.Label1->height());
-    EXPECT_FALSE(about.Image1->pixmap().isNull());
+    EXPECT_EQ(about.m_nameLabel->text(), QStringLiteral("Reelsmith"));
+    EXPECT_EQ(about.m_editionLabel->text(), QStringLiteral("Free version"));
+    EXPECT_EQ(about.m_versionLabel->text(), QStringLiteral("Version 6.1 (64-bit)"));
+    EXPECT_EQ(about.m_nameLabel->font().pointSize(), about.font().pointSize() + 7);
+    EXPECT_TRUE(about.m_nameLabel->font().bold());
+    EXPECT_EQ(about.m_versionLabel->font().pointSize(), about.font().pointSize() + 2);
+    EXPECT_TRUE(about.m_buildDateLabel->text().contains(
+        QString::number(CompilerDateToDate(__DATE__).year())));
+    EXPECT_EQ(about.m_addressLabel->y(), about.m_versionLabel->y() +
+                                             about.m_versionLabel->height() +
+                                             about.m_addressLabel->height());
+    EXPECT_FALSE(about.m_picture->pixmap().isNull());
 
-    QTest::mouseClick(about.Label1, Qt::LeftButton);
+    QTest::mouseClick(about.m_addressLabel, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].host(), QLatin1String(MakerHost));
     EXPECT_TRUE(about.isVisible());
@@ -251,7 +252,7 @@ TEST_F(Appearance, AboutShowsTheProgramAndClosesOnAnyKeyButNotOnTheAddress) {
     // A click on a label other than the address closes it too.
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-    QTest::mouseClick(about.lbl_Edition, Qt::LeftButton);
+    QTest::mouseClick(about.m_editionLabel, Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
 }
 } // namespace

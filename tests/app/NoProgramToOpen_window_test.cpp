@@ -1,4 +1,3 @@
-#include "app/unit_About.h"
 #include "app/unit_Main.h"
 #include "common/DesktopOpen.h"
 #include "filelist/FileListModel.h"
@@ -7,6 +6,8 @@
 #include "support/Fixtures.h"
 #include "support/TestServices.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -47,8 +48,12 @@ TEST(NoProgramToOpen, EveryOpeningCommandSaysSo) {
         {"About's address",
          [&] {
              QTimer::singleShot(0, &window, [] {
-                 QTest::mouseClick(frm_About->Label1, Qt::LeftButton);
-                 frm_About->accept();
+                 auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                 ASSERT_NE(about, nullptr);
+                 ASSERT_EQ(about->objectName(), QStringLiteral("frm_About"));
+                 QTest::mouseClick(about->findChild<QLabel*>(QStringLiteral("Label1")),
+                                   Qt::LeftButton);
+                 about->accept();
              });
              window.About1Click();
          }},

@@ -28,11 +28,7 @@ still_to_move=(
   "jobs/LaunchCommands.cpp -> cli"
   "jobs/OutputPage.cpp -> app"
   "profiles/SettingsPages.cpp -> app"
-  "profiles/unit_Custom.cpp -> app"
-  "profiles/unit_Effects.cpp -> app"
   "settings/SettingsCommands.cpp -> app"
-  "update/UpdateCommand.cpp -> app"
-  "update/UpdateVersion.cpp -> app"
 )
 
 level_of() {

@@ -1,8 +1,8 @@
 #include "app/unit_Main.h"
 #include "profiles/Catalogue.h"
 #include "profiles/OptionBuilder.h"
-#include "profiles/unit_Custom.h"
-#include "profiles/unit_Effects.h"
+#include "profiles/CustomFrameSizeDialog.h"
+#include "profiles/EffectsDialog.h"
 #include "support/FakeMessageBoxes.h"
 
 #include <QAction>
@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -42,20 +43,24 @@ protected:
         window = std::make_unique<Tfrm_Main>(services);
     }
 
-    // Runs `act` once the modal dialog opened by `open` is up; the dialog must close itself.
+    // Runs `act` once the modal dialog named `name` opened by `open` is up; the dialog must
+    // close itself.
     template <typename Dialog>
-    void WithModal(Dialog*& instance, const std::function<void()>& open,
+    void WithModal(const char* name, const std::function<void()>& open,
                    const std::function<void(Dialog*)>& act) {
         bool acted = false;
+        QPointer<Dialog> instance;
         QTimer::singleShot(0, [&] {
-            ASSERT_NE(instance, nullptr);
-            EXPECT_TRUE(instance->isModal());
-            act(instance);
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->objectName(), QLatin1String(name));
+            instance = dialog;
+            act(dialog);
             acted = true;
         });
         open();
         EXPECT_TRUE(acted);
-        EXPECT_EQ(instance, nullptr); // destroyed after use
+        EXPECT_TRUE(instance.isNull()); // destroyed after use
     }
 
     FakeMessageBoxes boxes;
@@ -173,63 +178,64 @@ TEST_F(SettingsPages, TypeChangeRefillsFormatsAndAppliesNothing) {
 
 TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
     // Opened from the Edit menu; OK stores.
-    WithModal<Tfrm_Effects>(
-        frm_Effects, [&] { window->Effects1->trigger(); },
-        [](Tfrm_Effects* dialog) {
-            EXPECT_FALSE(dialog->cb_Rotate->isEnabled());
-            dialog->chk_VFlip->setChecked(true);
-            dialog->chk_Rotate->setChecked(true);
-            EXPECT_TRUE(dialog->cb_Rotate->isEnabled());
-            dialog->cb_Rotate->setCurrentIndex(1);
-            QTest::mouseClick(dialog->btn_OK, Qt::LeftButton);
+    WithModal<EffectsDialog>(
+        "frm_Effects", [&] { window->Effects1->trigger(); },
+        [](EffectsDialog* dialog) {
+            EXPECT_FALSE(dialog->m_angleBox->isEnabled());
+            dialog->m_vFlipBox->setChecked(true);
+            dialog->m_rotateBox->setChecked(true);
+            EXPECT_TRUE(dialog->m_angleBox->isEnabled());
+            dialog->m_angleBox->setCurrentIndex(1);
+            QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
         });
-    EXPECT_TRUE(window->ef_VFlip);
-    EXPECT_TRUE(window->ef_Rotate);
-    EXPECT_EQ(window->ef_Degrees, 1);
+    EXPECT_TRUE(window->m_effects.vFlip);
+    EXPECT_TRUE(window->m_effects.rotate);
+    EXPECT_EQ(window->m_effects.degrees, 1);
     window->BuildVideoOptions();
     EXPECT_TRUE(window->str_Options.contains("-vf \"transpose=1,transpose=1,vflip\""));
 
     // Cancel after changes stores nothing.
-    WithModal<Tfrm_Effects>(
-        frm_Effects, [&] { window->btn_EffectsClick(); },
-        [](Tfrm_Effects* dialog) {
-            EXPECT_TRUE(dialog->chk_VFlip->isChecked());
-            EXPECT_EQ(dialog->cb_Rotate->currentIndex(), 1);
-            dialog->chk_VFlip->setChecked(false);
-            dialog->chk_Negate->setChecked(true);
-            dialog->chk_Rotate->setChecked(false);
-            QTest::mouseClick(dialog->btn_Cancel, Qt::LeftButton);
+    WithModal<EffectsDialog>(
+        "frm_Effects", [&] { window->btn_EffectsClick(); },
+        [](EffectsDialog* dialog) {
+            EXPECT_TRUE(dialog->m_vFlipBox->isChecked());
+            EXPECT_EQ(dialog->m_angleBox->currentIndex(), 1);
+            dialog->m_vFlipBox->setChecked(false);
+            dialog->m_negateBox->setChecked(true);
+            dialog->m_rotateBox->setChecked(false);
+            QTest::mouseClick(dialog->m_cancelButton, Qt::LeftButton);
         });
-    EXPECT_TRUE(window->ef_VFlip);
-    EXPECT_FALSE(window->ef_Negate);
-    EXPECT_TRUE(window->ef_Rotate);
+    EXPECT_TRUE(window->m_effects.vFlip);
+    EXPECT_FALSE(window->m_effects.negate);
+    EXPECT_TRUE(window->m_effects.rotate);
 
     // Rotation off keeps the angle and stores it with the flag cleared.
-    WithModal<Tfrm_Effects>(
-        frm_Effects, [&] { window->btn_EffectsClick(); },
-        [](Tfrm_Effects* dialog) {
-            dialog->cb_Rotate->setCurrentIndex(2);
-            dialog->chk_Rotate->setChecked(false);
-            EXPECT_FALSE(dialog->cb_Rotate->isEnabled());
-            EXPECT_EQ(dialog->cb_Rotate->currentIndex(), 2);
-            QTest::mouseClick(dialog->btn_OK, Qt::LeftButton);
+    WithModal<EffectsDialog>(
+        "frm_Effects", [&] { window->btn_EffectsClick(); },
+        [](EffectsDialog* dialog) {
+            dialog->m_angleBox->setCurrentIndex(2);
+            dialog->m_rotateBox->setChecked(false);
+            EXPECT_FALSE(dialog->m_angleBox->isEnabled());
+            EXPECT_EQ(dialog->m_angleBox->currentIndex(), 2);
+            QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
         });
-    EXPECT_FALSE(window->ef_Rotate);
-    EXPECT_EQ(window->ef_Degrees, 2);
+    EXPECT_FALSE(window->m_effects.rotate);
+    EXPECT_EQ(window->m_effects.degrees, 2);
 }
 
 TEST_F(SettingsPages, CustomFrameSizeReplacesTheLastSlot) {
     QComboBox* sizes = window->cb_VideoFrameSize;
     auto enter = [&](const QString& width, const QString& height, bool ok) {
-        WithModal<Tfrm_Custom>(
-            frm_Custom, [&] { QTest::mouseClick(window->btn_Custom, Qt::LeftButton); },
-            [&](Tfrm_Custom* dialog) {
+        WithModal<CustomFrameSizeDialog>(
+            "frm_Custom", [&] { QTest::mouseClick(window->btn_Custom, Qt::LeftButton); },
+            [&](CustomFrameSizeDialog* dialog) {
                 // No memory: every opening shows 1 x 1.
-                EXPECT_EQ(dialog->txt_Width->text(), "1");
-                EXPECT_EQ(dialog->txt_Height->text(), "1");
-                dialog->txt_Width->setText(width);
-                dialog->txt_Height->setText(height);
-                QTest::mouseClick(ok ? dialog->OK : dialog->Cancel, Qt::LeftButton);
+                EXPECT_EQ(dialog->m_widthEdit->text(), "1");
+                EXPECT_EQ(dialog->m_heightEdit->text(), "1");
+                dialog->m_widthEdit->setText(width);
+                dialog->m_heightEdit->setText(height);
+                QTest::mouseClick(ok ? dialog->m_okButton : dialog->m_cancelButton,
+                                  Qt::LeftButton);
             });
     };
 
@@ -259,13 +265,13 @@ TEST_F(SettingsPages, CustomFrameSizeReplacesTheLastSlot) {
 }
 
 TEST_F(SettingsPages, CustomSizeBoxesTakeDigitsAndStepWithArrows) {
-    Tfrm_Custom dialog(window.get());
-    dialog.txt_Width->clear();
-    QTest::keyClicks(dialog.txt_Width, "12a3");
-    EXPECT_EQ(dialog.txt_Width->text(), "123");
-    QTest::keyClick(dialog.txt_Width, Qt::Key_Up);
-    EXPECT_EQ(dialog.txt_Width->text(), "124");
-    dialog.txt_Height->setText("1");
-    QTest::keyClick(dialog.txt_Height, Qt::Key_Down);
-    EXPECT_EQ(dialog.txt_Height->text(), "1");
+    CustomFrameSizeDialog dialog(window.get());
+    dialog.m_widthEdit->clear();
+    QTest::keyClicks(dialog.m_widthEdit, "12a3");
+    EXPECT_EQ(dialog.m_widthEdit->text(), "123");
+    QTest::keyClick(dialog.m_widthEdit, Qt::Key_Up);
+    EXPECT_EQ(dialog.m_widthEdit->text(), "124");
+    dialog.m_heightEdit->setText("1");
+    QTest::keyClick(dialog.m_heightEdit, Qt::Key_Down);
+    EXPECT_EQ(dialog.m_heightEdit->text(), "1");
 }

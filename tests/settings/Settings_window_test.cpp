@@ -156,15 +156,15 @@ TEST_F(SettingsStore, MaximizedKeepsTheLastNormalSizeAndRestoreDefaults) {
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("Reelsmith"), QStringLiteral("Maximized"), false));
 
     auto restored = Open();
-    restored->ef_Rotate = true;
-    restored->ef_VFlip = true;
-    restored->ef_Negate = true;
+    restored->m_effects.rotate = true;
+    restored->m_effects.vFlip = true;
+    restored->m_effects.negate = true;
     restored->cb_CPUUsage->setCurrentIndex(0);
     restored->Defaultsettings1Click();
     EXPECT_FALSE(QFile::exists(SettingsFilePath()));
-    EXPECT_TRUE(restored->ef_Rotate);
-    EXPECT_FALSE(restored->ef_VFlip);
-    EXPECT_FALSE(restored->ef_Negate);
+    EXPECT_TRUE(restored->m_effects.rotate);
+    EXPECT_FALSE(restored->m_effects.vFlip);
+    EXPECT_FALSE(restored->m_effects.negate);
     EXPECT_EQ(restored->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
     EXPECT_EQ(restored->size(), QSize(restored->DefaultWidth, restored->DefaultHeight));
     EXPECT_FALSE(restored->Darktheme1->isChecked());

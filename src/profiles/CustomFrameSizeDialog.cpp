@@ -1,9 +1,5 @@
-#include "profiles/unit_Custom.h"
+#include "profiles/CustomFrameSizeDialog.h"
 
-#include "app/unit_Main.h"
-#include "profiles/Catalogue.h"
-
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,8 +9,6 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-Tfrm_Custom* frm_Custom = nullptr;
 
 namespace {
 constexpr int ClientWidth = 219;
@@ -31,7 +25,7 @@ void Step(QLineEdit* edit, int delta) {
 }
 } // namespace
 
-Tfrm_Custom::Tfrm_Custom(Tfrm_Main* main) : QDialog(main), m_main(main) {
+CustomFrameSizeDialog::CustomFrameSizeDialog(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frm_Custom"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Custom Frame Size"));
@@ -45,48 +39,48 @@ Tfrm_Custom::Tfrm_Custom(Tfrm_Main* main) : QDialog(main), m_main(main) {
         edit->installEventFilter(this);
         return edit;
     };
-    Label1 = new QLabel(QStringLiteral("Width:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    txt_Width = makeEdit("txt_Width");
-    Label2 = new QLabel(QStringLiteral("x"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3 = new QLabel(QStringLiteral("Height:"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    txt_Height = makeEdit("txt_Height");
-    OK = new QPushButton(QStringLiteral("OK"), this);
-    OK->setObjectName(QStringLiteral("OK"));
-    OK->setDefault(true);
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    Cancel->setObjectName(QStringLiteral("Cancel"));
+    m_widthLabel = new QLabel(QStringLiteral("Width:"), this);
+    m_widthLabel->setObjectName(QStringLiteral("Label1"));
+    m_widthEdit = makeEdit("txt_Width");
+    m_byLabel = new QLabel(QStringLiteral("x"), this);
+    m_byLabel->setObjectName(QStringLiteral("Label2"));
+    m_heightLabel = new QLabel(QStringLiteral("Height:"), this);
+    m_heightLabel->setObjectName(QStringLiteral("Label3"));
+    m_heightEdit = makeEdit("txt_Height");
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("OK"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("Cancel"));
 
     auto* grid = new QGridLayout;
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Label3, 0, 2);
+    grid->addWidget(m_widthLabel, 0, 0);
+    grid->addWidget(m_heightLabel, 0, 2);
     auto* widthRow = new QHBoxLayout;
     widthRow->setSpacing(0);
-    widthRow->addWidget(txt_Width);
-    widthRow->addWidget(MakeUpDown(txt_Width));
+    widthRow->addWidget(m_widthEdit);
+    widthRow->addWidget(MakeUpDown(m_widthEdit));
     grid->addLayout(widthRow, 1, 0);
-    grid->addWidget(Label2, 1, 1);
+    grid->addWidget(m_byLabel, 1, 1);
     auto* heightRow = new QHBoxLayout;
     heightRow->setSpacing(0);
-    heightRow->addWidget(txt_Height);
-    heightRow->addWidget(MakeUpDown(txt_Height));
+    heightRow->addWidget(m_heightEdit);
+    heightRow->addWidget(MakeUpDown(m_heightEdit));
     grid->addLayout(heightRow, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(OK);
-    buttons->addWidget(Cancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch(1);
     layout->addLayout(buttons);
 
-    connect(OK, &QPushButton::clicked, this, &Tfrm_Custom::OKClick);
-    connect(Cancel, &QPushButton::clicked, this, &Tfrm_Custom::CancelClick);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QWidget* Tfrm_Custom::MakeUpDown(QLineEdit* edit) {
+QWidget* CustomFrameSizeDialog::MakeUpDown(QLineEdit* edit) {
     auto* arrows = new QWidget(this);
     auto* column = new QVBoxLayout(arrows);
     column->setContentsMargins(0, 0, 0, 0);
@@ -104,8 +98,8 @@ QWidget* Tfrm_Custom::MakeUpDown(QLineEdit* edit) {
     return arrows;
 }
 
-bool Tfrm_Custom::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == txt_Width || watched == txt_Height) && event->type() == QEvent::KeyPress) {
+bool CustomFrameSizeDialog::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_widthEdit || watched == m_heightEdit) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             Step(static_cast<QLineEdit*>(watched), key == Qt::Key_Up ? 1 : -1);
@@ -115,21 +109,13 @@ bool Tfrm_Custom::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void Tfrm_Custom::OKClick() {
-    const QString size = txt_Width->text() + QLatin1Char('x') + txt_Height->text();
-    QComboBox* list = m_main->cb_VideoFrameSize;
-    QStringList entries;
-    for (int i = 0; i < list->count(); ++i)
-        entries << list->itemText(i);
-    const int position = Catalogue::FrameSizePositionFor(entries, size);
-    if (position >= 0) {
-        if (list->itemText(position) != size)
-            list->setItemText(position, size);
-        list->setCurrentIndex(position);
-    }
-    accept();
+std::optional<QString> CustomFrameSizeDialog::Ask(QWidget* owner) {
+    CustomFrameSizeDialog dialog(owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Size();
 }
 
-void Tfrm_Custom::CancelClick() {
-    reject();
+QString CustomFrameSizeDialog::Size() const {
+    return m_widthEdit->text() + QLatin1Char('x') + m_heightEdit->text();
 }

@@ -1,4 +1,4 @@
-#include "app/unit_About.h"
+#include "app/AboutDialog.h"
 
 #include "app/ProgramInfo.h"
 
@@ -10,8 +10,6 @@
 #include <QLocale>
 #include <QScreen>
 #include <QUrl>
-
-Tfrm_About* frm_About = nullptr;
 
 namespace {
 constexpr int ClientWidth = 494;
@@ -58,7 +56,7 @@ QString MakerAddress() {
 }
 } // namespace
 
-Tfrm_About::Tfrm_About(std::function<bool(const QUrl&)> shellOpen, QWidget* owner)
+AboutDialog::AboutDialog(std::function<bool(const QUrl&)> shellOpen, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint),
       m_shellOpen(std::move(shellOpen)) {
@@ -70,80 +68,81 @@ Tfrm_About::Tfrm_About(std::function<bool(const QUrl&)> shellOpen, QWidget* owne
     own.setColor(QPalette::WindowText, WindowText);
     setPalette(own);
 
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setGeometry(0, 0, ClientWidth, ClientHeight);
-    Panel3->setAutoFillBackground(true);
-    QPalette panel = Panel3->palette();
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("Panel3"));
+    m_panel->setGeometry(0, 0, ClientWidth, ClientHeight);
+    m_panel->setAutoFillBackground(true);
+    QPalette panel = m_panel->palette();
     panel.setColor(QPalette::Window, Background);
-    Panel3->setPalette(panel);
+    m_panel->setPalette(panel);
 
     const QSize pictureSize(PictureWidth, ClientHeight - 2 * PictureTopBottomMargin);
     const QIcon artwork(QStringLiteral(":/icons/about.svg"));
-    Image1 = MakeLabel(Panel3, "Image1");
-    Image1->setGeometry(QRect(QPoint(PictureSideMargin, PictureTopBottomMargin), pictureSize));
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(artwork.pixmap(pictureSize, 1.0));
-    Image2 = MakeLabel(Panel3, "Image2");
-    Image2->setGeometry(Image1->geometry());
-    Image2->setPixmap(artwork.pixmap(pictureSize, 2.0));
-    Image2->hide();
+    m_picture = MakeLabel(m_panel, "Image1");
+    m_picture->setGeometry(
+        QRect(QPoint(PictureSideMargin, PictureTopBottomMargin), pictureSize));
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setPixmap(artwork.pixmap(pictureSize, 1.0));
+    m_largePicture = MakeLabel(m_panel, "Image2");
+    m_largePicture->setGeometry(m_picture->geometry());
+    m_largePicture->setPixmap(artwork.pixmap(pictureSize, 2.0));
+    m_largePicture->hide();
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen && screen->logicalDotsPerInch() * screen->devicePixelRatio() > HighDensityDpi)
-        Image1->setPixmap(Image2->pixmap());
+        m_picture->setPixmap(m_largePicture->pixmap());
 
-    lbl_BA = MakeLabel(Panel3, "lbl_BA");
-    lbl_Edition = MakeLabel(Panel3, "lbl_Edition");
-    lbl_VersionNumber = MakeLabel(Panel3, "lbl_VersionNumber");
-    lbl_BuildDate = MakeLabel(Panel3, "lbl_BuildDate");
-    Label1 = MakeLabel(Panel3, "Label1");
-    Label1->setCursor(Qt::PointingHandCursor);
-    lbl_Copyright = MakeLabel(Panel3, "lbl_Copyright");
+    m_nameLabel = MakeLabel(m_panel, "lbl_BA");
+    m_editionLabel = MakeLabel(m_panel, "lbl_Edition");
+    m_versionLabel = MakeLabel(m_panel, "lbl_VersionNumber");
+    m_buildDateLabel = MakeLabel(m_panel, "lbl_BuildDate");
+    m_addressLabel = MakeLabel(m_panel, "Label1");
+    m_addressLabel->setCursor(Qt::PointingHandCursor);
+    m_copyrightLabel = MakeLabel(m_panel, "lbl_Copyright");
 
     for (QWidget* closer :
-         {static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Image1),
-          static_cast<QWidget*>(lbl_BA), static_cast<QWidget*>(lbl_Edition),
-          static_cast<QWidget*>(lbl_VersionNumber), static_cast<QWidget*>(lbl_BuildDate),
-          static_cast<QWidget*>(lbl_Copyright), static_cast<QWidget*>(Label1)})
+         {static_cast<QWidget*>(m_panel), static_cast<QWidget*>(m_picture),
+          static_cast<QWidget*>(m_nameLabel), static_cast<QWidget*>(m_editionLabel),
+          static_cast<QWidget*>(m_versionLabel), static_cast<QWidget*>(m_buildDateLabel),
+          static_cast<QWidget*>(m_copyrightLabel), static_cast<QWidget*>(m_addressLabel)})
         closer->installEventFilter(this);
 }
 
-void Tfrm_About::showEvent(QShowEvent* event) {
-    Style(lbl_BA, font(), 7, true, Qt::white);
-    lbl_BA->setText(QLatin1String(ProgramName));
-    Style(lbl_Edition, font(), 4, true, Qt::white);
-    lbl_Edition->setText(QLatin1String(ProgramEdition));
-    Style(lbl_VersionNumber, font(), 2, true, Qt::white);
-    lbl_VersionNumber->setText(QStringLiteral("Version ") + QLatin1String(ProgramVersion) +
+void AboutDialog::showEvent(QShowEvent* event) {
+    Style(m_nameLabel, font(), 7, true, Qt::white);
+    m_nameLabel->setText(QLatin1String(ProgramName));
+    Style(m_editionLabel, font(), 4, true, Qt::white);
+    m_editionLabel->setText(QLatin1String(ProgramEdition));
+    Style(m_versionLabel, font(), 2, true, Qt::white);
+    m_versionLabel->setText(QStringLiteral("Version ") + QLatin1String(ProgramVersion) +
                                QStringLiteral(" (64-bit)"));
-    Style(lbl_BuildDate, font(), 0, false, Qt::white);
-    lbl_BuildDate->setText(QStringLiteral("Built ") +
+    Style(m_buildDateLabel, font(), 0, false, Qt::white);
+    m_buildDateLabel->setText(QStringLiteral("Built ") +
                            QLocale().toString(BuildDate, QLocale::LongFormat));
-    Style(Label1, font(), 0, false, LinkColor);
-    QFont link = Label1->font();
+    Style(m_addressLabel, font(), 0, false, LinkColor);
+    QFont link = m_addressLabel->font();
     link.setUnderline(true);
-    Label1->setFont(link);
-    Label1->setText(MakerAddress());
-    Style(lbl_Copyright, font(), 0, false, Qt::white);
-    lbl_Copyright->setText(QStringLiteral("Copyright © %1 Quenvale").arg(BuildDate.year()));
+    m_addressLabel->setFont(link);
+    m_addressLabel->setText(MakerAddress());
+    Style(m_copyrightLabel, font(), 0, false, Qt::white);
+    m_copyrightLabel->setText(QStringLiteral("Copyright © %1 Quenvale").arg(BuildDate.year()));
 
     int top = TitleTop;
-    for (QLabel* label : {lbl_BA, lbl_Edition, lbl_VersionNumber}) {
+    for (QLabel* label : {m_nameLabel, m_editionLabel, m_versionLabel}) {
         label->adjustSize();
         label->move(TextLeft, top);
-        top = label == lbl_BA ? EditionTop : VersionTop;
+        top = label == m_nameLabel ? EditionTop : VersionTop;
     }
-    for (QLabel* label : {lbl_BuildDate, Label1, lbl_Copyright})
+    for (QLabel* label : {m_buildDateLabel, m_addressLabel, m_copyrightLabel})
         label->adjustSize();
     // The address sits one line below the version; the build date fills that line.
-    const int versionBottom = lbl_VersionNumber->y() + lbl_VersionNumber->height();
-    lbl_BuildDate->move(TextLeft, versionBottom);
-    Label1->move(TextLeft, versionBottom + Label1->height());
-    lbl_Copyright->move(TextLeft, Label1->y() + 2 * Label1->height());
+    const int versionBottom = m_versionLabel->y() + m_versionLabel->height();
+    m_buildDateLabel->move(TextLeft, versionBottom);
+    m_addressLabel->move(TextLeft, versionBottom + m_addressLabel->height());
+    m_copyrightLabel->move(TextLeft, m_addressLabel->y() + 2 * m_addressLabel->height());
     QDialog::showEvent(event);
 }
 
-void Tfrm_About::keyPressEvent(QKeyEvent* event) {
+void AboutDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Shift:
     case Qt::Key_Control:
@@ -160,10 +159,10 @@ void Tfrm_About::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-bool Tfrm_About::eventFilter(QObject* watched, QEvent* event) {
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == Label1)
-            Label1Click();
+        if (watched == m_addressLabel)
+            OpenAddress();
         else
             accept();
         return true;
@@ -171,7 +170,7 @@ bool Tfrm_About::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void Tfrm_About::Label1Click() {
+void AboutDialog::OpenAddress() {
     if (m_shellOpen)
         m_shellOpen(QUrl(MakerAddress()));
 }

@@ -8,20 +8,20 @@ class QUrl;
 
 // The About window: the product's artwork, name, edition, version, build date and the maker's
 // web address. Any key, and a click anywhere but on the address, closes it.
-class Tfrm_About : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    Tfrm_About(std::function<bool(const QUrl&)> shellOpen, QWidget* owner);
+    AboutDialog(std::function<bool(const QUrl&)> shellOpen, QWidget* owner);
 
-    QWidget* Panel3;
-    QLabel* Image1;
-    QLabel* Image2; // the artwork for high-density screens
-    QLabel* lbl_BA;
-    QLabel* lbl_Edition;
-    QLabel* lbl_VersionNumber;
-    QLabel* lbl_BuildDate;
-    QLabel* Label1; // the maker's web address
-    QLabel* lbl_Copyright;
+    QWidget* m_panel;
+    QLabel* m_picture;
+    QLabel* m_largePicture; // the artwork for high-density screens
+    QLabel* m_nameLabel;
+    QLabel* m_editionLabel;
+    QLabel* m_versionLabel;
+    QLabel* m_buildDateLabel;
+    QLabel* m_addressLabel; // the maker's web address
+    QLabel* m_copyrightLabel;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -29,8 +29,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Label1Click();
+    void OpenAddress();
     std::function<bool(const QUrl&)> m_shellOpen;
 };
-
-extern Tfrm_About* frm_About;
