@@ -4,28 +4,14 @@
 #include "support/Fixtures.h"
 #include "support/RecordingView.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
 namespace {
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 QByteArray Digest(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -99,7 +85,7 @@ TEST(WholeOutputs, AFullDiskNeverCostsAnOldFileAndLeavesNoStub) {
                    settings);
     run.FormShow();
     const auto log = [&view] { return view.log.join(QLatin1Char('\n')).toStdString(); };
-    ASSERT_TRUE(WaitFor([&] { return run.Ended(); }, 120000)) << log();
+    ASSERT_TRUE(Fixtures::WaitFor([&] { return run.Ended(); }, 120000)) << log();
 
     EXPECT_EQ(SummaryText(run.Tally()), QStringLiteral("0 converted, 2 failed, 0 skipped"))
         << log();

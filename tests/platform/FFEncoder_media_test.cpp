@@ -34,14 +34,7 @@ struct Reports {
 };
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = JobTimeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    return Fixtures::WaitFor(done, timeoutMs);
 }
 
 void Idle(int ms) {

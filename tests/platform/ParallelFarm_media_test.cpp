@@ -141,6 +141,20 @@ protected:
     }
 
     // The run's folders on the "host" that are still there.
+    // Waits up to 15 s for the run and everything it started on the hosts to end; what is
+    // still running on the hosts then.
+    QStringList WaitUntilEndedEverywhere(QProcess& run) const {
+        QElapsedTimer stopping;
+        stopping.start();
+        QStringList left = RemoteProcesses(OverSsh());
+        while (stopping.elapsed() < 15000 &&
+               (!left.isEmpty() || run.state() != QProcess::NotRunning)) {
+            run.waitForFinished(200);
+            left = RemoteProcesses(OverSsh());
+        }
+        return left;
+    }
+
     QStringList RemoteFoldersLeft() const {
         QStringList left;
         for (const QString& folder : remoteFolders)
@@ -236,13 +250,7 @@ TEST_F(FarmRun, StopLeavesNoConverterOnTheHosts) {
     // A logout or a service manager ends the program so; it stops the run first.
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
 
-    QElapsedTimer stopping;
-    stopping.start();
-    QStringList left = RemoteProcesses(OverSsh());
-    while (stopping.elapsed() < 15000 && (!left.isEmpty() || run.state() != QProcess::NotRunning)) {
-        run.waitForFinished(200);
-        left = RemoteProcesses(OverSsh());
-    }
+    const QStringList left = WaitUntilEndedEverywhere(run);
     EXPECT_EQ(run.state(), QProcess::NotRunning);
     EXPECT_EQ(left, QStringList());
     // Nor what parallel left in the run's folder there.
@@ -357,13 +365,7 @@ TEST_F(FarmRun, StopLeavesNoConverterOnHostsReachedOverASharedConnection) {
     ASSERT_NE(run.state(), QProcess::NotRunning) << Log().toStdString();
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
 
-    QElapsedTimer stopping;
-    stopping.start();
-    QStringList left = RemoteProcesses(OverSsh());
-    while (stopping.elapsed() < 15000 && (!left.isEmpty() || run.state() != QProcess::NotRunning)) {
-        run.waitForFinished(200);
-        left = RemoteProcesses(OverSsh());
-    }
+    const QStringList left = WaitUntilEndedEverywhere(run);
     EXPECT_EQ(run.state(), QProcess::NotRunning);
     EXPECT_EQ(left, QStringList());
     for (const QString& process : left)

@@ -1,5 +1,7 @@
 #include "support/Fixtures.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -34,6 +36,17 @@ bool MakeClip(const QString& path, double seconds, const QStringList& extraArgs)
     args += extraArgs;
     args << QStringLiteral("file:") + path;
     return RunFfmpeg(args);
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
 }
 
 bool WriteBytes(const QString& path, const QByteArray& bytes) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 // Small media files made at test time with the installed ffmpeg program.
 namespace Fixtures {
@@ -18,6 +19,8 @@ bool RunFfmpeg(const QStringList& arguments);
 // The container follows the extension; extraArgs go before the output name.
 bool MakeClip(const QString& path, double seconds = 1.0, const QStringList& extraArgs = {});
 
+// Lets the event loop run until done() holds; false when timeoutMs passed first.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs);
 // Writes bytes to path (for non-media files and broken files).
 bool WriteBytes(const QString& path, const QByteArray& bytes);
 
