@@ -38,7 +38,4 @@ struct AppServices {
     // "Open output folder"; none: the run window does not offer it.
     FileManager* fileManager = nullptr;
     QString programFolder; // the folder of the executable, with its resource files
-    QStringList arguments; // the program's own argument vector, as the system passed it
-    QString logFolder;     // where an unattended run saves log.txt; empty: programFolder
-    QString optionsFile;   // "--options": a -v run goes through the text in it as typed
 };

@@ -2,7 +2,6 @@
 
 #include "app/AboutDialog.h"
 #include "app/StyleManager.h"
-#include "app/unit_Main.h"
 #include "common/DesktopOpen.h"
 #include "common/MessageBoxes.h"
 
@@ -54,7 +53,7 @@ Rgb SystemWindowText() {
     return palette.color(QPalette::WindowText).rgb() & 0xFFFFFF;
 }
 
-void ApplyToolbarColors(Tfrm_Main& main, const ToolbarColors& colors) {
+void ApplyToolbarColors(const ToolbarLook& look, const ToolbarColors& colors) {
     const QString sheet =
         QStringLiteral("QToolButton { color: %1; background-color: %2; border: 1px solid %3; "
                        "border-radius: 3px; }"
@@ -64,70 +63,59 @@ void ApplyToolbarColors(Tfrm_Main& main, const ToolbarColors& colors) {
                        "QToolButton:focus { border: 2px solid palette(highlight); }")
             .arg(Css(colors.font), Css(colors.face), Css(colors.frame),
                  Css(Mix(colors.face, colors.pressed)), Css(colors.pressed));
-    for (QToolButton* button : main.pnl_Toolbar->findChildren<QToolButton*>())
+    for (QToolButton* button : look.toolbar->findChildren<QToolButton*>())
         button->setStyleSheet(sheet);
 
     const Rgb noteBackground = colors.noteOpaque ? colors.noteBackground : White;
-    main.lbl_Note->setStyleSheet(QStringLiteral("color: %1; background: %2;")
-                                     .arg(Css(NoteText), colors.noteOpaque
-                                                             ? Css(colors.noteBackground)
-                                                             : QStringLiteral("transparent")));
-    QPalette note = main.pnl_Note->palette();
+    look.noteLabel->setStyleSheet(QStringLiteral("color: %1; background: %2;")
+                                      .arg(Css(NoteText), colors.noteOpaque
+                                                              ? Css(colors.noteBackground)
+                                                              : QStringLiteral("transparent")));
+    QPalette note = look.note->palette();
     note.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(noteBackground)));
-    main.pnl_Note->setPalette(note);
-    main.UpdateMinimumSize();
+    look.note->setPalette(note);
 }
 
-// --- theme -----------------------------------------------------------------------------
-
-// The item has already toggled its check mark.
-void Tfrm_Main::Darktheme1Click() {
-    if (!Darktheme1->isChecked()) {
+bool ApplyTheme(bool dark, const QString& programFolder, const ToolbarLook& look) {
+    if (!dark) {
         ActivateStyle(QLatin1String(StandardStyleName));
-        SetColors(true);
-        return;
+        ApplyToolbarColors(look, StandardToolbarColors(SystemWindowText()));
+        return true;
     }
-    // A missing or damaged file leaves the look as it is, check mark and all.
-    const std::optional<StyleFile> style =
-        ReadStyleFile(ProgramFile(Services().programFolder, StyleFileName));
+    const std::optional<StyleFile> style = ReadStyleFile(ProgramFile(programFolder, StyleFileName));
     if (!style)
-        return;
+        return false;
     if (!IsStyleLoaded(style->name))
         RegisterStyle(*style);
-    if (ActivateStyle(style->name) && ActiveStyle())
-        SetColors(false);
+    if (!ActivateStyle(style->name))
+        return false;
+    const StyleFile* active = ActiveStyle();
+    ApplyToolbarColors(look, active ? StyleToolbarColors(*active)
+                                    : StandardToolbarColors(SystemWindowText()));
+    return true;
 }
 
-void Tfrm_Main::SetColors(bool Default) {
-    const StyleFile* style = ActiveStyle();
-    ApplyToolbarColors(*this, Default || !style ? StandardToolbarColors(SystemWindowText())
-                                                : StyleToolbarColors(*style));
-}
-
-// --- help and About --------------------------------------------------------------------
-
-void Tfrm_Main::Help1Click() {
+void ShowHelpFile(const QString& programFolder, const ShellOpenFunction& shellOpen,
+                  MessageBoxes& messageBoxes, QWidget* owner) {
     for (const QString& name : HelpFileNames) {
-        const QString path = ProgramFile(Services().programFolder, name);
+        const QString path = ProgramFile(programFolder, name);
         if (!path.isEmpty() && QFileInfo(path).isFile()) {
-            OpenOnDesktop(Services().ShellOpen, *Services().messageBoxes, this,
-                          QUrl::fromLocalFile(path));
+            OpenOnDesktop(shellOpen, messageBoxes, owner, QUrl::fromLocalFile(path));
             return;
         }
     }
-    Services().messageBoxes->Show(
-        this, QStringLiteral("The help file is not found. Please re-install the program."),
-        QStringLiteral("Warning"), MessageBoxes::Icon::Warning);
+    messageBoxes.Show(owner,
+                      QStringLiteral("The help file is not found. Please re-install the program."),
+                      QStringLiteral("Warning"), MessageBoxes::Icon::Warning);
 }
 
-void Tfrm_Main::About1Click() {
+void ShowAboutWindow(const ShellOpenFunction& shellOpen, MessageBoxes& messageBoxes,
+                     QWidget* owner) {
     // The About window owns the warning when no program opens the address.
-    QWidget* owner = this;
+    QWidget* linkOwner = owner;
     AboutDialog about(
-        [this, &owner](const QUrl& url) {
-            return OpenOnDesktop(Services().ShellOpen, *Services().messageBoxes, owner, url);
-        },
-        this);
-    owner = &about;
+        [&](const QUrl& url) { return OpenOnDesktop(shellOpen, messageBoxes, linkOwner, url); },
+        owner);
+    linkOwner = &about;
     about.exec();
 }

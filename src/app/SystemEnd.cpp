@@ -1,4 +1,4 @@
-#include "app/unit_Main.h"
+#include "app/MainWindow.h"
 #include "filelist/AddingDialog.h"
 #include "jobs/RunWindow.h"
 
@@ -17,11 +17,11 @@ constexpr int StepMs = 100;
 constexpr int DeadlineMs = 8000;
 } // namespace
 
-void Tfrm_Main::EndForSystem(int signalNumber) {
+void MainWindow::EndForSystem(int signalNumber) {
     // One stop is all a run gets: a second one would make ffmpeg abandon the file unfinished.
-    if (int_SystemEndSignal != 0)
+    if (m_systemEndSignal != 0)
         return;
-    int_SystemEndSignal = signalNumber;
+    m_systemEndSignal = signalNumber;
     QTimer::singleShot(DeadlineMs, this, [this] {
         // The run windows cannot be closed now: closing one waits for its converters. The
         // process ends around them instead; each converter is sent the gentle stop by the
@@ -31,13 +31,13 @@ void Tfrm_Main::EndForSystem(int signalNumber) {
             run->SaveLogBeforeTheEnd();
         SaveSettings(); // as the close box would; a failure is said on standard error
         std::fflush(nullptr);
-        ::_exit(128 + int_SystemEndSignal);
+        ::_exit(128 + m_systemEndSignal);
     });
     EndForSystemStep();
 }
 
-void Tfrm_Main::EndForSystemStep() {
-    auto again = [this] { QTimer::singleShot(StepMs, this, &Tfrm_Main::EndForSystemStep); };
+void MainWindow::EndForSystemStep() {
+    auto again = [this] { QTimer::singleShot(StepMs, this, &MainWindow::EndForSystemStep); };
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* run = qobject_cast<RunWindow*>(modal)) {
         // Stop as the user would, once its button can be pressed; the window can be closed
@@ -58,5 +58,5 @@ void Tfrm_Main::EndForSystemStep() {
         return;
     }
     close(); // as the close box does: the settings are saved
-    QCoreApplication::exit(128 + int_SystemEndSignal);
+    QCoreApplication::exit(128 + m_systemEndSignal);
 }

@@ -1,9 +1,10 @@
 #include "app/AppServices.h"
+#include "app/MainWindow.h"
 #include "app/ProgramInfo.h"
-#include "app/unit_Main.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineJob.h"
 #include "common/LocalNames.h"
+#include "common/ProgramIdentity.h"
 #include "common/QtMessageBoxes.h"
 #include "common/StderrMessageBoxes.h"
 #include "platform/FFDecoder.h"
@@ -21,6 +22,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSessionManager>
 #include <QStyleFactory>
 #include <QUrl>
@@ -61,7 +63,7 @@ std::optional<int> AnswerWithoutWindow(const QStringList& arguments) {
         Print(stdout, UsageText());
         return 0;
     case CommandLineRequest::Version:
-        Print(stdout, VersionText() + QLatin1Char('\n'));
+        Print(stdout, ProgramNameAndVersion() + QLatin1Char('\n'));
         return 0;
     case CommandLineRequest::UnknownOption:
         Print(stderr,
@@ -160,39 +162,39 @@ int main(int argc, char* argv[]) {
         [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }};
     services.fileManager = &fileManager;
     services.programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
-    services.arguments = arguments;
-    services.logFolder = locations.logFolder.isEmpty() ? services.programFolder
-                         : locations.logFolder == StandardOutputLog
-                             ? locations.logFolder
-                             : QFileInfo(locations.logFolder).absoluteFilePath();
+    CommandLineStart start;
+    start.arguments = arguments;
+    start.logFolder = locations.logFolder.isEmpty() || locations.logFolder == StandardOutputLog
+                          ? locations.logFolder
+                          : QFileInfo(locations.logFolder).absoluteFilePath();
     if (!locations.optionsFile.isEmpty())
-        services.optionsFile = QFileInfo(locations.optionsFile).absoluteFilePath();
+        start.optionsFile = QFileInfo(locations.optionsFile).absoluteFilePath();
 
-    frm_Main = new Tfrm_Main(services);
-    frm_Main->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted when it closes. An unattended run ends the program without closing it (so
+    // without saving the settings); it goes after the event loop then.
+    const QPointer<MainWindow> window = new MainWindow(services, start);
+    window->setAttribute(Qt::WA_DeleteOnClose);
     if (instance)
-        QObject::connect(instance.get(), &SingleInstance::PathsHandedOver, frm_Main,
-                         &Tfrm_Main::TakeHandedOverPaths);
-    frm_Main->show();
+        QObject::connect(instance.get(), &SingleInstance::PathsHandedOver, window,
+                         &MainWindow::TakeHandedOverPaths);
+    window->show();
     // A logout or a service manager ends programs with SIGTERM; a terminal with SIGINT or
     // SIGHUP. Each ends the program as the close box would, after a run has stopped cleanly;
     // from then on no message waits for a person.
     TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::Requested, frm_Main,
-                     [screenBoxes](int signalNumber) {
+    QObject::connect(&terminationSignals, &TerminationSignals::Requested, window,
+                     [screenBoxes, window](int signalNumber) {
                          if (screenBoxes)
                              screenBoxes->NobodyToAsk();
-                         frm_Main->EndForSystem(signalNumber);
+                         window->EndForSystem(signalNumber);
                      });
     // A run for another computer learns of a stop there only from its ssh session ending.
     if (unattendedRun && qEnvironmentVariableIsSet(FarmJobVariable))
         terminationSignals.WatchForHangUp();
     // The session manager asks before it ends the session: the settings are saved now.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, frm_Main,
-                     [](QSessionManager&) { frm_Main->SaveSettings(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, window,
+                     [window](QSessionManager&) { window->SaveSettings(); });
     const int result = app.exec();
-    // An unattended run ends the program without closing the window (so without saving
-    // the settings); the window goes with the process.
-    frm_Main = nullptr;
+    delete window.data();
     return result;
 }

@@ -1,7 +1,5 @@
 #include "cli/CommandLine.h"
 
-#include "app/ProgramInfo.h"
-
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
@@ -106,8 +104,4 @@ void WriteStandardOutputLogLine(const QString& line) {
         sigtimedwait(&brokenPipe, nullptr, &now);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
-QString VersionText() {
-    return QLatin1String(ProgramName) + QLatin1Char(' ') + QLatin1String(ProgramVersion);
 }

@@ -41,6 +41,14 @@ CommandLineRequest ReadCommandLineRequest(const QStringList& arguments);
 // The text of "--help": the forms of the command line and the exit statuses.
 QString UsageText();
 
+// How the program was started: its parameters as the system passed them, and where "--log"
+// and "--options" point (made absolute).
+struct CommandLineStart {
+    QStringList arguments{QStringLiteral("reelsmith")};
+    QString logFolder;   // where an unattended run saves log.txt; empty: beside the program
+    QString optionsFile; // "--options": a -v run goes through the text in it as typed
+};
+
 // Where a run started by another program (another computer's run) keeps its things.
 struct RunLocations {
     QString settingsFile; // read instead of the user's settings file
@@ -55,6 +63,3 @@ void WriteStandardOutputLogLine(const QString& line);
 // Takes "--settings FILE", "--log FOLDER" and "--options FILE" from the front of the parameters, in
 // any order; the rest reads as if they had never been there.
 RunLocations TakeRunLocations(QStringList& arguments);
-
-// "Reelsmith 6.1"
-QString VersionText();

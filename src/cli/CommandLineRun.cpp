@@ -1,16 +1,18 @@
-#include "app/unit_Main.h"
-#include "cli/CommandLine.h"
+#include "cli/CommandLineRun.h"
+
 #include "cli/CommandLineJob.h"
 #include "common/MessageBoxes.h"
 #include "filelist/FileListModel.h"
-#include "filelist/FileListView.h"
+#include "filelist/FileListPane.h"
+#include "filelist/ListDocumentCommands.h"
 #include "jobs/RunLog.h"
 #include "jobs/RunOutcome.h"
 #include "settings/SettingsLocation.h"
+#include "settings/SettingsPanel.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <cstdio>
+#include <utility>
 
 namespace {
 // Whoever started the program learns of every named file that will not be converted.
@@ -19,85 +21,105 @@ void ReportDropped(const QList<DroppedFile>& dropped) {
         std::fprintf(stderr, "%s\n", DroppedFileLine(file).toLocal8Bit().constData());
     std::fflush(stderr);
 }
+
+// Saves an unattended run's log (in the log folder, else in the settings folder) and says
+// what could not be written.
+void SaveUnattendedLog(const QString& folder, MessageBoxes* messageBoxes, QWidget* owner,
+                       const QStringList& lines) {
+    QStringList problems;
+    SaveRunLog(folder, SettingsFolder(), lines, &problems);
+    for (const QString& problem : problems)
+        messageBoxes->Show(owner, problem, QStringLiteral("Error"), MessageBoxes::Icon::Error);
+}
 } // namespace
 
-void Tfrm_Main::SaveUnattendedLog(const QStringList& lines) {
-    if (m_services.logFolder == StandardOutputLog) {
-        for (const QString& line : lines)
-            WriteStandardOutputLogLine(line);
-        return;
+CommandLineRun::CommandLineRun(Needs needs, CommandLineStart start)
+    : QObject(needs.owner), m_needs(std::move(needs)), m_start(std::move(start)) {}
+
+RunLauncher::StartMode CommandLineRun::LaunchMode(const CommandLineStart& start,
+                                                  const QString& programFolder,
+                                                  MessageBoxes* messageBoxes, QWidget* owner) {
+    RunLauncher::StartMode mode;
+    mode.unattended = IsUnattended(start.arguments);
+    mode.outputFolder = CommandLineOutputFolder(start.arguments);
+    mode.optionsFile = start.optionsFile;
+    if (start.logFolder == StandardOutputLog) {
+        mode.passLogLine = &WriteStandardOutputLogLine;
+        mode.saveUnattendedLog = [](const QStringList& lines) {
+            for (const QString& line : lines)
+                WriteStandardOutputLogLine(line);
+        };
+    } else {
+        const QString folder = start.logFolder.isEmpty() ? programFolder : start.logFolder;
+        mode.saveUnattendedLog = [folder, messageBoxes, owner](const QStringList& lines) {
+            SaveUnattendedLog(folder, messageBoxes, owner, lines);
+        };
     }
-    QStringList problems;
-    SaveRunLog(m_services.logFolder.isEmpty() ? m_services.programFolder : m_services.logFolder,
-               SettingsFolder(), lines, &problems);
-    for (const QString& problem : problems)
-        m_services.messageBoxes->Show(this, problem, QStringLiteral("Error"),
-                                      MessageBoxes::Icon::Error);
+    mode.endProgram = [](int status) { QCoreApplication::exit(status); };
+    return mode;
 }
 
-void Tfrm_Main::tmr_ParamTimer() {
-    tmr_Param.stop();
-    const CommandLineJob command = ParseCommandLine(m_services.arguments);
+bool CommandLineRun::HasWork() const {
+    return ParseCommandLine(m_start.arguments).process;
+}
+
+bool CommandLineRun::EndUnattended(const QString& reason) {
+    if (!IsUnattended(m_start.arguments))
+        return false;
+    const RunLauncher::StartMode mode =
+        LaunchMode(m_start, m_needs.programFolder, m_needs.messageBoxes, m_needs.owner);
+    mode.saveUnattendedLog({reason});
+    mode.endProgram(RunExit::NothingRan);
+    return true;
+}
+
+void CommandLineRun::Run() {
+    const CommandLineJob command = ParseCommandLine(m_start.arguments);
     if (!command.process)
         return;
     if (command.addOnly) {
-        AddGivenPaths(command.files);
+        m_needs.documents->AddGivenPaths(command.files);
         return;
     }
-    // Unattended, nobody can close a window that has nothing to do: end with a log instead.
-    auto endUnattended = [this, &command](const QString& reason) {
-        if (!command.unattended)
-            return false;
-        SaveUnattendedLog({reason});
-        QCoreApplication::exit(RunExit::NothingRan);
-        return true;
-    };
-
-    drop_List->DroppedFiles.clear();
+    QStringList names = command.files;
     if (!command.listDocument.isEmpty()) {
-        QStringList entries;
-        if (!ReadListDocument(command.listDocument, entries)) {
-            endUnattended(QStringLiteral("Cannot open file \"%1\".").arg(command.listDocument));
+        if (!m_needs.documents->Read(command.listDocument, names)) {
+            EndUnattended(QStringLiteral("Cannot open file \"%1\".").arg(command.listDocument));
             return;
         }
-        drop_List->DroppedFiles = entries;
-    } else {
-        drop_List->DroppedFiles = command.files;
     }
-    AddFiles();
-    CommandLineDropped = command.dropped + LastDropped;
-    ReportDropped(CommandLineDropped);
-
+    m_needs.list->Add(names);
+    const QList<DroppedFile> dropped = command.dropped + m_needs.list->LastDropped();
+    ReportDropped(dropped);
     if (command.job == CommandLineJob::Job::None) {
-        CommandLineDropped.clear();
-        endUnattended(QStringLiteral("No job: the first parameter must be -v or -a."));
+        EndUnattended(QStringLiteral("No job: the first parameter must be -v or -a."));
         return;
     }
-    if (m_files->rowCount() == 0 && endUnattended(QStringLiteral("No files to convert."))) {
-        CommandLineDropped.clear();
+    if (m_needs.list->Files()->rowCount() == 0 &&
+        EndUnattended(QStringLiteral("No files to convert.")))
         return;
-    }
+    RunLauncher& launcher = *m_needs.launcher;
     const bool extract = command.job == CommandLineJob::Job::Extract;
-    if (!m_services.optionsFile.isEmpty()) {
-        CommandLineDropped.clear(); // reported above; a typed run counts none
+    if (!m_start.optionsFile.isEmpty()) {
+        // Reported above; a typed run counts none.
         if (extract)
-            RefuseRun(QStringLiteral("--options goes with -v, not with -a."));
+            launcher.RefuseRun(QStringLiteral("--options goes with -v, not with -a."));
         else
-            RunOptionsFile();
+            launcher.RunOptionsFile();
         return;
     }
-    if (QComboBox* box = MissingSettingBox(extract); box && command.unattended) {
-        const QString text = MissingSettingText(box);
-        m_services.messageBoxes->Show(this, text, QStringLiteral("Warning"),
-                                      MessageBoxes::Icon::Warning);
-        endUnattended(text);
-        CommandLineDropped.clear();
+    const QString missing = m_needs.settings->MissingSettingText(extract);
+    if (!missing.isEmpty() && command.unattended) {
+        m_needs.messageBoxes->Show(m_needs.owner, missing, QStringLiteral("Warning"),
+                                   MessageBoxes::Icon::Warning);
+        EndUnattended(missing);
         return;
     }
-    if (extract)
-        btn_ExtractClick();
-    else
-        btn_ConvertClick();
     // Only the run the command line started counts them, even when none was started.
-    CommandLineDropped.clear();
+    launcher.SetDroppedBeforeRun(dropped);
+    if (extract)
+        launcher.Extract();
+    else
+        launcher.Convert();
+    launcher.SetDroppedBeforeRun({});
 }

@@ -1,8 +1,8 @@
 #include "filelist/AddFilesBrowser.h"
 
-#include "app/unit_Main.h"
 #include "filelist/AcceptedFiles.h"
 #include "filelist/BreadCrumbBar.h"
+#include "filelist/FileListPane.h"
 #include "filelist/FileListView.h"
 
 #include <QApplication>
@@ -21,7 +21,6 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
-
 
 namespace {
 constexpr int DesignClientWidth = 792;
@@ -249,10 +248,10 @@ bool ShellList::eventFilter(QObject* watched, QEvent* event) {
 
 // --- window ------------------------------------------------------------------------------
 
-AddFilesBrowser::AddFilesBrowser(Tfrm_Main* main)
-    : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowCloseButtonHint),
-      m_main(main) {
+AddFilesBrowser::AddFilesBrowser(FileListPane& list, AddFilesMemory& memory, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_list(list), m_memory(memory) {
     setObjectName(QStringLiteral("frm_AddFiles"));
     setWindowTitle(QStringLiteral("Add Files"));
     setModal(true);
@@ -320,12 +319,12 @@ QString AddFilesBrowser::DefaultFolder() {
 void AddFilesBrowser::FormCreate() {
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 
-    const QFileInfo remembered(m_main->str_AddPath);
+    const QFileInfo remembered(m_memory.folder);
     const bool useRemembered =
-        !m_main->str_AddPath.isEmpty() && remembered.isAbsolute() && remembered.isDir();
-    lw_Data->SetPath(useRemembered ? m_main->str_AddPath : DefaultFolder());
+        !m_memory.folder.isEmpty() && remembered.isAbsolute() && remembered.isDir();
+    lw_Data->SetPath(useRemembered ? m_memory.folder : DefaultFolder());
 
-    switch (m_main->int_AddView) {
+    switch (m_memory.view) {
     case StoredDetails:
         cb_View->setCurrentIndex(ChoiceDetails);
         break;
@@ -388,8 +387,7 @@ bool AddFilesBrowser::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AddFilesBrowser::btn_AddClick() {
-    QStringList& dropped = m_main->drop_List->DroppedFiles;
-    dropped.clear();
+    QStringList dropped;
     if (!lw_Data->HasSelection())
         return;
     for (int i = 0; i < lw_Data->ItemCount(); ++i) {
@@ -397,7 +395,7 @@ void AddFilesBrowser::btn_AddClick() {
             dropped.append(lw_Data->ItemPath(i));
     }
     if (!dropped.isEmpty())
-        m_main->AddFiles();
+        m_list.Add(dropped);
 }
 
 void AddFilesBrowser::btn_CloseClick() {
@@ -411,16 +409,16 @@ void AddFilesBrowser::done(int result) {
 }
 
 void AddFilesBrowser::FormCloseQuery() {
-    m_main->str_AddPath = lw_Data->Path();
+    m_memory.folder = lw_Data->Path();
     switch (lw_Data->GetViewStyle()) {
     case ShellList::ViewStyle::LargeIcon:
-        m_main->int_AddView = StoredIcons;
+        m_memory.view = StoredIcons;
         break;
     case ShellList::ViewStyle::List:
-        m_main->int_AddView = StoredList;
+        m_memory.view = StoredList;
         break;
     case ShellList::ViewStyle::Report:
-        m_main->int_AddView = StoredDetails;
+        m_memory.view = StoredDetails;
         break;
     }
 }

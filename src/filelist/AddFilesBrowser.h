@@ -13,7 +13,7 @@ class QKeyEvent;
 class QListView;
 class QPushButton;
 class QTreeView;
-class Tfrm_Main;
+class FileListPane;
 
 // A file-system browser over one folder: the folders and the video files in it, shown
 // as large icons, a list or details. The three views share one model and one selection,
@@ -65,12 +65,19 @@ private:
     QString m_path;
 };
 
-// The Add Files browser: the user picks files and folders and adds them to the main
-// window's list, as often as wanted, before closing it.
+// The folder and the view the Add Files browser had when it last closed; the settings
+// file keeps them.
+struct AddFilesMemory {
+    QString folder;
+    int view = 0;
+};
+
+// The Add Files browser: the user picks files and folders and adds them to the list, as
+// often as wanted, before closing it.
 class AddFilesBrowser : public QDialog {
     Q_OBJECT
 public:
-    explicit AddFilesBrowser(Tfrm_Main* main);
+    AddFilesBrowser(FileListPane& list, AddFilesMemory& memory, QWidget* parent);
 
     BreadCrumbBar* JamShellBreadCrumbBar1;
     ShellList* lw_Data;
@@ -100,6 +107,6 @@ private:
     void FormShow();
     void FormCloseQuery();
 
-    Tfrm_Main* m_main;
+    FileListPane& m_list;
+    AddFilesMemory& m_memory;
 };
-

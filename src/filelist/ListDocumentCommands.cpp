@@ -1,57 +1,58 @@
-#include "app/unit_Main.h"
+#include "filelist/ListDocumentCommands.h"
+
 #include "common/FileErrorTexts.h"
 #include "common/MessageBoxes.h"
 #include "common/SafeFile.h"
 #include "filelist/FileListModel.h"
-#include "filelist/FileListView.h"
+#include "filelist/FileListPane.h"
 #include "filelist/ListDocument.h"
 
 #include <QFileInfo>
+#include <QWidget>
+#include <utility>
 
-void Tfrm_Main::New1Click() {
-    if (m_files->rowCount() == 0)
-        return;
-    SelectAll1Click();
-    btn_RemoveClick();
+ListDocumentCommands::ListDocumentCommands(Needs needs, QWidget* owner)
+    : QObject(owner), m_needs(std::move(needs)), m_owner(owner) {}
+
+void ListDocumentCommands::New() {
+    m_needs.list->Clear();
 }
 
-bool Tfrm_Main::ReadListDocument(const QString& path, QStringList& entries) {
+bool ListDocumentCommands::Read(const QString& path, QStringList& entries) {
     QByteArray bytes;
     QString error;
     if (!ReadSmallFile(path, MaxDocumentBytes, bytes, &error)) {
-        m_services.messageBoxes->Show(this, CannotOpenFileText(path, error),
-                                      QStringLiteral("Error"), MessageBoxes::Icon::Error);
+        m_needs.messageBoxes->Show(m_owner, CannotOpenFileText(path, error),
+                                   QStringLiteral("Error"), MessageBoxes::Icon::Error);
         return false;
     }
     const ListDocumentReading reading = ReadListDocumentBytes(bytes);
     if (!reading.isText) {
-        m_services.messageBoxes->Show(this, NotAFileListText(path), QStringLiteral("Error"),
-                                      MessageBoxes::Icon::Error);
+        m_needs.messageBoxes->Show(m_owner, NotAFileListText(path), QStringLiteral("Error"),
+                                   MessageBoxes::Icon::Error);
         return false;
     }
     // The document itself stays as it is: what is left out is only not added now.
     if (reading.leftOut > 0)
-        m_services.messageBoxes->Show(this, TooManyEntriesText(path), QStringLiteral("Warning"),
-                                      MessageBoxes::Icon::Warning);
+        m_needs.messageBoxes->Show(m_owner, TooManyEntriesText(path), QStringLiteral("Warning"),
+                                   MessageBoxes::Icon::Warning);
     entries = reading.entries;
     return true;
 }
 
-void Tfrm_Main::Open1Click() {
-    drop_List->DroppedFiles.clear();
+void ListDocumentCommands::Open() {
     const QString path =
-        m_services.pickListDocument ? m_services.pickListDocument(this, false) : QString();
+        m_needs.pickListDocument ? m_needs.pickListDocument(m_owner, false) : QString();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     QStringList entries;
-    if (!ReadListDocument(path, entries))
+    if (!Read(path, entries))
         return;
-    New1Click();
-    drop_List->DroppedFiles = entries;
-    AddFiles();
+    New();
+    m_needs.list->Add(entries);
 }
 
-void Tfrm_Main::AddGivenPaths(const QStringList& paths) {
+void ListDocumentCommands::AddGivenPaths(const QStringList& paths) {
     QStringList toAdd;
     bool listReplaced = false;
     for (const QString& path : paths) {
@@ -60,36 +61,34 @@ void Tfrm_Main::AddGivenPaths(const QStringList& paths) {
             continue;
         }
         QStringList entries;
-        if (!ReadListDocument(path, entries))
+        if (!Read(path, entries))
             continue;
         // A document replaces the list, as File > Open does; several documents add up.
         if (!listReplaced)
-            New1Click();
+            New();
         listReplaced = true;
         toAdd += entries;
     }
     if (toAdd.isEmpty())
         return;
-    drop_List->DroppedFiles = toAdd;
-    AddFiles();
+    m_needs.list->Add(toAdd);
 }
 
-void Tfrm_Main::Save1Click() {
-    drop_List->DroppedFiles.clear();
+void ListDocumentCommands::Save() {
     const QString path =
-        m_services.pickListDocument ? m_services.pickListDocument(this, true) : QString();
-    if (!path.isEmpty() && m_files->rowCount() > 0) {
-        for (const FileRow& row : m_files->rows())
-            drop_List->DroppedFiles.append(row.path());
-        QString error;
-        const QString unsaveable = FirstUnsaveableEntry(drop_List->DroppedFiles);
-        if (!unsaveable.isEmpty())
-            error = UnsaveableEntryText(unsaveable);
-        // Written whole or not at all: a full disk never leaves half a list behind.
-        if (!error.isEmpty() ||
-            !SaveFileSafely(path, ListDocumentBytes(drop_List->DroppedFiles), &error))
-            m_services.messageBoxes->Show(this, CannotCreateFileText(path, error),
-                                          QStringLiteral("Error"), MessageBoxes::Icon::Error);
-    }
-    drop_List->DroppedFiles.clear();
+        m_needs.pickListDocument ? m_needs.pickListDocument(m_owner, true) : QString();
+    const FileListModel& files = *m_needs.list->Files();
+    if (path.isEmpty() || files.rowCount() == 0)
+        return;
+    QStringList entries;
+    for (const FileRow& row : files.rows())
+        entries.append(row.path());
+    QString error;
+    const QString unsaveable = FirstUnsaveableEntry(entries);
+    if (!unsaveable.isEmpty())
+        error = UnsaveableEntryText(unsaveable);
+    // Written whole or not at all: a full disk never leaves half a list behind.
+    if (!error.isEmpty() || !SaveFileSafely(path, ListDocumentBytes(entries), &error))
+        m_needs.messageBoxes->Show(m_owner, CannotCreateFileText(path, error),
+                                   QStringLiteral("Error"), MessageBoxes::Icon::Error);
 }

@@ -1,11 +1,12 @@
+#include "app/AboutDialog.h"
+#include "app/MainWindow.h"
 #include "app/ProgramInfo.h"
 #include "app/StyleManager.h"
-#include "app/AboutDialog.h"
-#include "app/unit_Main.h"
 #include "common/LogTheme.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowControls.h"
 #include "support/TestServices.h"
 
 #include <QApplication>
@@ -68,13 +69,12 @@ protected:
         services.messageBoxes = &boxes;
         services.decoderFactory = &FFDecoder::Create;
         services.programFolder = folder.path();
-        services.arguments = {QStringLiteral("reelsmith")};
         services.ShellOpen = [this](const QUrl& url) {
             opened.append(url);
             return true;
         };
-        window = std::make_unique<Tfrm_Main>(services);
-        window->Checkforupdate1->setChecked(false);
+        window = std::make_unique<MainWindow>(services);
+        Ui(*window).Checkforupdate1->setChecked(false);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -96,7 +96,7 @@ protected:
     FakeMessageBoxes boxes;
     AppServices services;
     QList<QUrl> opened;
-    std::unique_ptr<Tfrm_Main> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(Appearance, DarkThemeRestylesAllWindowsAndRecoloursToolbarAndLogs) {
@@ -111,41 +111,44 @@ TEST_F(Appearance, DarkThemeRestylesAllWindowsAndRecoloursToolbarAndLogs) {
                           Opaque(dark->buttonPressed)};
     const Painted standardRow{qRgb(98, 162, 228), qRgb(232, 239, 247), qRgb(201, 224, 247)};
 
-    window->Darktheme1->trigger();
-    ASSERT_TRUE(window->Darktheme1->isChecked());
+    Ui(*window).Darktheme1->trigger();
+    ASSERT_TRUE(Ui(*window).Darktheme1->isChecked());
     EXPECT_EQ(AppWindowColor().rgb(), Opaque(darkWindow));
     QDialog later; // a window opened afterwards takes the style too
     EXPECT_EQ(later.palette().color(QPalette::Window).rgb(), Opaque(darkWindow));
-    for (QToolButton* button : {window->btn_Convert, window->btn_Extract, window->btn_Remove})
+    for (QToolButton* button :
+         {Ui(*window).btn_Convert, Ui(*window).btn_Extract, Ui(*window).btn_Remove})
         EXPECT_EQ(PaintedColors(button), darkRow) << button->objectName().toStdString();
-    EXPECT_EQ(NoteBackground(window->pnl_Note, window->lbl_Note), Opaque(darkWindow));
+    EXPECT_EQ(NoteBackground(Ui(*window).pnl_Note, Ui(*window).lbl_Note), Opaque(darkWindow));
     const LogTheme darkLog = CurrentLogTheme();
     EXPECT_TRUE(darkLog.dark);
     EXPECT_EQ(darkLog.text.rgb(), Opaque(darkText));
-    EXPECT_EQ(window->btn_Convert->palette().color(QPalette::ButtonText).rgb(), Opaque(darkText));
+    EXPECT_EQ(Ui(*window).btn_Convert->palette().color(QPalette::ButtonText).rgb(),
+              Opaque(darkText));
 
-    window->Darktheme1->trigger();
-    ASSERT_FALSE(window->Darktheme1->isChecked());
+    Ui(*window).Darktheme1->trigger();
+    ASSERT_FALSE(Ui(*window).Darktheme1->isChecked());
     EXPECT_EQ(QApplication::palette(), QApplication::style()->standardPalette());
-    for (QToolButton* button : {window->btn_Convert, window->btn_Extract, window->btn_Remove})
+    for (QToolButton* button :
+         {Ui(*window).btn_Convert, Ui(*window).btn_Extract, Ui(*window).btn_Remove})
         EXPECT_EQ(PaintedColors(button), standardRow) << button->objectName().toStdString();
-    EXPECT_EQ(NoteBackground(window->pnl_Note, window->lbl_Note), qRgb(255, 255, 255));
+    EXPECT_EQ(NoteBackground(Ui(*window).pnl_Note, Ui(*window).lbl_Note), qRgb(255, 255, 255));
     EXPECT_FALSE(CurrentLogTheme().dark);
 }
 
 TEST_F(Appearance, MissingOrDamagedStyleFileChangesNothingButTheCheckMark) {
     const QPalette before = QApplication::palette();
-    const Painted toolbar = PaintedColors(window->btn_Extract);
+    const Painted toolbar = PaintedColors(Ui(*window).btn_Extract);
     for (const QByteArray& content :
          {QByteArray(), QByteArray("style = Broken\nWindow = #000000\n")}) {
         if (!content.isEmpty()) {
             ASSERT_TRUE(WriteProgramFile(QStringLiteral("Dark.vsf"), content));
         }
-        window->Darktheme1->setChecked(false);
-        window->Darktheme1->trigger();
-        EXPECT_TRUE(window->Darktheme1->isChecked());
+        Ui(*window).Darktheme1->setChecked(false);
+        Ui(*window).Darktheme1->trigger();
+        EXPECT_TRUE(Ui(*window).Darktheme1->isChecked());
         EXPECT_EQ(QApplication::palette(), before);
-        EXPECT_EQ(PaintedColors(window->btn_Extract), toolbar);
+        EXPECT_EQ(PaintedColors(Ui(*window).btn_Extract), toolbar);
         EXPECT_FALSE(CurrentLogTheme().dark);
         EXPECT_FALSE(IsStyleLoaded(QStringLiteral("Broken")));
     }
@@ -157,21 +160,21 @@ TEST_F(Appearance, StyleIsRegisteredOncePerRun) {
                                  .replace("Window = #2D2D30", "Window = #101010");
     ASSERT_TRUE(first.contains("Window = #101010"));
     ASSERT_TRUE(WriteProgramFile(QStringLiteral("Dark.vsf"), first));
-    window->Darktheme1->trigger();
+    Ui(*window).Darktheme1->trigger();
     EXPECT_EQ(AppWindowColor(), QColor(0x10, 0x10, 0x10));
-    window->Darktheme1->trigger();
+    Ui(*window).Darktheme1->trigger();
     EXPECT_NE(AppWindowColor(), QColor(0x10, 0x10, 0x10));
 
     // The file changes on disc; the style already registered under its name is used again.
     ASSERT_TRUE(WriteProgramFile(QStringLiteral("Dark.vsf"),
                                  QByteArray(first).replace("#101010", "#202020")));
-    window->Darktheme1->trigger();
+    Ui(*window).Darktheme1->trigger();
     EXPECT_TRUE(IsStyleLoaded(QStringLiteral("Registered once")));
     EXPECT_EQ(AppWindowColor(), QColor(0x10, 0x10, 0x10));
 }
 
 TEST_F(Appearance, HelpOpensTheGuideBesideTheProgramOrWarns) {
-    window->Help1->trigger();
+    Ui(*window).Help1->trigger();
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text,
@@ -180,12 +183,12 @@ TEST_F(Appearance, HelpOpensTheGuideBesideTheProgramOrWarns) {
     EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Warning);
 
     ASSERT_TRUE(WriteProgramFile(QStringLiteral("Reelsmith.html"), "<html></html>"));
-    window->Help1->trigger();
+    Ui(*window).Help1->trigger();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(folder.filePath(QStringLiteral("Reelsmith.html"))));
 
     ASSERT_TRUE(WriteProgramFile(QStringLiteral("Reelsmith.chm"), "ITSF"));
-    window->Help1->trigger();
+    Ui(*window).Help1->trigger();
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[1], QUrl::fromLocalFile(folder.filePath(QStringLiteral("Reelsmith.chm"))));
     EXPECT_EQ(boxes.shown.size(), 1);
@@ -206,16 +209,16 @@ TEST(AppearanceInstalled, FindsTheGuideAndTheStyleFileOfAnInstallation) {
         opened.append(url);
         return true;
     };
-    Tfrm_Main window(services);
-    window.Checkforupdate1->setChecked(false);
-    window.Help1->trigger();
+    MainWindow window(services);
+    Ui(window).Checkforupdate1->setChecked(false);
+    Ui(window).Help1->trigger();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(data + QStringLiteral("/Reelsmith.html")));
     EXPECT_TRUE(boxes.shown.isEmpty());
 
-    window.Darktheme1->setChecked(true);
-    window.Darktheme1->trigger(); // unchecks
-    window.Darktheme1->trigger(); // checks: reads the installed file
+    Ui(window).Darktheme1->setChecked(true);
+    Ui(window).Darktheme1->trigger(); // unchecks
+    Ui(window).Darktheme1->trigger(); // checks: reads the installed file
     EXPECT_TRUE(CurrentLogTheme().dark);
     ActivateStyle(QLatin1String(StandardStyleName));
 }

@@ -1,7 +1,8 @@
-#include "app/unit_Main.h"
+#include "app/MainWindow.h"
 #include "filelist/FileListView.h"
 #include "settings/SettingsLocation.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/MainWindowControls.h"
 #include "support/TestServices.h"
 
 #include <QAction>
@@ -27,16 +28,16 @@ protected:
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Dark.vsf")),
             folder.filePath(QStringLiteral("Dark.vsf")));
         services.programFolder = folder.path();
-        window = std::make_unique<Tfrm_Main>(services);
-        window->Checkforupdate1->setChecked(false);
+        window = std::make_unique<MainWindow>(services);
+        Ui(*window).Checkforupdate1->setChecked(false);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
     // The look is the whole application's: the next test starts with the standard one.
     void TearDown() override {
-        if (window && window->Darktheme1->isChecked())
-            window->Darktheme1->trigger();
+        if (window && Ui(*window).Darktheme1->isChecked())
+            Ui(*window).Darktheme1->trigger();
     }
 
     // Every visible child of `parent` lies inside it, clear of its siblings, and has at
@@ -62,7 +63,7 @@ protected:
 
     QTemporaryDir folder;
     FakeMessageBoxes boxes;
-    std::unique_ptr<Tfrm_Main> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(KeyboardAndLayout, EveryMenuAndItemHasAMnemonic) {
@@ -71,7 +72,7 @@ TEST_F(KeyboardAndLayout, EveryMenuAndItemHasAMnemonic) {
         ASSERT_TRUE(menu);
         EXPECT_TRUE(menuAction->text().contains(QLatin1Char('&')))
             << menuAction->text().toStdString();
-        for (QMenu* shown : {menu, window->PopupMenu1}) {
+        for (QMenu* shown : {menu, Ui(*window).PopupMenu1}) {
             QSet<QChar> taken;
             for (QAction* item : shown->actions()) {
                 if (item->isSeparator())
@@ -99,11 +100,11 @@ TEST_F(KeyboardAndLayout, CtrlQClosesAndSavesTheSettings) {
 
 TEST_F(KeyboardAndLayout, KeyboardFocusOnAToolbarButtonIsVisible) {
     for (bool dark : {false, true}) {
-        if (dark != window->Darktheme1->isChecked())
-            window->Darktheme1->trigger();
-        ASSERT_EQ(window->Darktheme1->isChecked(), dark);
-        QToolButton* button = window->btn_Add;
-        window->btn_Convert->setFocus(Qt::TabFocusReason);
+        if (dark != Ui(*window).Darktheme1->isChecked())
+            Ui(*window).Darktheme1->trigger();
+        ASSERT_EQ(Ui(*window).Darktheme1->isChecked(), dark);
+        QToolButton* button = Ui(*window).btn_Add;
+        Ui(*window).btn_Convert->setFocus(Qt::TabFocusReason);
         const QImage unfocused = button->grab().toImage();
         button->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(button->hasFocus());
@@ -114,9 +115,9 @@ TEST_F(KeyboardAndLayout, KeyboardFocusOnAToolbarButtonIsVisible) {
 // At its minimum size, in either look, no control is drawn over another or cut short.
 TEST_F(KeyboardAndLayout, NothingOverlapsAtTheMinimumSize) {
     for (bool dark : {false, true}) {
-        if (dark != window->Darktheme1->isChecked())
-            window->Darktheme1->trigger();
-        ASSERT_EQ(window->Darktheme1->isChecked(), dark);
+        if (dark != Ui(*window).Darktheme1->isChecked())
+            Ui(*window).Darktheme1->trigger();
+        ASSERT_EQ(Ui(*window).Darktheme1->isChecked(), dark);
         const std::string look = dark ? "dark" : "standard";
         QCoreApplication::processEvents(); // the layout takes the new look in
         EXPECT_GE(window->minimumWidth(), 400);
@@ -124,20 +125,20 @@ TEST_F(KeyboardAndLayout, NothingOverlapsAtTheMinimumSize) {
         window->resize(window->minimumSize());
         QCoreApplication::processEvents();
         ASSERT_EQ(window->size(), window->minimumSize());
-        for (QToolButton* button : {window->btn_Convert, window->btn_Command})
+        for (QToolButton* button : {Ui(*window).btn_Convert, Ui(*window).btn_Command})
             EXPECT_GE(button->width(), button->sizeHint().width())
                 << look << ": the caption of " << button->objectName().toStdString()
                 << " does not fit";
-        ExpectNothingOverlaps(window->pnl_Toolbar, look + " toolbar");
-        ExpectNothingOverlaps(window->Panel2, look + " status line");
-        for (int page = 0; page < window->PageControl1->count(); ++page) {
-            window->PageControl1->setCurrentIndex(page);
+        ExpectNothingOverlaps(Ui(*window).pnl_Toolbar, look + " toolbar");
+        ExpectNothingOverlaps(Ui(*window).Panel2, look + " status line");
+        for (int page = 0; page < Ui(*window).PageControl1->count(); ++page) {
+            Ui(*window).PageControl1->setCurrentIndex(page);
             QCoreApplication::processEvents();
-            ExpectNothingOverlaps(window->PageControl1->widget(page),
-                                  look + " " +
-                                      window->PageControl1->tabText(page).trimmed().toStdString());
+            ExpectNothingOverlaps(
+                Ui(*window).PageControl1->widget(page),
+                look + " " + Ui(*window).PageControl1->tabText(page).trimmed().toStdString());
         }
-        EXPECT_GT(window->lw_Files->height(), 0) << look;
+        EXPECT_GT(Ui(*window).lw_Files->height(), 0) << look;
     }
 }
 

@@ -1,9 +1,10 @@
-#include "app/unit_Main.h"
+#include "app/MainWindow.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowControls.h"
 #include "support/TestServices.h"
 
 #include <QApplication>
@@ -43,137 +44,140 @@ private:
     int* m_alive;
 };
 
-class MainWindow : public ::testing::Test {
+class TheMainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         AppServices services = TestServices(boxes);
         services.taskbarFactory = [this] { return std::make_unique<TaskbarSpy>(&taskbars); };
-        window = std::make_unique<Tfrm_Main>(services);
-        window->Checkforupdate1->setChecked(false);
+        window = std::make_unique<MainWindow>(services);
+        Ui(*window).Checkforupdate1->setChecked(false);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
     void SelectRows(const QList<int>& rows) {
-        auto* selection = window->lw_Files->selectionModel();
+        auto* selection = Ui(*window).lw_Files->selectionModel();
         selection->clearSelection();
         for (int row : rows)
-            selection->select(window->lw_Files->model()->index(row, 0),
+            selection->select(Ui(*window).lw_Files->model()->index(row, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     bool SelectionCommandsEnabled(bool expected) {
-        const bool buttons = window->btn_Play->isEnabled() == expected &&
-                             window->btn_Properties->isEnabled() == expected &&
-                             window->btn_Remove->isEnabled() == expected;
-        const bool items = window->Play1->isEnabled() == expected &&
-                           window->Preview1->isEnabled() == expected &&
-                           window->Properties1->isEnabled() == expected &&
-                           window->Remove1->isEnabled() == expected;
+        const bool buttons = Ui(*window).btn_Play->isEnabled() == expected &&
+                             Ui(*window).btn_Properties->isEnabled() == expected &&
+                             Ui(*window).btn_Remove->isEnabled() == expected;
+        const bool items = Ui(*window).Play1->isEnabled() == expected &&
+                           Ui(*window).Preview1->isEnabled() == expected &&
+                           Ui(*window).Properties1->isEnabled() == expected &&
+                           Ui(*window).Remove1->isEnabled() == expected;
         return buttons && items;
     }
 
     FakeMessageBoxes boxes;
     int taskbars = 0;
-    std::unique_ptr<Tfrm_Main> window;
+    std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(MainWindow, FirstShowEmptyListAndNote) {
+TEST_F(TheMainWindow, FirstShowEmptyListAndNote) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Reelsmith"));
     // The design size on a first run, fitted to the screen (the test screen is narrower).
     EXPECT_EQ(window->size(), QSize(882, 684).boundedTo(
                                   QGuiApplication::primaryScreen()->availableGeometry().size()));
-    EXPECT_EQ(window->sts_0->text(), QStringLiteral("Files: 0 (Size: 0 MB, Duration: 00:00:00)"));
-    EXPECT_TRUE(window->sts_1->text().isEmpty());
-    EXPECT_TRUE(window->pnl_Note->isVisible());
-    EXPECT_EQ(window->lbl_Note->text(), QStringLiteral("Click here to add files"));
-    EXPECT_EQ(window->lw_Files->header()->sortIndicatorSection(), 0);
-    EXPECT_EQ(window->lw_Files->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(Ui(*window).sts_0->text(),
+              QStringLiteral("Files: 0 (Size: 0 MB, Duration: 00:00:00)"));
+    EXPECT_TRUE(Ui(*window).sts_1->text().isEmpty());
+    EXPECT_TRUE(Ui(*window).pnl_Note->isVisible());
+    EXPECT_EQ(Ui(*window).lbl_Note->text(), QStringLiteral("Click here to add files"));
+    EXPECT_EQ(Ui(*window).lw_Files->header()->sortIndicatorSection(), 0);
+    EXPECT_EQ(Ui(*window).lw_Files->header()->sortIndicatorOrder(), Qt::AscendingOrder);
     EXPECT_EQ(taskbars, 1);
-    EXPECT_FALSE(window->tmr_Param.isActive());
-    EXPECT_FALSE(window->tmr_Update.isActive()); // the check was switched off
+    EXPECT_FALSE(Ui(*window).tmr_Param->isActive());
+    EXPECT_FALSE(Ui(*window).tmr_Update->isActive()); // the check was switched off
     EXPECT_TRUE(SelectionCommandsEnabled(false));
-    EXPECT_EQ(window->PageControl1->count(), 5);
-    EXPECT_EQ(window->PageControl1->tabText(4), QStringLiteral(" Output "));
+    EXPECT_EQ(Ui(*window).PageControl1->count(), 5);
+    EXPECT_EQ(Ui(*window).PageControl1->tabText(4), QStringLiteral(" Output "));
 
     // The note stays centred over the list when the window changes size.
     window->resize(700, 500);
     QApplication::processEvents();
-    const QPoint noteCentre = window->pnl_Note->geometry().center();
-    const QRect list(window->lw_Files->mapTo(window.get(), QPoint(0, 0)), window->lw_Files->size());
+    const QPoint noteCentre = Ui(*window).pnl_Note->geometry().center();
+    const QRect list(Ui(*window).lw_Files->mapTo(window.get(), QPoint(0, 0)),
+                     Ui(*window).lw_Files->size());
     EXPECT_LE(std::abs(noteCentre.x() - list.center().x()), 1);
     EXPECT_LE(std::abs(noteCentre.y() - list.center().y()), 1);
-    EXPECT_EQ(window->sts_0->width(), window->width() / 2);
+    EXPECT_EQ(Ui(*window).sts_0->width(), window->width() / 2);
 
     window->close();
     EXPECT_EQ(taskbars, 0);
 }
 
-TEST_F(MainWindow, SelectionDrivesCommandsAndSummary) {
+TEST_F(TheMainWindow, SelectionDrivesCommandsAndSummary) {
     window->Files()->AppendRows({Row(QStringLiteral("a.mp4"), 1048576),
                                  Row(QStringLiteral("b.mp4"), 2 * 1048576),
                                  Row(QStringLiteral("c.mp4"), 3 * 1048576)});
-    window->UpdateSize();
-    EXPECT_FALSE(window->pnl_Note->isVisible());
-    EXPECT_EQ(window->sts_0->text(), QStringLiteral("Files: 3 (Size: 6 MB, Duration: 00:00:03)"));
+    window->FileList().UpdateTotals();
+    EXPECT_FALSE(Ui(*window).pnl_Note->isVisible());
+    EXPECT_EQ(Ui(*window).sts_0->text(),
+              QStringLiteral("Files: 3 (Size: 6 MB, Duration: 00:00:03)"));
 
     SelectRows({1});
     EXPECT_TRUE(SelectionCommandsEnabled(true));
-    EXPECT_EQ(window->sts_1->text(), QStringLiteral("Selected: 1 file, 2 MB"));
+    EXPECT_EQ(Ui(*window).sts_1->text(), QStringLiteral("Selected: 1 file, 2 MB"));
 
-    window->SelectAll1->trigger();
-    EXPECT_EQ(window->sts_1->text(), QStringLiteral("Selected: 3 files, 6 MB"));
+    Ui(*window).SelectAll1->trigger();
+    EXPECT_EQ(Ui(*window).sts_1->text(), QStringLiteral("Selected: 3 files, 6 MB"));
 
     // Deselecting one of three empties the summary; the commands stay enabled.
-    window->lw_Files->selectionModel()->select(window->lw_Files->model()->index(0, 0),
-                                               QItemSelectionModel::Deselect |
-                                                   QItemSelectionModel::Rows);
-    EXPECT_TRUE(window->sts_1->text().isEmpty());
+    Ui(*window).lw_Files->selectionModel()->select(Ui(*window).lw_Files->model()->index(0, 0),
+                                                   QItemSelectionModel::Deselect |
+                                                       QItemSelectionModel::Rows);
+    EXPECT_TRUE(Ui(*window).sts_1->text().isEmpty());
     EXPECT_TRUE(SelectionCommandsEnabled(true));
 
-    window->lw_Files->selectionModel()->clearSelection();
+    Ui(*window).lw_Files->selectionModel()->clearSelection();
     EXPECT_TRUE(SelectionCommandsEnabled(false));
 }
 
-TEST_F(MainWindow, RemoveWithAndWithoutSelection) {
+TEST_F(TheMainWindow, RemoveWithAndWithoutSelection) {
     window->Files()->AppendRows({Row(QStringLiteral("a.mp4"), 1), Row(QStringLiteral("b.mp4"), 2),
                                  Row(QStringLiteral("c.mp4"), 3), Row(QStringLiteral("d.mp4"), 4)});
-    window->UpdateSize();
+    window->FileList().UpdateTotals();
 
     // Nothing selected: no row changes; only the three toolbar buttons are disabled.
-    window->Remove1->setEnabled(true);
-    window->btn_Remove->setEnabled(true);
-    window->btn_RemoveClick();
+    Ui(*window).Remove1->setEnabled(true);
+    Ui(*window).btn_Remove->setEnabled(true);
+    Ui(*window).Remove1->trigger();
     EXPECT_EQ(window->Files()->rowCount(), 4);
-    EXPECT_FALSE(window->btn_Remove->isEnabled());
-    EXPECT_FALSE(window->btn_Properties->isEnabled());
-    EXPECT_FALSE(window->btn_Play->isEnabled());
-    EXPECT_TRUE(window->Remove1->isEnabled());
+    EXPECT_FALSE(Ui(*window).btn_Remove->isEnabled());
+    EXPECT_FALSE(Ui(*window).btn_Properties->isEnabled());
+    EXPECT_FALSE(Ui(*window).btn_Play->isEnabled());
+    EXPECT_TRUE(Ui(*window).Remove1->isEnabled());
 
     SelectRows({0, 2});
-    QTest::keyClick(window->lw_Files, Qt::Key_Delete);
+    QTest::keyClick(Ui(*window).lw_Files, Qt::Key_Delete);
     ASSERT_EQ(window->Files()->rowCount(), 2);
     EXPECT_EQ(window->Files()->row(0).caption, QStringLiteral("b.mp4"));
     EXPECT_EQ(window->Files()->row(1).caption, QStringLiteral("d.mp4"));
-    EXPECT_TRUE(window->sts_0->text().startsWith(QStringLiteral("Files: 2 ")));
+    EXPECT_TRUE(Ui(*window).sts_0->text().startsWith(QStringLiteral("Files: 2 ")));
     EXPECT_TRUE(SelectionCommandsEnabled(false));
 }
 
-TEST_F(MainWindow, HeaderClicksSortWithArrows) {
+TEST_F(TheMainWindow, HeaderClicksSortWithArrows) {
     window->Files()->AppendRows({Row(QStringLiteral("b.mp4"), 30), Row(QStringLiteral("a.mp4"), 10),
                                  Row(QStringLiteral("c.mp4"), 20)});
-    QHeaderView* header = window->lw_Files->header();
+    QHeaderView* header = Ui(*window).lw_Files->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
     EXPECT_EQ(header->sortIndicatorSection(), 2);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     EXPECT_EQ(window->Files()->row(0).caption, QStringLiteral("a.mp4"));
-    window->lw_FilesColumnClick(2);
+    Q_EMIT Ui(*window).lw_Files->header()->sectionClicked(2);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(window->Files()->row(0).caption, QStringLiteral("b.mp4"));
 }
 
-TEST_F(MainWindow, PasteAndDropAddProbedFilesSorted) {
+TEST_F(TheMainWindow, PasteAndDropAddProbedFilesSorted) {
     QTemporaryDir dir;
     const QString b = dir.path() + QStringLiteral("/b clip.mp4");
     const QString a = dir.path() + QStringLiteral("/a clip.mkv");
@@ -182,30 +186,30 @@ TEST_F(MainWindow, PasteAndDropAddProbedFilesSorted) {
 
     // Nothing on the clipboard: no adding window.
     QApplication::clipboard()->setText(QStringLiteral("not files"));
-    window->btn_PasteClick();
+    Ui(*window).Paste1->trigger();
     EXPECT_EQ(window->Files()->rowCount(), 0);
 
     auto* data = new QMimeData();
     data->setUrls({QUrl::fromLocalFile(b), QUrl::fromLocalFile(dir.path())});
     QApplication::clipboard()->setMimeData(data);
-    window->btn_PasteClick();
+    Ui(*window).Paste1->trigger();
     ASSERT_EQ(window->Files()->rowCount(), 2);
     EXPECT_EQ(window->Files()->row(0).caption, QStringLiteral("a clip.mkv"));
     EXPECT_EQ(window->Files()->row(1).caption, QStringLiteral("b clip.mp4"));
-    EXPECT_FALSE(window->pnl_Note->isVisible());
-    EXPECT_TRUE(window->sts_0->text().startsWith(
+    EXPECT_FALSE(Ui(*window).pnl_Note->isVisible());
+    EXPECT_TRUE(Ui(*window).sts_0->text().startsWith(
                     QStringLiteral("Files: 2 (Size: 0 MB, Duration: 00:00:00)")) ||
-                window->sts_0->text().startsWith(QStringLiteral("Files: 2 ")));
+                Ui(*window).sts_0->text().startsWith(QStringLiteral("Files: 2 ")));
 
     // A drop replaces the pending list on entering and adds on dropping.
     const QString c = dir.path() + QStringLiteral("/c.ts");
     ASSERT_TRUE(Fixtures::MakeClip(c, 0.4));
     QMimeData drag;
     drag.setUrls({QUrl::fromLocalFile(c)});
-    QWidget* viewport = window->lw_Files->viewport();
+    QWidget* viewport = Ui(*window).lw_Files->viewport();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
-    EXPECT_EQ(window->drop_List->DroppedFiles, QStringList{c});
+    EXPECT_EQ(Ui(*window).drop_List->DroppedFiles, QStringList{c});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     EXPECT_EQ(window->Files()->rowCount(), 3);
@@ -220,17 +224,19 @@ TEST(MainWindowOpenWith, AddsTheFilesAndRunsNothing) {
     ASSERT_TRUE(Fixtures::MakeClip(clip, 0.4));
     FakeMessageBoxes boxes;
     AppServices services = TestServices(boxes);
-    services.arguments = {QStringLiteral("reelsmith"), QStringLiteral("--add"), clip};
+    CommandLineStart start;
+    start.arguments = {QStringLiteral("reelsmith"), QStringLiteral("--add"), clip};
     bool picked = false;
     services.pickFolder = [&picked](QWidget*, const QString&) {
         picked = true;
         return QString();
     };
-    Tfrm_Main window(services);
-    window.Checkforupdate1->setChecked(false);
+    MainWindow window(services, start);
+    Ui(window).Checkforupdate1->setChecked(false);
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lw_Files->model()->rowCount() == 1; }, 20000));
-    EXPECT_EQ(window.lw_Files->model()->index(0, 0).data().toString(),
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Ui(window).lw_Files->model()->rowCount() == 1; }, 20000));
+    EXPECT_EQ(Ui(window).lw_Files->model()->index(0, 0).data().toString(),
               QStringLiteral("open with.mp4"));
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible() && top != &window && qobject_cast<QDialog*>(top))
@@ -238,8 +244,8 @@ TEST(MainWindowOpenWith, AddsTheFilesAndRunsNothing) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 
     // Converting asks for the folder as a normal start does.
-    window.chk_Specify->setChecked(true);
-    window.btn_ConvertClick();
+    Ui(window).chk_Specify->setChecked(true);
+    Ui(window).Convert1->trigger();
     EXPECT_TRUE(picked);
 }
 
@@ -273,11 +279,11 @@ int DrawnArrowDirection(QHeaderView* header, int section) {
 } // namespace
 
 // Ascending order shows the up arrow (as at the first show), descending the down arrow.
-TEST_F(MainWindow, SortArrowPointsUpForAscending) {
-    QHeaderView* header = window->lw_Files->header();
+TEST_F(TheMainWindow, SortArrowPointsUpForAscending) {
+    QHeaderView* header = Ui(*window).lw_Files->header();
     ASSERT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     EXPECT_EQ(DrawnArrowDirection(header, ColumnName), 1);
-    window->lw_FilesColumnClick(ColumnName);
+    Q_EMIT Ui(*window).lw_Files->header()->sectionClicked(ColumnName);
     ASSERT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(DrawnArrowDirection(header, ColumnName), -1);
 }

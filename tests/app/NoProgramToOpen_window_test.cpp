@@ -1,9 +1,10 @@
-#include "app/unit_Main.h"
+#include "app/MainWindow.h"
 #include "common/DesktopOpen.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowControls.h"
 #include "support/TestServices.h"
 
 #include <QApplication>
@@ -30,21 +31,21 @@ TEST(NoProgramToOpen, EveryOpeningCommandSaysSo) {
         asked.append(url);
         return false;
     };
-    Tfrm_Main window(services);
-    window.Checkforupdate1->setChecked(false);
+    MainWindow window(services);
+    Ui(window).Checkforupdate1->setChecked(false);
     FileRow row;
     row.caption = QStringLiteral("clip.mp4");
     row.sub(SubItem::Path) = QStringLiteral("/videos/clip.mp4");
     window.Files()->AppendRows({row});
-    window.lw_Files->selectionModel()->select(window.lw_Files->model()->index(0, 0),
-                                              QItemSelectionModel::Select |
-                                                  QItemSelectionModel::Rows);
+    Ui(window).lw_Files->selectionModel()->select(Ui(window).lw_Files->model()->index(0, 0),
+                                                  QItemSelectionModel::Select |
+                                                      QItemSelectionModel::Rows);
 
     const struct {
         const char* command;
         std::function<void()> run;
     } cases[] = {
-        {"Help", [&] { window.Help1->trigger(); }},
+        {"Help", [&] { Ui(window).Help1->trigger(); }},
         {"About's address",
          [&] {
              QTimer::singleShot(0, &window, [] {
@@ -55,9 +56,9 @@ TEST(NoProgramToOpen, EveryOpeningCommandSaysSo) {
                                    Qt::LeftButton);
                  about->accept();
              });
-             window.About1Click();
+             Ui(window).About1->trigger();
          }},
-        {"Play", [&] { window.Play1->trigger(); }},
+        {"Play", [&] { Ui(window).Play1->trigger(); }},
     };
     for (const auto& c : cases) {
         boxes.shown.clear();

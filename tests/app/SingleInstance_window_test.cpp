@@ -1,10 +1,11 @@
+#include "app/MainWindow.h"
 #include "app/ProgramInfo.h"
-#include "app/unit_Main.h"
 #include "filelist/FileListModel.h"
 #include "filelist/ListDocument.h"
 #include "platform/SingleInstance.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowControls.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestServices.h"
 
@@ -25,13 +26,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(bus.IsRunning());
         ASSERT_TRUE(dir.isValid());
-        window = std::make_unique<Tfrm_Main>(TestServices(boxes));
-        window->Checkforupdate1->setChecked(false);
+        window = std::make_unique<MainWindow>(TestServices(boxes));
+        Ui(*window).Checkforupdate1->setChecked(false);
         instance =
             std::make_unique<SingleInstance>(QLatin1String(DesktopEntryId), bus.Connection());
         ASSERT_TRUE(instance->Register());
         QObject::connect(instance.get(), &SingleInstance::PathsHandedOver, window.get(),
-                         &Tfrm_Main::TakeHandedOverPaths);
+                         &MainWindow::TakeHandedOverPaths);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -66,7 +67,7 @@ protected:
     PrivateSessionBus bus;
     QTemporaryDir dir;
     FakeMessageBoxes boxes;
-    std::unique_ptr<Tfrm_Main> window;
+    std::unique_ptr<MainWindow> window;
     std::unique_ptr<SingleInstance> instance;
 };
 

@@ -1,8 +1,8 @@
-#include "app/unit_Main.h"
-#include "burn/DiscImageTools.h"
-#include "burn/FakeBurner.h"
+#include "app/MainWindow.h"
 #include "burn/BurnWindow.h"
 #include "burn/BurningDialog.h"
+#include "burn/DiscImageTools.h"
+#include "burn/FakeBurner.h"
 #include "common/LogPane.h"
 #include "filelist/AddFilesBrowser.h"
 #include "filelist/FileListModel.h"
@@ -10,6 +10,7 @@
 #include "platform/LibburnBurner.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowControls.h"
 #include "support/QtPrint.h"
 #include "support/TestServices.h"
 
@@ -61,8 +62,7 @@ private:
 };
 
 // The open window of that objectName, or nullptr.
-template <typename Window>
-Window* OpenWindow(const char* name) {
+template <typename Window> Window* OpenWindow(const char* name) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->objectName() == QLatin1String(name))
             return qobject_cast<Window*>(widget);
@@ -71,8 +71,7 @@ Window* OpenWindow(const char* name) {
 }
 
 // The control of that objectName in window.
-template <typename Control>
-Control* Child(const QWidget& window, const char* name) {
+template <typename Control> Control* Child(const QWidget& window, const char* name) {
     auto* control = window.findChild<Control*>(QLatin1String(name));
     EXPECT_NE(control, nullptr) << name;
     return control;
@@ -100,8 +99,8 @@ protected:
         qputenv("APPDATA", dir.filePath(QStringLiteral("appdata")).toLocal8Bit());
         AppServices services = TestServices(boxes);
         services.taskbarFactory = [this] { return std::make_unique<TaskbarSpy>(&taskbar); };
-        window = std::make_unique<Tfrm_Main>(services);
-        window->Checkforupdate1->setChecked(false);
+        window = std::make_unique<MainWindow>(services);
+        Ui(*window).Checkforupdate1->setChecked(false);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -225,7 +224,7 @@ protected:
     QTemporaryDir dir;
     FakeMessageBoxes boxes;
     TaskbarSpy::State taskbar;
-    std::unique_ptr<Tfrm_Main> window;
+    std::unique_ptr<MainWindow> window;
     const QColor green = QColor(0, 128, 0);
     const QColor red = QColor(255, 0, 0);
 };
@@ -340,16 +339,16 @@ TEST_F(BurnWindow, VerificationNamesTheFileThatDiffers) {
     QStringList unverified;
     const QList<LogLine> log = RunBurnWindow([&](::BurnWindow& burn) {
         EXPECT_TRUE(Child<QCheckBox>(burn, "chk_Verify")->isChecked());
-        EXPECT_EQ(Child<QCheckBox>(burn, "chk_Verify")->text(), QStringLiteral("Verify written data"));
+        EXPECT_EQ(Child<QCheckBox>(burn, "chk_Verify")->text(),
+                  QStringLiteral("Verify written data"));
         Child<QCheckBox>(burn, "chk_Verify")->setChecked(false);
         Child<QPushButton>(burn, "btn_Burn")->click();
         unverified = Texts(LogOf(burn));
         Child<QCheckBox>(burn, "chk_Verify")->setChecked(true);
-        QObject::connect(&burn.Burner(), &DiscBurner::OnBurnDone, &burn,
-                         [&](const QString& error) {
-                             if (error.isEmpty())
-                                 flipInSecond();
-                         });
+        QObject::connect(&burn.Burner(), &DiscBurner::OnBurnDone, &burn, [&](const QString& error) {
+            if (error.isEmpty())
+                flipInSecond();
+        });
         Child<QPushButton>(burn, "btn_Burn")->click();
     });
 

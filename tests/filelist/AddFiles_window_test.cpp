@@ -1,11 +1,12 @@
-#include "app/unit_Main.h"
+#include "app/MainWindow.h"
 #include "common/MessageBoxes.h"
+#include "filelist/AddFilesBrowser.h"
 #include "filelist/BreadCrumbBar.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
-#include "filelist/AddFilesBrowser.h"
 #include "platform/FFDecoder.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowControls.h"
 #include "support/QtPrint.h"
 
 #include <QComboBox>
@@ -60,7 +61,7 @@ protected:
             return FFDecoder::Create();
         };
         services.programFolder = QCoreApplication::applicationDirPath();
-        m_main = std::make_unique<Tfrm_Main>(services);
+        m_main = std::make_unique<MainWindow>(services);
     }
 
     void TearDown() override {
@@ -80,7 +81,8 @@ protected:
     }
 
     std::unique_ptr<AddFilesBrowser> Open() {
-        auto window = std::make_unique<AddFilesBrowser>(m_main.get());
+        auto window = std::make_unique<AddFilesBrowser>(
+            m_main->FileList(), m_main->Settings().AddFiles(), m_main.get());
         window->show();
         return window;
     }
@@ -116,7 +118,7 @@ protected:
         return count;
     }
 
-    QStringList& Dropped() { return m_main->drop_List->DroppedFiles; }
+    QStringList& Dropped() { return Ui(*m_main).drop_List->DroppedFiles; }
 
     QTemporaryDir m_root;
     QString m_home;
@@ -124,7 +126,7 @@ protected:
     QHash<QByteArray, QByteArray> m_savedEnv;
     QuietMessageBoxes m_boxes;
     std::shared_ptr<std::atomic<int>> m_decodersMade = std::make_shared<std::atomic<int>>(0);
-    std::unique_ptr<Tfrm_Main> m_main;
+    std::unique_ptr<MainWindow> m_main;
 };
 
 TEST_F(AddFilesWindow, FirstUseShowsTheDesktopInDetailsWithFoldersAndVideosOnly) {
@@ -167,12 +169,12 @@ TEST_F(AddFilesWindow, RememberedFolderThatIsGoneFallsBackToTheDefaultAndCloseSt
         if (!c.desktopExists) {
             ASSERT_TRUE(QDir(m_desktop).removeRecursively());
         }
-        m_main->str_AddPath = gone;
+        m_main->Settings().AddFiles().folder = gone;
         auto window = Open();
         EXPECT_EQ(window->lw_Data->Path(), c.expected);
         window->btn_CloseClick();
         EXPECT_FALSE(window->isVisible());
-        EXPECT_EQ(m_main->str_AddPath, c.expected);
+        EXPECT_EQ(m_main->Settings().AddFiles().folder, c.expected);
     }
 }
 
@@ -188,7 +190,7 @@ TEST_F(AddFilesWindow, ViewChoiceSurvivesCloseAndReopenAndKeepsTheSelection) {
                           {QStringLiteral("Details"), 0, ShellList::ViewStyle::Report}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice.toStdString());
-        m_main->int_AddView = c.stored == 0 ? 1 : 0; // start from another view
+        m_main->Settings().AddFiles().view = c.stored == 0 ? 1 : 0; // start from another view
         auto window = Open();
         Select(*window, {QStringLiteral("c.mkv")});
         window->cb_View->setCurrentText(c.choice);
@@ -196,7 +198,7 @@ TEST_F(AddFilesWindow, ViewChoiceSurvivesCloseAndReopenAndKeepsTheSelection) {
         EXPECT_EQ(SelectedCount(*window), 1);
         EXPECT_TRUE(window->btn_Add->isEnabled());
         window->close();
-        EXPECT_EQ(m_main->int_AddView, c.stored);
+        EXPECT_EQ(m_main->Settings().AddFiles().view, c.stored);
 
         window = Open();
         EXPECT_EQ(window->cb_View->currentText(), c.choice);
@@ -204,7 +206,7 @@ TEST_F(AddFilesWindow, ViewChoiceSurvivesCloseAndReopenAndKeepsTheSelection) {
     }
 
     // A stored value the window does not know keeps the list view.
-    m_main->int_AddView = 7;
+    m_main->Settings().AddFiles().view = 7;
     auto window = Open();
     EXPECT_EQ(window->cb_View->currentText(), QStringLiteral("List"));
     EXPECT_EQ(window->lw_Data->GetViewStyle(), ShellList::ViewStyle::List);
@@ -261,8 +263,7 @@ TEST_F(AddFilesWindow, NamesThatAreNotUtf8AreNamedWhenAddingEnds) {
         ::rename(QFile::encodeName(clips + QStringLiteral("/b.mp4")).constData(), odd.constData()),
         0);
 
-    Dropped() = QStringList{clips};
-    m_main->AddFiles();
+    m_main->FileList().Add({clips});
     ::unlink(odd.constData()); // the temporary folder cannot remove what it cannot name
     EXPECT_EQ(m_main->Files()->rowCount(), 1);
     ASSERT_EQ(m_boxes.shown.size(), 1);
@@ -274,10 +275,8 @@ TEST_F(AddFilesWindow, ParentEntryAloneEnablesAddButAddsNothing) {
     auto window = Open();
     Select(*window, {QStringLiteral("..")});
     EXPECT_TRUE(window->btn_Add->isEnabled());
-    Dropped() = QStringList{QStringLiteral("/left/over")};
 
     window->btn_AddClick();
-    EXPECT_TRUE(Dropped().isEmpty());
     EXPECT_EQ(*m_decodersMade, 0); // no adding window ran
     EXPECT_EQ(m_main->Files()->rowCount(), 0);
 }

@@ -1,10 +1,11 @@
-#include "app/unit_Main.h"
+#include "app/MainWindow.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
 #include "filelist/ListDocument.h"
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowControls.h"
 #include "support/TestServices.h"
 #include "support/WriteLimit.h"
 
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         AppServices services = TestServices(boxes);
         services.pickListDocument = [this](QWidget*, bool) { return chosen; };
-        window = std::make_unique<Tfrm_Main>(services);
+        window = std::make_unique<MainWindow>(services);
         for (const char* name : {"small.mp4", "large.mkv", "middle.avi"}) {
             const double seconds = QByteArray(name) == "large.mkv" ? 1.0 : 0.3;
             ASSERT_TRUE(Fixtures::MakeClip(dir.filePath(QLatin1String(name)), seconds));
@@ -31,66 +32,62 @@ protected:
     QTemporaryDir dir;
     FakeMessageBoxes boxes;
     QString chosen;
-    std::unique_ptr<Tfrm_Main> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(ListDocuments, SaveInDisplayOrderThenOpenReplacesTheList) {
-    window->drop_List->DroppedFiles = {P("small.mp4"), P("large.mkv"), P("middle.avi")};
-    window->AddFiles();
+    window->FileList().Add({P("small.mp4"), P("large.mkv"), P("middle.avi")});
     ASSERT_EQ(window->Files()->rowCount(), 3);
-    window->lw_FilesColumnClick(2); // by size, smallest first
-    window->lw_FilesColumnClick(2); // largest first
+    Q_EMIT Ui(*window).lw_Files->header()->sectionClicked(2); // by size, smallest first
+    Q_EMIT Ui(*window).lw_Files->header()->sectionClicked(2); // largest first
     QStringList shown;
     for (const FileRow& row : window->Files()->rows())
         shown << row.path();
 
     chosen = P("list.fls");
-    window->Save1Click();
+    Ui(*window).Save1->trigger();
     QFile saved(chosen);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(),
               (shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    EXPECT_TRUE(window->drop_List->DroppedFiles.isEmpty());
 
     // A document naming a deleted file, an empty line and a file: the list is replaced.
     ASSERT_TRUE(Fixtures::WriteBytes(P("other.fls"), (P("gone.mp4") + QStringLiteral("\r\n\r\n") +
                                                       P("small.mp4") + QStringLiteral("\n"))
                                                          .toUtf8()));
     chosen = P("other.fls");
-    window->Open1Click();
+    Ui(*window).Open1->trigger();
     ASSERT_EQ(window->Files()->rowCount(), 1);
     EXPECT_EQ(window->Files()->row(0).path(), P("small.mp4"));
 
-    window->New1Click();
+    Ui(*window).New1->trigger();
     EXPECT_EQ(window->Files()->rowCount(), 0);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(ListDocuments, EmptyListWritesNoFileAndUnreadableDocumentsSaySo) {
     chosen = P("empty.fls");
-    window->Save1Click();
+    Ui(*window).Save1->trigger();
     EXPECT_FALSE(QFile::exists(chosen));
 
-    window->drop_List->DroppedFiles = {P("small.mp4")};
-    window->AddFiles();
+    window->FileList().Add({P("small.mp4")});
     // A name that cannot be read as a document (a folder): the system's reason is shown.
     ASSERT_TRUE(QDir().mkpath(P("folder.fls")));
     chosen = P("folder.fls");
-    window->Open1Click();
+    Ui(*window).Open1->trigger();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("Cannot open file \"")));
     EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Error"));
     EXPECT_EQ(window->Files()->rowCount(), 1) << "a document that cannot be read leaves the list";
 }
 TEST_F(ListDocuments, AFullDiskOrAnUnsaveableNameKeepsTheOldDocumentAndSaysSo) {
-    window->drop_List->DroppedFiles = {P("small.mp4"), P("large.mkv"), P("middle.avi")};
-    window->AddFiles();
+    window->FileList().Add({P("small.mp4"), P("large.mkv"), P("middle.avi")});
     ASSERT_EQ(window->Files()->rowCount(), 3);
     chosen = P("list.fls");
     const QByteArray old = "/old/a.mp4\r\n/old/b.mp4\r\n/old/c.mp4\r\n";
     ASSERT_TRUE(Fixtures::WriteBytes(chosen, old));
     const int result = RunWithWriteLimit(8, [&] {
-        window->Save1Click();
+        Ui(*window).Save1->trigger();
         return boxes.shown.size() == 1 &&
                        boxes.shown.first().text.startsWith(QStringLiteral("Cannot create file"))
                    ? 0
@@ -104,10 +101,9 @@ TEST_F(ListDocuments, AFullDiskOrAnUnsaveableNameKeepsTheOldDocumentAndSaysSo) {
     // A name with a line break would read back as two entries: the save is refused, by name.
     const QString odd = P("two\nlines.mp4");
     ASSERT_TRUE(QFile::copy(P("small.mp4"), odd));
-    window->drop_List->DroppedFiles = {odd};
-    window->AddFiles();
+    window->FileList().Add({odd});
     ASSERT_EQ(window->Files()->rowCount(), 4);
-    window->Save1Click();
+    Ui(*window).Save1->trigger();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("two\\nlines.mp4")));
     kept.seek(0);
@@ -117,15 +113,14 @@ TEST_F(ListDocuments, AFullDiskOrAnUnsaveableNameKeepsTheOldDocumentAndSaysSo) {
 // Bytes that are no text are refused by name and leave the list as it is, whatever name a
 // line among them happens to spell (here this folder, with its three clips).
 TEST_F(ListDocuments, ADocumentThatIsNoTextIsRefusedAndALongOneCutShort) {
-    window->drop_List->DroppedFiles = {P("small.mp4")};
-    window->AddFiles();
+    window->FileList().Add({P("small.mp4")});
     ASSERT_EQ(window->Files()->rowCount(), 1);
     QByteArray noise(256 * 1024, '\0');
     for (qsizetype i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<char>((i * 7919 + i / 251) % 256);
     chosen = P("noise.fls");
     ASSERT_TRUE(Fixtures::WriteBytes(chosen, noise + "\n" + dir.path().toUtf8() + "\n" + noise));
-    window->Open1Click();
+    Ui(*window).Open1->trigger();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.first().text, QLatin1Char('"') + chosen + "\" is not a file list.");
     EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Error"));
@@ -139,7 +134,7 @@ TEST_F(ListDocuments, ADocumentThatIsNoTextIsRefusedAndALongOneCutShort) {
     names += P("large.mkv").toUtf8() + "\n";
     chosen = P("long.fls");
     ASSERT_TRUE(Fixtures::WriteBytes(chosen, names));
-    window->Open1Click();
+    Ui(*window).Open1->trigger();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.first().text, TooManyEntriesText(chosen));
     EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
@@ -154,7 +149,7 @@ TEST_F(ListDocuments, DevicesAndPipesAreRefusedAsDocuments) {
         SCOPED_TRACE(path.toStdString());
         boxes.shown.clear();
         chosen = path;
-        window->Open1Click();
+        Ui(*window).Open1->trigger();
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("Cannot open file \"")));
     }

@@ -1,4 +1,4 @@
-#include "app/unit_Main.h"
+#include "app/MainWindow.h"
 #include "common/FileTypeName.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
@@ -7,6 +7,7 @@
 #include "platform/FFDecoder.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowControls.h"
 #include "support/TestServices.h"
 
 #include <QApplication>
@@ -69,28 +70,28 @@ protected:
             opened.append(url);
             return true;
         };
-        window = std::make_unique<Tfrm_Main>(services);
-        window->Checkforupdate1->setChecked(false);
+        window = std::make_unique<MainWindow>(services);
+        Ui(*window).Checkforupdate1->setChecked(false);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
     void Select(const QList<int>& rows) {
-        auto* selection = window->lw_Files->selectionModel();
+        auto* selection = Ui(*window).lw_Files->selectionModel();
         selection->clearSelection();
         for (int row : rows)
-            selection->select(window->lw_Files->model()->index(row, 0),
+            selection->select(Ui(*window).lw_Files->model()->index(row, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     bool OnlyToolbarDisabled() const {
-        return !window->btn_Remove->isEnabled() && !window->btn_Properties->isEnabled() &&
-               !window->btn_Play->isEnabled();
+        return !Ui(*window).btn_Remove->isEnabled() && !Ui(*window).btn_Properties->isEnabled() &&
+               !Ui(*window).btn_Play->isEnabled();
     }
 
     FakeMessageBoxes boxes;
     QList<QUrl> opened;
-    std::unique_ptr<Tfrm_Main> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(InspectCommands, PropertiesShowTheFirstSelectedRow) {
@@ -114,7 +115,7 @@ TEST_F(InspectCommands, PropertiesShowTheFirstSelectedRow) {
         hasIcon = !shown->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull();
         shown->findChild<QPushButton*>(QStringLiteral("btn_OK"))->click();
     });
-    window->Properties1->trigger();
+    Ui(*window).Properties1->trigger();
     EXPECT_EQ(OpenWindow(QStringLiteral("frm_Properties")), nullptr); // gone once closed
     EXPECT_EQ(fields.value(QStringLiteral("txt_Name")), QStringLiteral("#1 song.mp3"));
     EXPECT_EQ(fields.value(QStringLiteral("txt_Source")), QStringLiteral("/gone/#1 song.mp3"));
@@ -127,25 +128,25 @@ TEST_F(InspectCommands, PropertiesShowTheFirstSelectedRow) {
     EXPECT_TRUE(hasIcon); // the file is gone: the icon still follows the extension
 
     // Play hands the same row to the desktop, as a local file whatever its name holds.
-    window->Play1->trigger();
+    Ui(*window).Play1->trigger();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/gone/#1 song.mp3")));
     EXPECT_EQ(opened[0].toLocalFile(), QStringLiteral("/gone/#1 song.mp3"));
     Select({0});
-    QTest::keyClick(window->lw_Files, Qt::Key_Return);
+    QTest::keyClick(Ui(*window).lw_Files, Qt::Key_Return);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/videos/a.mp4")));
 
     // Nothing selected: Play does nothing; Preview and Properties only disable the toolbar.
-    window->lw_Files->selectionModel()->clearSelection();
-    window->btn_Remove->setEnabled(true);
-    window->btn_Properties->setEnabled(true);
-    window->btn_Play->setEnabled(true);
+    Ui(*window).lw_Files->selectionModel()->clearSelection();
+    Ui(*window).btn_Remove->setEnabled(true);
+    Ui(*window).btn_Properties->setEnabled(true);
+    Ui(*window).btn_Play->setEnabled(true);
     auto* commands = window->findChild<::InspectCommands*>();
     ASSERT_NE(commands, nullptr);
     commands->ShowProperties();
     EXPECT_TRUE(OnlyToolbarDisabled());
-    window->btn_Play->setEnabled(true);
+    Ui(*window).btn_Play->setEnabled(true);
     commands->Preview();
     EXPECT_TRUE(OnlyToolbarDisabled());
     commands->Play();
@@ -172,7 +173,7 @@ TEST_F(InspectCommands, PreviewOpensTheFirstSelectedRow) {
         time = shown->findChild<QLabel*>(QStringLiteral("lblPTS"))->text();
         shown->close();
     });
-    QTest::keyClick(window->lw_Files, Qt::Key_F3);
+    QTest::keyClick(Ui(*window).lw_Files, Qt::Key_F3);
     EXPECT_EQ(OpenWindow(QStringLiteral("frm_Preview")), nullptr); // gone once closed
     EXPECT_EQ(caption, clip);
     EXPECT_EQ(time, QStringLiteral("00:00:00.000"));

@@ -1,4 +1,4 @@
-#include "app/unit_Main.h"
+#include "app/MainWindow.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
 #include "jobs/RunWindow.h"
@@ -8,6 +8,7 @@
 #include "support/FakeDesktopServices.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowControls.h"
 #include "support/QtPrint.h"
 #include "support/TestServices.h"
 
@@ -42,8 +43,7 @@ void WhileModal(std::function<bool()> step) {
 }
 
 // The modal window open now, when it is the one named `name` and a `Window`.
-template <typename Window = QWidget>
-Window* OpenWindow(const char* name) {
+template <typename Window = QWidget> Window* OpenWindow(const char* name) {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal->objectName() != QLatin1String(name))
         return nullptr;
@@ -153,14 +153,13 @@ protected:
         services.taskbarFactory = [this] { return std::make_unique<TaskbarSpy>(&taskbar); };
         services.notifications = &notifications;
         services.fileManager = &fileManager;
-        window = std::make_unique<Tfrm_Main>(services);
-        window->Checkforupdate1->setChecked(false);
+        window = std::make_unique<MainWindow>(services);
+        Ui(*window).Checkforupdate1->setChecked(false);
         window->show();
-        window->drop_List->DroppedFiles = {work->path() + QStringLiteral("/one"),
-                                           work->path() + QStringLiteral("/two")};
-        window->AddFiles();
+        window->FileList().Add(
+            {work->path() + QStringLiteral("/one"), work->path() + QStringLiteral("/two")});
         ASSERT_EQ(window->Files()->rowCount(), 2);
-        window->chk_Original->setChecked(true);
+        Ui(*window).chk_Original->setChecked(true);
     }
 
     QString W(const char* relative) const { return work->path() + QLatin1Char('/') + relative; }
@@ -170,7 +169,7 @@ protected:
     FakeFileManager fileManager;
     TaskbarSpy::State taskbar;
     std::unique_ptr<QTemporaryDir> work;
-    std::unique_ptr<Tfrm_Main> window;
+    std::unique_ptr<MainWindow> window;
     static QTemporaryDir* media;
     static bool made;
 };
@@ -178,9 +177,8 @@ QTemporaryDir* Runs::media = nullptr;
 bool Runs::made = false;
 
 TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
-    window->cb_VideoFormat->setCurrentIndex(
-        window->cb_VideoFormat->findText(QStringLiteral("MKV")));
-    window->cb_VideoFormatChange();
+    MainWindowControls::Pick(Ui(*window).cb_VideoFormat,
+                             Ui(*window).cb_VideoFormat->findText(QStringLiteral("MKV")));
     QStringList log;
     QString caption;
     bool offered = false;
@@ -198,7 +196,7 @@ TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
         closed = true;
         return true;
     });
-    window->btn_ConvertClick();
+    Ui(*window).Convert1->trigger();
     ASSERT_TRUE(closed);
     EXPECT_TRUE(QFile::exists(W("one/first clip.mkv")));
     EXPECT_TRUE(QFile::exists(W("two/Zweite \"Datei\".mkv")));
@@ -220,9 +218,8 @@ TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
 
 // Somebody who looks at another window learns of the end from the desktop.
 TEST_F(Runs, TheEndIsAnnouncedWhenTheRunWindowIsNotActive) {
-    window->cb_VideoFormat->setCurrentIndex(
-        window->cb_VideoFormat->findText(QStringLiteral("MKV")));
-    window->cb_VideoFormatChange();
+    MainWindowControls::Pick(Ui(*window).cb_VideoFormat,
+                             Ui(*window).cb_VideoFormat->findText(QStringLiteral("MKV")));
     QStringList* log = CloseRunWhenEnded();
     WhileModal([] {
         auto* run = OpenWindow<RunWindow>("frm_Video");
@@ -234,7 +231,7 @@ TEST_F(Runs, TheEndIsAnnouncedWhenTheRunWindowIsNotActive) {
         elsewhere->activateWindow();
         return true;
     });
-    window->btn_ConvertClick();
+    Ui(*window).Convert1->trigger();
     ASSERT_EQ(notifications.sent.size(), 1) << log->join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(notifications.sent.first(),
               QStringList({QApplication::applicationName(), "2 converted, 0 failed, 0 skipped"}));
@@ -244,10 +241,10 @@ TEST_F(Runs, TheEndIsAnnouncedWhenTheRunWindowIsNotActive) {
 TEST_F(Runs, ExtractAudioInEveryFormat) {
     const QStringList formats = {"mp3", "wav", "ogg", "flac", "wma"};
     for (int position = 0; position < formats.size(); ++position) {
-        window->cb_AudioFormat->setCurrentIndex(position);
+        Ui(*window).cb_AudioFormat->setCurrentIndex(position);
         QString runWindow;
         QStringList* log = CloseRunWhenEnded(&runWindow);
-        window->btn_ExtractClick();
+        Ui(*window).Extractaudio1->trigger();
         EXPECT_EQ(runWindow, QStringLiteral("frm_Audio"));
         for (const char* stem : {"one/first clip.", "two/Zweite \"Datei\"."}) {
             const QString output = W(stem) + formats[position];
@@ -268,8 +265,8 @@ TEST_F(Runs, OverwriteQuestionAndAFailedJobNeverCostTheOldFile) {
     TypeCommandWhenAsked(QStringLiteral("-c:v no_such_encoder"), QStringLiteral("MKV"));
     boxes.answers = {true};
     QStringList* log = CloseRunWhenEnded();
-    window->btn_CommandClick();
-    EXPECT_EQ(window->str_Options, QStringLiteral("-c:v no_such_encoder"));
+    Ui(*window).FFMpegcommand1->trigger();
+    EXPECT_EQ(window->Launcher().Options(), QStringLiteral("-c:v no_such_encoder"));
     ASSERT_EQ(boxes.asked.size(), 1);
     EXPECT_EQ(boxes.asked.first().caption, QStringLiteral("Warning"));
     EXPECT_EQ(Bytes(existing), QByteArray("the user's old file"));
@@ -287,7 +284,7 @@ TEST_F(Runs, OverwriteQuestionAndAFailedJobNeverCostTheOldFile) {
     TypeCommandWhenAsked(QStringLiteral("-c:v mpeg4"));
     boxes.answers = {false};
     log = CloseRunWhenEnded();
-    window->btn_CommandClick();
+    Ui(*window).FFMpegcommand1->trigger();
     EXPECT_TRUE(log->contains(QStringLiteral("Parameters -c:v mpeg4")));
     EXPECT_TRUE(log->contains(QStringLiteral("Skipped!")));
     EXPECT_EQ(Bytes(existing), QByteArray("the user's old file"));
@@ -298,7 +295,7 @@ TEST_F(Runs, OverwriteQuestionAndAFailedJobNeverCostTheOldFile) {
     TypeCommandWhenAsked(QStringLiteral("-c:v mpeg4"));
     boxes.answers = {true, false};
     log = CloseRunWhenEnded();
-    window->btn_CommandClick();
+    Ui(*window).FFMpegcommand1->trigger();
     FFDecoder decoder;
     EXPECT_TRUE(decoder.LoadFile(existing));
     delete log;
@@ -322,8 +319,8 @@ TEST(RunsOfEachKind, HaveTheirOwnNameCaptionAndSize) {
         RunLaunch launch;
         launch.services.encoderFactory = [] { return std::make_unique<FFEncoder>(); };
         launch.services.decoderFactory = &FFDecoder::Create;
-        launch.files.push_back({QStringLiteral("a.mp4"), QStringLiteral("/nowhere/a.mp4"),
-                                QString(), 1000000});
+        launch.files.push_back(
+            {QStringLiteral("a.mp4"), QStringLiteral("/nowhere/a.mp4"), QString(), 1000000});
         // Not shown: the run starts only when the window is.
         RunWindow window(nullptr, c.kind, std::move(launch));
         EXPECT_EQ(window.objectName(), QLatin1String(c.objectName));
@@ -355,9 +352,8 @@ TEST(TypedCommand, HandsBackTheTypedTextAndTheContainer) {
 
 // Cancel starts nothing and leaves the container the main window had.
 TEST_F(Runs, ACancelledCommandStartsNoRun) {
-    window->cb_VideoFormat->setCurrentIndex(
-        window->cb_VideoFormat->findText(QStringLiteral("MKV")));
-    window->cb_VideoFormatChange();
+    MainWindowControls::Pick(Ui(*window).cb_VideoFormat,
+                             Ui(*window).cb_VideoFormat->findText(QStringLiteral("MKV")));
     TypeCommandWhenAsked(QStringLiteral("-c:v mpeg4"), QStringLiteral("AVI"),
                          QStringLiteral("Cancel"));
     bool runOpened = false;
@@ -369,18 +365,17 @@ TEST_F(Runs, ACancelledCommandStartsNoRun) {
             run->close();
     });
     watch.start(20);
-    window->btn_CommandClick();
+    Ui(*window).FFMpegcommand1->trigger();
     EXPECT_FALSE(runOpened);
-    EXPECT_EQ(window->cb_VideoFormat->currentText(), QStringLiteral("MKV"));
+    EXPECT_EQ(Ui(*window).cb_VideoFormat->currentText(), QStringLiteral("MKV"));
     EXPECT_FALSE(QFile::exists(W("one/first clip.mkv")));
 }
 
 // The "Threads" box is the number of files converted at the same time.
 TEST_F(Runs, TheThreadsBoxConvertsThatManyFilesAtOnce) {
-    window->cb_Threads->setCurrentIndex(window->cb_Threads->findText(QStringLiteral("2")));
-    window->cb_VideoFormat->setCurrentIndex(
-        window->cb_VideoFormat->findText(QStringLiteral("MKV")));
-    window->cb_VideoFormatChange();
+    Ui(*window).cb_Threads->setCurrentIndex(Ui(*window).cb_Threads->findText(QStringLiteral("2")));
+    MainWindowControls::Pick(Ui(*window).cb_VideoFormat,
+                             Ui(*window).cb_VideoFormat->findText(QStringLiteral("MKV")));
     bool listed = false;
     WhileModal([&listed] {
         auto* run = OpenWindow<RunWindow>("frm_Video");
@@ -390,7 +385,7 @@ TEST_F(Runs, TheThreadsBoxConvertsThatManyFilesAtOnce) {
         return true;
     });
     QStringList* log = CloseRunWhenEnded();
-    window->btn_ConvertClick();
+    Ui(*window).Convert1->trigger();
     EXPECT_TRUE(listed);
     EXPECT_TRUE(QFile::exists(W("one/first clip.mkv")));
     EXPECT_TRUE(QFile::exists(W("two/Zweite \"Datei\".mkv")));

@@ -20,15 +20,6 @@ layers=(
 # Includes that still run up, as "file -> folder". Each goes when its code moves to where it
 # belongs; a new one fails the test.
 still_to_move=(
-  "cli/CommandLine.cpp -> app"
-  "cli/CommandLineRun.cpp -> app"
-  "filelist/ListDocumentCommands.cpp -> app"
-  "filelist/AddFilesBrowser.cpp -> app"
-  "jobs/LaunchCommands.cpp -> app"
-  "jobs/LaunchCommands.cpp -> cli"
-  "jobs/OutputPage.cpp -> app"
-  "profiles/SettingsPages.cpp -> app"
-  "settings/SettingsCommands.cpp -> app"
 )
 
 level_of() {

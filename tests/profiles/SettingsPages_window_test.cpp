@@ -1,9 +1,10 @@
-#include "app/unit_Main.h"
+#include "app/MainWindow.h"
 #include "profiles/Catalogue.h"
-#include "profiles/OptionBuilder.h"
 #include "profiles/CustomFrameSizeDialog.h"
 #include "profiles/EffectsDialog.h"
+#include "profiles/OptionBuilder.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/MainWindowControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,8 +40,7 @@ protected:
     void SetUp() override {
         AppServices services;
         services.messageBoxes = &boxes;
-        services.arguments = {QStringLiteral("reelsmith")};
-        window = std::make_unique<Tfrm_Main>(services);
+        window = std::make_unique<MainWindow>(services);
     }
 
     // Runs `act` once the modal dialog named `name` opened by `open` is up; the dialog must
@@ -64,122 +64,122 @@ protected:
     }
 
     FakeMessageBoxes boxes;
-    std::unique_ptr<Tfrm_Main> window;
+    std::unique_ptr<MainWindow> window;
 };
 } // namespace
 
 TEST_F(SettingsPages, BoxesOfferTheCatalogue) {
-    EXPECT_EQ(Entries(window->cb_VideoFormat), Catalogue::VideoFormats());
-    EXPECT_EQ(Entries(window->cb_VideoFrameSize), Catalogue::VideoFrameSizes());
-    EXPECT_EQ(Entries(window->cb_VideoBitrate), Catalogue::VideoBitrates());
-    EXPECT_EQ(Entries(window->cb_AudioBitrate), Catalogue::AudioBitrates());
-    EXPECT_EQ(Entries(window->cb_Threads), Catalogue::Threads());
-    EXPECT_EQ(window->cb_CPUUsage->currentText(), "Normal");
-    EXPECT_EQ(window->cb_Format->currentText(), "AVI (*.avi)");
-    EXPECT_TRUE(window->chk_OriginalSettings->isChecked());
-    EXPECT_FALSE(window->cb_VideoFormat->isEditable());
-    EXPECT_TRUE(window->Label3->font().bold());
-    EXPECT_TRUE(window->Label4->font().bold());
-    EXPECT_EQ(window->btn_Custom->toolTip(), "Set custom frame size");
+    EXPECT_EQ(Entries(Ui(*window).cb_VideoFormat), Catalogue::VideoFormats());
+    EXPECT_EQ(Entries(Ui(*window).cb_VideoFrameSize), Catalogue::VideoFrameSizes());
+    EXPECT_EQ(Entries(Ui(*window).cb_VideoBitrate), Catalogue::VideoBitrates());
+    EXPECT_EQ(Entries(Ui(*window).cb_AudioBitrate), Catalogue::AudioBitrates());
+    EXPECT_EQ(Entries(Ui(*window).cb_Threads), Catalogue::Threads());
+    EXPECT_EQ(Ui(*window).cb_CPUUsage->currentText(), "Normal");
+    EXPECT_EQ(Ui(*window).cb_Format->currentText(), "AVI (*.avi)");
+    EXPECT_TRUE(Ui(*window).chk_OriginalSettings->isChecked());
+    EXPECT_FALSE(Ui(*window).cb_VideoFormat->isEditable());
+    EXPECT_TRUE(Ui(*window).Label3->font().bold());
+    EXPECT_TRUE(Ui(*window).Label4->font().bold());
+    EXPECT_EQ(Ui(*window).btn_Custom->toolTip(), "Set custom frame size");
 
     // Fresh settings: 128 kbit/s sound; each file's text is fitted to it.
-    EXPECT_EQ(window->cb_AudioBitrate->currentText(), "128");
-    window->BuildVideoOptions();
-    EXPECT_EQ(window->str_Options, "-b:a 128k -q:v 3 -c:a libmp3lame -c:v mpeg4 -sn ");
+    EXPECT_EQ(Ui(*window).cb_AudioBitrate->currentText(), "128");
+    window->Launcher().BuildOptions(false);
+    EXPECT_EQ(window->Launcher().Options(), "-b:a 128k -q:v 3 -c:a libmp3lame -c:v mpeg4 -sn ");
     SourceFacts source;
     source.known = source.hasVideo = source.hasAudio = true;
     source.videoBitRate = 3000000;
     source.audioChannels = 6;
     source.audioSampleRate = 48000;
-    EXPECT_EQ(window->OptionsFor(source),
+    EXPECT_EQ(window->Launcher().OptionsFor(source),
               "-b:a 128k -b:v 3000k -ac 2 -c:a libmp3lame -c:v mpeg4 -sn ");
-    window->BuildAudioOptions();
-    EXPECT_EQ(window->str_Options, "-b:a 128k -c:a libmp3lame -vn");
-    EXPECT_EQ(window->OptionsFor(source), "-b:a 128k -ac 2 -c:a libmp3lame -vn");
+    window->Launcher().BuildOptions(true);
+    EXPECT_EQ(window->Launcher().Options(), "-b:a 128k -c:a libmp3lame -vn");
+    EXPECT_EQ(window->Launcher().OptionsFor(source), "-b:a 128k -ac 2 -c:a libmp3lame -vn");
 }
 
 TEST_F(SettingsPages, ContainerPickRefillsAndForgetsTheEncoders) {
-    Pick(window->cb_VideoFormat, "MKV");
-    Pick(window->cb_VideoEncoder, "H.265");
-    Pick(window->cb_VideoFormat, "WebM");
-    EXPECT_EQ(Entries(window->cb_VideoEncoder), QStringList{"VP8"});
-    EXPECT_EQ(Entries(window->cb_AudioEncoder), QStringList{"OGG"});
-    EXPECT_EQ(window->cb_VideoEncoder->currentIndex(), 0);
-    EXPECT_EQ(window->cb_AudioEncoder->currentIndex(), 0);
-    Pick(window->cb_VideoFormat, "MKV");
-    EXPECT_EQ(window->cb_VideoEncoder->currentText(), "MPEG4");
+    Pick(Ui(*window).cb_VideoFormat, "MKV");
+    Pick(Ui(*window).cb_VideoEncoder, "H.265");
+    Pick(Ui(*window).cb_VideoFormat, "WebM");
+    EXPECT_EQ(Entries(Ui(*window).cb_VideoEncoder), QStringList{"VP8"});
+    EXPECT_EQ(Entries(Ui(*window).cb_AudioEncoder), QStringList{"OGG"});
+    EXPECT_EQ(Ui(*window).cb_VideoEncoder->currentIndex(), 0);
+    EXPECT_EQ(Ui(*window).cb_AudioEncoder->currentIndex(), 0);
+    Pick(Ui(*window).cb_VideoFormat, "MKV");
+    EXPECT_EQ(Ui(*window).cb_VideoEncoder->currentText(), "MPEG4");
 
     // The extraction format and the container are independent of each other.
-    Pick(window->cb_AudioFormat, "FLAC");
-    Pick(window->cb_VideoFormat, "AVI");
-    EXPECT_EQ(window->cb_AudioFormat->currentText(), "FLAC");
-    EXPECT_EQ(window->cb_VideoFormat->currentText(), "AVI");
+    Pick(Ui(*window).cb_AudioFormat, "FLAC");
+    Pick(Ui(*window).cb_VideoFormat, "AVI");
+    EXPECT_EQ(Ui(*window).cb_AudioFormat->currentText(), "FLAC");
+    EXPECT_EQ(Ui(*window).cb_VideoFormat->currentText(), "AVI");
 
     // A position set by the program runs no handler: the lists stay as they are.
-    window->cb_VideoFormat->setCurrentIndex(Catalogue::VideoFormats().indexOf("WMV"));
-    EXPECT_EQ(Entries(window->cb_VideoEncoder), Catalogue::EncoderLists(0).video);
+    Ui(*window).cb_VideoFormat->setCurrentIndex(Catalogue::VideoFormats().indexOf("WMV"));
+    EXPECT_EQ(Entries(Ui(*window).cb_VideoEncoder), Catalogue::EncoderLists(0).video);
 }
 
 TEST_F(SettingsPages, EncoderPositionTheListLacks) {
-    window->cb_VideoEncoder->setCurrentIndex(7); // as from a damaged settings file
-    EXPECT_EQ(window->cb_VideoEncoder->currentIndex(), -1);
-    const ConversionSnapshot snapshot = window->TakeSnapshot();
+    Ui(*window).cb_VideoEncoder->setCurrentIndex(7); // as from a damaged settings file
+    EXPECT_EQ(Ui(*window).cb_VideoEncoder->currentIndex(), -1);
+    const ConversionSnapshot snapshot = Ui(*window).pnl_Settings->Conversion();
     EXPECT_EQ(snapshot.videoEncoder.position, -1);
     EXPECT_TRUE(snapshot.videoEncoder.text.isEmpty());
-    window->BuildVideoOptions();
-    EXPECT_EQ(window->str_Options, "-b:a 128k -c:a libmp3lame -sn ");
+    window->Launcher().BuildOptions(false);
+    EXPECT_EQ(window->Launcher().Options(), "-b:a 128k -c:a libmp3lame -sn ");
 }
 
 TEST_F(SettingsPages, ApplyWithAndWithoutOriginalParameters) {
-    Pick(window->cb_Type, "HD Video");
-    Pick(window->cb_Format, "HD AVI (*.avi)");
-    Pick(window->cb_VideoFrameRate, "15");
-    Pick(window->cb_VideoAspect, "4:3");
-    QTest::mouseClick(window->btn_Apply, Qt::LeftButton);
-    EXPECT_EQ(window->cb_VideoFormat->currentText(), "AVI");
-    EXPECT_EQ(window->cb_VideoEncoder->currentText(), "H.264");
-    EXPECT_EQ(window->cb_AudioEncoder->currentText(), "AC3");
-    EXPECT_EQ(window->cb_AudioBitrate->currentText(), "192");
-    for (QComboBox* reset :
-         {window->cb_VideoFrameSize, window->cb_VideoBitrate, window->cb_AudioSampleRate,
-          window->cb_AudioChannel, window->cb_VideoFrameRate, window->cb_VideoAspect})
+    Pick(Ui(*window).cb_Type, "HD Video");
+    Pick(Ui(*window).cb_Format, "HD AVI (*.avi)");
+    Pick(Ui(*window).cb_VideoFrameRate, "15");
+    Pick(Ui(*window).cb_VideoAspect, "4:3");
+    QTest::mouseClick(Ui(*window).btn_Apply, Qt::LeftButton);
+    EXPECT_EQ(Ui(*window).cb_VideoFormat->currentText(), "AVI");
+    EXPECT_EQ(Ui(*window).cb_VideoEncoder->currentText(), "H.264");
+    EXPECT_EQ(Ui(*window).cb_AudioEncoder->currentText(), "AC3");
+    EXPECT_EQ(Ui(*window).cb_AudioBitrate->currentText(), "192");
+    for (QComboBox* reset : {Ui(*window).cb_VideoFrameSize, Ui(*window).cb_VideoBitrate,
+                             Ui(*window).cb_AudioSampleRate, Ui(*window).cb_AudioChannel,
+                             Ui(*window).cb_VideoFrameRate, Ui(*window).cb_VideoAspect})
         EXPECT_EQ(reset->currentIndex(), 0) << qPrintable(reset->objectName());
 
-    window->chk_OriginalSettings->setChecked(false);
-    Pick(window->cb_VideoFrameRate, "15");
-    Pick(window->cb_VideoAspect, "4:3");
-    QTest::mouseClick(window->btn_Apply, Qt::LeftButton);
-    EXPECT_EQ(window->cb_VideoFrameSize->currentText(), "1920x1080");
-    EXPECT_EQ(window->cb_VideoBitrate->currentText(), "10000");
-    EXPECT_EQ(window->cb_AudioSampleRate->currentText(), "48000");
-    EXPECT_EQ(window->cb_AudioChannel->currentText(), "Stereo");
-    EXPECT_EQ(window->cb_VideoFrameRate->currentText(), "15");
-    EXPECT_EQ(window->cb_VideoAspect->currentText(), "4:3");
+    Ui(*window).chk_OriginalSettings->setChecked(false);
+    Pick(Ui(*window).cb_VideoFrameRate, "15");
+    Pick(Ui(*window).cb_VideoAspect, "4:3");
+    QTest::mouseClick(Ui(*window).btn_Apply, Qt::LeftButton);
+    EXPECT_EQ(Ui(*window).cb_VideoFrameSize->currentText(), "1920x1080");
+    EXPECT_EQ(Ui(*window).cb_VideoBitrate->currentText(), "10000");
+    EXPECT_EQ(Ui(*window).cb_AudioSampleRate->currentText(), "48000");
+    EXPECT_EQ(Ui(*window).cb_AudioChannel->currentText(), "Stereo");
+    EXPECT_EQ(Ui(*window).cb_VideoFrameRate->currentText(), "15");
+    EXPECT_EQ(Ui(*window).cb_VideoAspect->currentText(), "4:3");
 
     // A left-open cell selects the one entry its list holds.
-    Pick(window->cb_Format, "HD WMV (*.wmv)");
-    QTest::mouseClick(window->btn_Apply, Qt::LeftButton);
-    EXPECT_EQ(window->cb_VideoEncoder->currentText(), "WMV");
-    EXPECT_EQ(window->cb_AudioEncoder->currentText(), "WMA");
+    Pick(Ui(*window).cb_Format, "HD WMV (*.wmv)");
+    QTest::mouseClick(Ui(*window).btn_Apply, Qt::LeftButton);
+    EXPECT_EQ(Ui(*window).cb_VideoEncoder->currentText(), "WMV");
+    EXPECT_EQ(Ui(*window).cb_AudioEncoder->currentText(), "WMA");
 }
 
 TEST_F(SettingsPages, TypeChangeRefillsFormatsAndAppliesNothing) {
-    Pick(window->cb_VideoFormat, "MOV");
-    Pick(window->cb_VideoFrameSize, "640x480");
-    Pick(window->cb_Type, "Apple TV");
-    EXPECT_EQ(Entries(window->cb_Format),
+    Pick(Ui(*window).cb_VideoFormat, "MOV");
+    Pick(Ui(*window).cb_VideoFrameSize, "640x480");
+    Pick(Ui(*window).cb_Type, "Apple TV");
+    EXPECT_EQ(Entries(Ui(*window).cb_Format),
               QStringList({"Apple TV 2 DD (*.m4v)", "Apple TV 3/4 DD (*.m4v)",
                            "Apple TV MPEG4 (*.mp4)", "Apple TV HD (*.mp4)"}));
-    EXPECT_EQ(window->cb_Format->currentIndex(), 0);
-    Pick(window->cb_Format, "Apple TV HD (*.mp4)");
-    EXPECT_EQ(window->cb_VideoFormat->currentText(), "MOV");
-    EXPECT_EQ(window->cb_VideoFrameSize->currentText(), "640x480");
+    EXPECT_EQ(Ui(*window).cb_Format->currentIndex(), 0);
+    Pick(Ui(*window).cb_Format, "Apple TV HD (*.mp4)");
+    EXPECT_EQ(Ui(*window).cb_VideoFormat->currentText(), "MOV");
+    EXPECT_EQ(Ui(*window).cb_VideoFrameSize->currentText(), "640x480");
 }
 
 TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
     // Opened from the Edit menu; OK stores.
     WithModal<EffectsDialog>(
-        "frm_Effects", [&] { window->Effects1->trigger(); },
+        "frm_Effects", [&] { Ui(*window).Effects1->trigger(); },
         [](EffectsDialog* dialog) {
             EXPECT_FALSE(dialog->m_angleBox->isEnabled());
             dialog->m_vFlipBox->setChecked(true);
@@ -188,15 +188,15 @@ TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
             dialog->m_angleBox->setCurrentIndex(1);
             QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
         });
-    EXPECT_TRUE(window->m_effects.vFlip);
-    EXPECT_TRUE(window->m_effects.rotate);
-    EXPECT_EQ(window->m_effects.degrees, 1);
-    window->BuildVideoOptions();
-    EXPECT_TRUE(window->str_Options.contains("-vf \"transpose=1,transpose=1,vflip\""));
+    EXPECT_TRUE(Ui(*window).pnl_Settings->Effects().vFlip);
+    EXPECT_TRUE(Ui(*window).pnl_Settings->Effects().rotate);
+    EXPECT_EQ(Ui(*window).pnl_Settings->Effects().degrees, 1);
+    window->Launcher().BuildOptions(false);
+    EXPECT_TRUE(window->Launcher().Options().contains("-vf \"transpose=1,transpose=1,vflip\""));
 
     // Cancel after changes stores nothing.
     WithModal<EffectsDialog>(
-        "frm_Effects", [&] { window->btn_EffectsClick(); },
+        "frm_Effects", [&] { Ui(*window).Effects1->trigger(); },
         [](EffectsDialog* dialog) {
             EXPECT_TRUE(dialog->m_vFlipBox->isChecked());
             EXPECT_EQ(dialog->m_angleBox->currentIndex(), 1);
@@ -205,13 +205,13 @@ TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
             dialog->m_rotateBox->setChecked(false);
             QTest::mouseClick(dialog->m_cancelButton, Qt::LeftButton);
         });
-    EXPECT_TRUE(window->m_effects.vFlip);
-    EXPECT_FALSE(window->m_effects.negate);
-    EXPECT_TRUE(window->m_effects.rotate);
+    EXPECT_TRUE(Ui(*window).pnl_Settings->Effects().vFlip);
+    EXPECT_FALSE(Ui(*window).pnl_Settings->Effects().negate);
+    EXPECT_TRUE(Ui(*window).pnl_Settings->Effects().rotate);
 
     // Rotation off keeps the angle and stores it with the flag cleared.
     WithModal<EffectsDialog>(
-        "frm_Effects", [&] { window->btn_EffectsClick(); },
+        "frm_Effects", [&] { Ui(*window).Effects1->trigger(); },
         [](EffectsDialog* dialog) {
             dialog->m_angleBox->setCurrentIndex(2);
             dialog->m_rotateBox->setChecked(false);
@@ -219,23 +219,22 @@ TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
             EXPECT_EQ(dialog->m_angleBox->currentIndex(), 2);
             QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
         });
-    EXPECT_FALSE(window->m_effects.rotate);
-    EXPECT_EQ(window->m_effects.degrees, 2);
+    EXPECT_FALSE(Ui(*window).pnl_Settings->Effects().rotate);
+    EXPECT_EQ(Ui(*window).pnl_Settings->Effects().degrees, 2);
 }
 
 TEST_F(SettingsPages, CustomFrameSizeReplacesTheLastSlot) {
-    QComboBox* sizes = window->cb_VideoFrameSize;
+    QComboBox* sizes = Ui(*window).cb_VideoFrameSize;
     auto enter = [&](const QString& width, const QString& height, bool ok) {
         WithModal<CustomFrameSizeDialog>(
-            "frm_Custom", [&] { QTest::mouseClick(window->btn_Custom, Qt::LeftButton); },
+            "frm_Custom", [&] { QTest::mouseClick(Ui(*window).btn_Custom, Qt::LeftButton); },
             [&](CustomFrameSizeDialog* dialog) {
                 // No memory: every opening shows 1 x 1.
                 EXPECT_EQ(dialog->m_widthEdit->text(), "1");
                 EXPECT_EQ(dialog->m_heightEdit->text(), "1");
                 dialog->m_widthEdit->setText(width);
                 dialog->m_heightEdit->setText(height);
-                QTest::mouseClick(ok ? dialog->m_okButton : dialog->m_cancelButton,
-                                  Qt::LeftButton);
+                QTest::mouseClick(ok ? dialog->m_okButton : dialog->m_cancelButton, Qt::LeftButton);
             });
     };
 

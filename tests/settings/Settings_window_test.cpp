@@ -1,10 +1,11 @@
-#include "app/unit_Main.h"
+#include "app/MainWindow.h"
 #include "common/SafeFile.h"
 #include "filelist/FileListView.h"
 #include "platform/FFDecoder.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/MainWindowControls.h"
 #include "support/TestServices.h"
 #include "support/WriteLimit.h"
 
@@ -26,9 +27,9 @@ namespace {
 class SettingsStore : public ::testing::Test {
 protected:
     void SetUp() override { qputenv("APPDATA", folder.path().toUtf8()); }
-    std::unique_ptr<Tfrm_Main> Open() {
+    std::unique_ptr<MainWindow> Open() {
         AppServices services = TestServices(boxes);
-        return std::make_unique<Tfrm_Main>(services);
+        return std::make_unique<MainWindow>(services);
     }
     void WriteFile(const QByteArray& text) {
         QDir().mkpath(SettingsFolder());
@@ -47,16 +48,16 @@ protected:
 TEST_F(SettingsStore, FirstRunDefaultsAndTheFileAfterClose) {
     auto window = Open();
     EXPECT_TRUE(QDir(SettingsFolder()).exists());
-    EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
-    EXPECT_EQ(window->cb_Threads->currentText(), QStringLiteral("1"));
-    EXPECT_EQ(window->txt_Hosts->text(), QString());
-    EXPECT_EQ(window->txt_Hosts->placeholderText(), QStringLiteral("(this computer only)"));
-    EXPECT_EQ(window->str_RemoteProgram, QStringLiteral("reelsmith"));
-    EXPECT_TRUE(window->chk_OriginalSettings->isChecked());
-    EXPECT_TRUE(window->Checkforupdate1->isChecked());
-    EXPECT_TRUE(window->chk_Specify->isChecked());
-    EXPECT_EQ(window->PageControl1->currentIndex(), 0);
-    EXPECT_EQ(window->cb_VideoFrameSize->itemText(29), QStringLiteral("7680x4800"));
+    EXPECT_EQ(Ui(*window).cb_CPUUsage->currentText(), QStringLiteral("Normal"));
+    EXPECT_EQ(Ui(*window).cb_Threads->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(Ui(*window).txt_Hosts->text(), QString());
+    EXPECT_EQ(Ui(*window).txt_Hosts->placeholderText(), QStringLiteral("(this computer only)"));
+    EXPECT_EQ(window->Settings().RemoteProgram(), QStringLiteral("reelsmith"));
+    EXPECT_TRUE(Ui(*window).chk_OriginalSettings->isChecked());
+    EXPECT_TRUE(Ui(*window).Checkforupdate1->isChecked());
+    EXPECT_TRUE(Ui(*window).chk_Specify->isChecked());
+    EXPECT_EQ(Ui(*window).PageControl1->currentIndex(), 0);
+    EXPECT_EQ(Ui(*window).cb_VideoFrameSize->itemText(29), QStringLiteral("7680x4800"));
     window->close();
     const QByteArray text = ReadFile();
     EXPECT_TRUE(text.contains("[Reelsmith]"));
@@ -67,50 +68,49 @@ TEST_F(SettingsStore, EveryChoiceSurvivesARestartAndForeignKeysStay) {
     WriteFile("[Reelsmith]\nHandAdded=keep me\n[Settings]\nRemoteProgram=/opt/rs/reelsmith\n");
     {
         auto window = Open();
-        window->chk_Path->setChecked(true);
-        window->txt_Path->setText(QStringLiteral("/videos/out"));
-        window->str_AddPath = QStringLiteral("/videos");
-        window->int_AddView = 2;
-        window->Checkforupdate1->setChecked(false);
-        window->chk_OriginalSettings->setChecked(false);
-        window->cb_VideoFrameSize->setItemText(29, QStringLiteral("1000x500"));
-        window->cb_VideoFrameSize->setCurrentIndex(29);
-        window->PageControl1->setCurrentIndex(3);
-        window->cb_CPUUsage->setCurrentIndex(1);
-        window->cb_Threads->setCurrentIndex(3);
-        window->txt_Hosts->setText(QStringLiteral("/home/me/farm.txt"));
-        window->cb_VideoFormat->setCurrentIndex(2); // MKV
-        window->cb_VideoFormatChange();
-        window->cb_VideoEncoder->setCurrentIndex(2); // H.265: exists only after the refill
-        window->cb_AudioEncoder->setCurrentIndex(1);
-        window->cb_AudioFormat->setCurrentIndex(3);
-        window->cb_AudioBitrate->setCurrentIndex(5);
-        window->lw_Files->header()->resizeSection(1, 123);
+        Ui(*window).chk_Path->setChecked(true);
+        Ui(*window).txt_Path->setText(QStringLiteral("/videos/out"));
+        window->Settings().AddFiles().folder = QStringLiteral("/videos");
+        window->Settings().AddFiles().view = 2;
+        Ui(*window).Checkforupdate1->setChecked(false);
+        Ui(*window).chk_OriginalSettings->setChecked(false);
+        Ui(*window).cb_VideoFrameSize->setItemText(29, QStringLiteral("1000x500"));
+        Ui(*window).cb_VideoFrameSize->setCurrentIndex(29);
+        Ui(*window).PageControl1->setCurrentIndex(3);
+        Ui(*window).cb_CPUUsage->setCurrentIndex(1);
+        Ui(*window).cb_Threads->setCurrentIndex(3);
+        Ui(*window).txt_Hosts->setText(QStringLiteral("/home/me/farm.txt"));
+        MainWindowControls::Pick(Ui(*window).cb_VideoFormat, 2); // MKV
+        Ui(*window).cb_VideoEncoder->setCurrentIndex(2); // H.265: exists only after the refill
+        Ui(*window).cb_AudioEncoder->setCurrentIndex(1);
+        Ui(*window).cb_AudioFormat->setCurrentIndex(3);
+        Ui(*window).cb_AudioBitrate->setCurrentIndex(5);
+        Ui(*window).lw_Files->header()->resizeSection(1, 123);
         window->resize(700, 600);
         window->close();
     }
     auto window = Open();
-    EXPECT_TRUE(window->chk_Path->isChecked());
-    EXPECT_TRUE(window->txt_Path->isEnabled()) << "the radio button's handler ran";
-    EXPECT_EQ(window->txt_Path->text(), QStringLiteral("/videos/out"));
-    EXPECT_EQ(window->str_AddPath, QStringLiteral("/videos"));
-    EXPECT_EQ(window->int_AddView, 2);
-    EXPECT_FALSE(window->Checkforupdate1->isChecked());
-    EXPECT_FALSE(window->chk_OriginalSettings->isChecked());
-    EXPECT_EQ(window->cb_VideoFrameSize->itemText(29), QStringLiteral("1000x500"));
-    EXPECT_EQ(window->cb_VideoFrameSize->currentIndex(), 29);
-    EXPECT_EQ(window->cb_VideoFrameSize->count(), 30);
-    EXPECT_EQ(window->PageControl1->currentIndex(), 3);
-    EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Low"));
-    EXPECT_EQ(window->cb_Threads->currentText(), QStringLiteral("4"));
-    EXPECT_EQ(window->txt_Hosts->text(), QStringLiteral("/home/me/farm.txt"));
-    EXPECT_EQ(window->str_RemoteProgram, QStringLiteral("/opt/rs/reelsmith"));
-    EXPECT_EQ(window->cb_VideoFormat->currentText(), QStringLiteral("MKV"));
-    EXPECT_EQ(window->cb_VideoEncoder->currentText(), QStringLiteral("H.265"));
-    EXPECT_EQ(window->cb_AudioEncoder->currentText(), QStringLiteral("AAC"));
-    EXPECT_EQ(window->cb_AudioFormat->currentText(), QStringLiteral("FLAC"));
-    EXPECT_EQ(window->cb_AudioBitrate->currentIndex(), 5);
-    EXPECT_EQ(window->lw_Files->header()->sectionSize(1), 123);
+    EXPECT_TRUE(Ui(*window).chk_Path->isChecked());
+    EXPECT_TRUE(Ui(*window).txt_Path->isEnabled()) << "the radio button's handler ran";
+    EXPECT_EQ(Ui(*window).txt_Path->text(), QStringLiteral("/videos/out"));
+    EXPECT_EQ(window->Settings().AddFiles().folder, QStringLiteral("/videos"));
+    EXPECT_EQ(window->Settings().AddFiles().view, 2);
+    EXPECT_FALSE(Ui(*window).Checkforupdate1->isChecked());
+    EXPECT_FALSE(Ui(*window).chk_OriginalSettings->isChecked());
+    EXPECT_EQ(Ui(*window).cb_VideoFrameSize->itemText(29), QStringLiteral("1000x500"));
+    EXPECT_EQ(Ui(*window).cb_VideoFrameSize->currentIndex(), 29);
+    EXPECT_EQ(Ui(*window).cb_VideoFrameSize->count(), 30);
+    EXPECT_EQ(Ui(*window).PageControl1->currentIndex(), 3);
+    EXPECT_EQ(Ui(*window).cb_CPUUsage->currentText(), QStringLiteral("Low"));
+    EXPECT_EQ(Ui(*window).cb_Threads->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(Ui(*window).txt_Hosts->text(), QStringLiteral("/home/me/farm.txt"));
+    EXPECT_EQ(window->Settings().RemoteProgram(), QStringLiteral("/opt/rs/reelsmith"));
+    EXPECT_EQ(Ui(*window).cb_VideoFormat->currentText(), QStringLiteral("MKV"));
+    EXPECT_EQ(Ui(*window).cb_VideoEncoder->currentText(), QStringLiteral("H.265"));
+    EXPECT_EQ(Ui(*window).cb_AudioEncoder->currentText(), QStringLiteral("AAC"));
+    EXPECT_EQ(Ui(*window).cb_AudioFormat->currentText(), QStringLiteral("FLAC"));
+    EXPECT_EQ(Ui(*window).cb_AudioBitrate->currentIndex(), 5);
+    EXPECT_EQ(Ui(*window).lw_Files->header()->sectionSize(1), 123);
     EXPECT_EQ(window->size(), QSize(700, 600));
     window->close();
     EXPECT_TRUE(ReadFile().contains("keep me"));
@@ -120,29 +120,29 @@ TEST_F(SettingsStore, DamagedValuesGiveDefaultsOrNoSelection) {
     WriteFile("[Settings]\nCPUusage=1\nVideoFormat2=999\nAudioBitRate2=-1\nThreads=zz\n"
               "VideoFormat2=3\n[Reelsmith]\nCustom=abc\nLocOption=7\nTab=0x2\n");
     auto window = Open();
-    EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Low"));
-    EXPECT_EQ(window->cb_Threads->currentText(), QStringLiteral("1"));
-    EXPECT_EQ(window->cb_AudioBitrate->currentIndex(), -1);
-    EXPECT_EQ(window->cb_VideoFrameSize->itemText(29), QStringLiteral("7680x4800"));
-    EXPECT_TRUE(window->chk_Specify->isChecked());
-    EXPECT_EQ(window->PageControl1->currentIndex(), 2);
+    EXPECT_EQ(Ui(*window).cb_CPUUsage->currentText(), QStringLiteral("Low"));
+    EXPECT_EQ(Ui(*window).cb_Threads->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(Ui(*window).cb_AudioBitrate->currentIndex(), -1);
+    EXPECT_EQ(Ui(*window).cb_VideoFrameSize->itemText(29), QStringLiteral("7680x4800"));
+    EXPECT_TRUE(Ui(*window).chk_Specify->isChecked());
+    EXPECT_EQ(Ui(*window).PageControl1->currentIndex(), 2);
     // Whichever duplicate wins, the encoder lists match the container shown.
-    const int container = window->cb_VideoFormat->currentIndex();
+    const int container = Ui(*window).cb_VideoFormat->currentIndex();
     if (container < 0) {
-        EXPECT_EQ(window->cb_VideoEncoder->count(), 0);
+        EXPECT_EQ(Ui(*window).cb_VideoEncoder->count(), 0);
     } else {
-        EXPECT_GT(window->cb_VideoEncoder->count(), 0);
+        EXPECT_GT(Ui(*window).cb_VideoEncoder->count(), 0);
     }
 
     // Garbage: defaults, no crash.
     WriteFile(QByteArray("\x00\x01\xFF\xFE garbage [[[ =", 18));
     auto second = Open();
-    EXPECT_EQ(second->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
+    EXPECT_EQ(Ui(*second).cb_CPUUsage->currentText(), QStringLiteral("Normal"));
     // Without its key the audio bit rate starts at 128; a stored position is read as it is.
-    EXPECT_EQ(second->cb_AudioBitrate->currentText(), QStringLiteral("128"));
+    EXPECT_EQ(Ui(*second).cb_AudioBitrate->currentText(), QStringLiteral("128"));
     second.reset();
     WriteFile("[Settings]\nAudioBitRate2=0\n");
-    EXPECT_EQ(Open()->cb_AudioBitrate->currentText(), QStringLiteral("32"));
+    EXPECT_EQ(Ui(*Open()).cb_AudioBitrate->currentText(), QStringLiteral("32"));
 }
 
 TEST_F(SettingsStore, MaximizedKeepsTheLastNormalSizeAndRestoreDefaults) {
@@ -156,26 +156,38 @@ TEST_F(SettingsStore, MaximizedKeepsTheLastNormalSizeAndRestoreDefaults) {
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("Reelsmith"), QStringLiteral("Maximized"), false));
 
     auto restored = Open();
-    restored->m_effects.rotate = true;
-    restored->m_effects.vFlip = true;
-    restored->m_effects.negate = true;
-    restored->cb_CPUUsage->setCurrentIndex(0);
-    restored->Defaultsettings1Click();
+    {
+        EffectSettings e = Ui(*restored).pnl_Settings->Effects();
+        e.rotate = true;
+        Ui(*restored).pnl_Settings->SetEffects(e);
+    }
+    {
+        EffectSettings e = Ui(*restored).pnl_Settings->Effects();
+        e.vFlip = true;
+        Ui(*restored).pnl_Settings->SetEffects(e);
+    }
+    {
+        EffectSettings e = Ui(*restored).pnl_Settings->Effects();
+        e.negate = true;
+        Ui(*restored).pnl_Settings->SetEffects(e);
+    }
+    Ui(*restored).cb_CPUUsage->setCurrentIndex(0);
+    Ui(*restored).Defaultsettings1->trigger();
     EXPECT_FALSE(QFile::exists(SettingsFilePath()));
-    EXPECT_TRUE(restored->m_effects.rotate);
-    EXPECT_FALSE(restored->m_effects.vFlip);
-    EXPECT_FALSE(restored->m_effects.negate);
-    EXPECT_EQ(restored->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
-    EXPECT_EQ(restored->size(), QSize(restored->DefaultWidth, restored->DefaultHeight));
-    EXPECT_FALSE(restored->Darktheme1->isChecked());
-    EXPECT_EQ(restored->PageControl1->currentIndex(), 0);
+    EXPECT_TRUE(Ui(*restored).pnl_Settings->Effects().rotate);
+    EXPECT_FALSE(Ui(*restored).pnl_Settings->Effects().vFlip);
+    EXPECT_FALSE(Ui(*restored).pnl_Settings->Effects().negate);
+    EXPECT_EQ(Ui(*restored).cb_CPUUsage->currentText(), QStringLiteral("Normal"));
+    EXPECT_EQ(restored->size(), QSize(882, 684)); // the size the window is designed at
+    EXPECT_FALSE(Ui(*restored).Darktheme1->isChecked());
+    EXPECT_EQ(Ui(*restored).PageControl1->currentIndex(), 0);
 }
 TEST_F(SettingsStore, AFullDiskKeepsTheOldFileAndSaysSo) {
     const QByteArray old = "[Reelsmith]\nLocOption=2\nWidth=700\nHeight=600\n[Settings]\n"
                            "CPUusage=1\nThreads=3\nVideoFormat2=2\nDark=0\n";
     WriteFile(old);
     auto window = Open();
-    window->cb_Threads->setCurrentIndex(0);
+    Ui(*window).cb_Threads->setCurrentIndex(0);
     const int result = RunWithWriteLimit(8, [&] {
         window->close();
         return boxes.shown.size() == 1 &&
@@ -195,7 +207,7 @@ TEST_F(SettingsStore, ASettingsFileThatIsNoRegularFileIsRefusedNotRead) {
     auto window = Open();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("Cannot open file \"")));
-    EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
+    EXPECT_EQ(Ui(*window).cb_CPUUsage->currentText(), QStringLiteral("Normal"));
 }
 
 // A settings file that is there but cannot be read holds the user's own settings: the
@@ -219,8 +231,8 @@ TEST_F(SettingsStore, AFileThatCannotBeReadIsNeverWrittenOver) {
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("Cannot open file \"")));
         EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("will not be saved")));
-        EXPECT_EQ(window->cb_CPUUsage->currentText(), QStringLiteral("Normal"));
-        window->cb_Threads->setCurrentIndex(3);
+        EXPECT_EQ(Ui(*window).cb_CPUUsage->currentText(), QStringLiteral("Normal"));
+        Ui(*window).cb_Threads->setCurrentIndex(3);
         window->resize(640, 480);
         window->close();
         EXPECT_EQ(boxes.shown.size(), 1) << "said once";
@@ -233,7 +245,7 @@ TEST_F(SettingsStore, AFileThatCannotBeReadIsNeverWrittenOver) {
     boxes.shown.clear();
     const QByteArray damaged("[Settings]\nThreads=1\n\0[Mine]\nkeep=1\n", 36);
     WriteFile(damaged);
-    window->cb_Threads->setCurrentIndex(3);
+    Ui(*window).cb_Threads->setCurrentIndex(3);
     window->close();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("will not be saved")));
@@ -244,10 +256,10 @@ TEST_F(SettingsStore, AFileThatCannotBeReadIsNeverWrittenOver) {
 
 TEST_F(SettingsStore, TheStallLimitComesFromTheFileOnly) {
     WriteFile("[Settings]\nStallSeconds=3\n");
-    EXPECT_EQ(Open()->int_StallSeconds, 3);
+    EXPECT_EQ(Open()->Settings().StallSeconds(), 3);
     WriteFile("[Settings]\n");
     auto window = Open();
-    EXPECT_EQ(window->int_StallSeconds, Tfrm_Main::DefaultStallSeconds);
+    EXPECT_EQ(window->Settings().StallSeconds(), StoredSettings::DefaultStallSeconds);
     window->close();
     EXPECT_FALSE(ReadFile().contains("StallSeconds"));
 }
@@ -255,26 +267,28 @@ TEST_F(SettingsStore, OutOfRangePositionsStopARunBeforeItStarts) {
     WriteFile("[Settings]\nVideoFormat2=99\nAudioBitRate2=99\n");
     auto window = Open();
     const struct {
-        void (Tfrm_Main::*command)();
+        QAction* command;
         const char* text;
         QWidget* page;
     } cases[] = {
-        {&Tfrm_Main::btn_ConvertClick,
-         "Nothing is chosen for \"Format:\" on the \"Video settings\" page.", window->TabSheet1},
-        {&Tfrm_Main::btn_CommandClick,
-         "Nothing is chosen for \"Format:\" on the \"Video settings\" page.", window->TabSheet1},
-        {&Tfrm_Main::btn_ExtractClick,
-         "Nothing is chosen for \"Bit rate:\" on the \"Audio settings\" page.", window->TabSheet2},
+        {Ui(*window).Convert1, "Nothing is chosen for \"Format:\" on the \"Video settings\" page.",
+         Ui(*window).TabSheet1},
+        {Ui(*window).FFMpegcommand1,
+         "Nothing is chosen for \"Format:\" on the \"Video settings\" page.",
+         Ui(*window).TabSheet1},
+        {Ui(*window).Extractaudio1,
+         "Nothing is chosen for \"Bit rate:\" on the \"Audio settings\" page.",
+         Ui(*window).TabSheet2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         boxes.shown.clear();
-        window->PageControl1->setCurrentIndex(0);
-        (window.get()->*c.command)();
+        Ui(*window).PageControl1->setCurrentIndex(0);
+        c.command->trigger();
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_TRUE(boxes.shown.first().text.startsWith(QLatin1String(c.text)));
         EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
-        EXPECT_EQ(window->PageControl1->currentWidget(), c.page);
+        EXPECT_EQ(Ui(*window).PageControl1->currentWidget(), c.page);
     }
 }
 TEST_F(SettingsStore, AStoredSizeFitsTheScreenAndTheWindowIsCentredAtIt) {

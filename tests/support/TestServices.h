@@ -8,13 +8,12 @@
 
 #include <QStringList>
 
-// What the window tests give the main window: recorded message boxes, the real decoder,
-// and a command line without parameters. Tests add the seams they look at.
+// What the window tests give the main window: recorded message boxes and the real decoders.
+// Tests add the seams they look at.
 inline AppServices TestServices(FakeMessageBoxes& boxes) {
     AppServices services;
     services.messageBoxes = &boxes;
     services.decoderFactory = &FFDecoder::Create;
     services.frameDecoderFactory = &FFFrameDecoder::Create;
-    services.arguments = {QStringLiteral("reelsmith")};
     return services;
 }

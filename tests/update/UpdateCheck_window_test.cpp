@@ -1,8 +1,9 @@
-#include "app/unit_Main.h"
+#include "app/MainWindow.h"
 #include "common/DesktopOpen.h"
 #include "platform/FFDecoder.h"
 #include "platform/WebData.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/MainWindowControls.h"
 #include "support/TestServices.h"
 #include "update/UpdateVersion.h"
 
@@ -93,8 +94,8 @@ protected:
             opened.append(url);
             return desktopOpens;
         };
-        window = std::make_unique<Tfrm_Main>(services);
-        window->Checkforupdate1->setChecked(true);
+        window = std::make_unique<MainWindow>(services);
+        Ui(*window).Checkforupdate1->setChecked(true);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QTRY_VERIFY(window->findChild<WebData*>(QStringLiteral("Update")));
@@ -110,7 +111,7 @@ protected:
     FakeMessageBoxes boxes;
     QList<QUrl> opened;
     bool desktopOpens = true; // false: no program to open the site (no xdg-open)
-    std::unique_ptr<Tfrm_Main> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(UpdateCheck, NewerVersionAsksAndYesOpensTheSite) {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "cli/CommandLine.h"
+#include "jobs/RunLauncher.h"
+
+#include <QObject>
+#include <QStringList>
+
+class FileListPane;
+class ListDocumentCommands;
+class MessageBoxes;
+class QWidget;
+class SettingsPanel;
+
+// The work a command line gives, done once when the window has been shown: the files are
+// added, then a conversion or an extraction starts, unattended or not.
+class CommandLineRun : public QObject {
+    Q_OBJECT
+public:
+    struct Needs {
+        QWidget* owner = nullptr;
+        MessageBoxes* messageBoxes = nullptr;
+        QString programFolder;
+        FileListPane* list = nullptr;
+        ListDocumentCommands* documents = nullptr;
+        SettingsPanel* settings = nullptr;
+        RunLauncher* launcher = nullptr;
+    };
+
+    CommandLineRun(Needs needs, CommandLineStart start);
+
+    // What the run launcher takes from the command line for every run.
+    static RunLauncher::StartMode LaunchMode(const CommandLineStart& start,
+                                             const QString& programFolder,
+                                             MessageBoxes* messageBoxes, QWidget* owner);
+    // Whether there is command-line work at all (else the window may check for an update).
+    bool HasWork() const;
+    void Run();
+
+private:
+    // Unattended, nobody can close a window that has nothing to do: it ends with a log.
+    bool EndUnattended(const QString& reason);
+
+    Needs m_needs;
+    CommandLineStart m_start;
+};

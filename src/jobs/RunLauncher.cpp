@@ -1,0 +1,235 @@
+#include "jobs/RunLauncher.h"
+
+#include "common/FileErrorTexts.h"
+#include "common/FolderWritable.h"
+#include "common/MessageBoxes.h"
+#include "common/ProgramIdentity.h"
+#include "common/SafeFile.h"
+#include "filelist/FileListModel.h"
+#include "jobs/OutputFolder.h"
+#include "jobs/RunOutcome.h"
+#include "jobs/RunWindow.h"
+#include "jobs/TypedCommandDialog.h"
+#include "profiles/Catalogue.h"
+#include "settings/SettingsPanel.h"
+
+#include <QDir>
+#include <utility>
+
+namespace {
+constexpr int MaxStallSeconds = 24 * 60 * 60; // a day; longer waits are none at all
+
+QString WithDelimiter(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+} // namespace
+
+RunLauncher::RunLauncher(Needs needs, StartMode mode, QWidget* owner)
+    : QObject(owner), m_needs(std::move(needs)), m_mode(std::move(mode)), m_owner(owner) {}
+
+bool RunLauncher::EnsureFiles() {
+    if (m_needs.files->rowCount() == 0 && m_needs.addFiles)
+        m_needs.addFiles();
+    return m_needs.files->rowCount() > 0;
+}
+
+bool RunLauncher::SettleOutputFolder(bool commandLineFolder, QString& folder) {
+    if (commandLineFolder && !m_mode.outputFolder.isEmpty()) {
+        folder = WithDelimiter(m_mode.outputFolder);
+        return true;
+    }
+    const SettingsPanel::OutputChoice choice = m_needs.settings->Output();
+    if (choice == SettingsPanel::OutputChoice::AskEachRun) {
+        const QString chosen =
+            m_needs.pickFolder
+                ? m_needs.pickFolder(m_owner, QStringLiteral("Specify destination folder."))
+                : QString();
+        if (chosen.isEmpty())
+            return false;
+        if (!IsFolderWritable(chosen)) {
+            m_needs.services.messageBoxes->Show(
+                m_owner,
+                QStringLiteral("Access is denied. Unable to save to the selected directory."),
+                QStringLiteral("Error"), MessageBoxes::Icon::Error);
+            return false;
+        }
+        folder = WithDelimiter(chosen);
+        return true;
+    }
+    if (choice == SettingsPanel::OutputChoice::BesideSource) {
+        folder.clear();
+        return true;
+    }
+    // A relative folder would land wherever the program was started: refused like none.
+    const QString typed = TypedOutputFolder(m_needs.settings->TypedOutputPath(), QDir::homePath());
+    if (typed.isEmpty()) {
+        m_needs.services.messageBoxes->Show(m_owner,
+                                            QStringLiteral("Output path is not specified."),
+                                            QStringLiteral("Error"), MessageBoxes::Icon::Error);
+        m_needs.settings->ShowOutputPage();
+        return false;
+    }
+    // Neither tested nor created here: the run window creates a missing folder.
+    folder = typed;
+    return true;
+}
+
+bool RunLauncher::ReadComputers(QList<FarmHost>& hosts) {
+    hosts.clear();
+    const QString path = m_needs.settings->ComputersFile();
+    if (path.isEmpty())
+        return true;
+    QByteArray bytes;
+    QString error;
+    QString problem;
+    if (!ReadSmallFile(path, MaxDocumentBytes, bytes, &error))
+        problem = CannotOpenFileText(path, error);
+    else if ((hosts = ReadFarmHosts(QString::fromLocal8Bit(bytes))).isEmpty())
+        problem = QStringLiteral("The file of computers \"") + path +
+                  QStringLiteral("\" names no computer.");
+    if (problem.isEmpty())
+        return true;
+    problem += QStringLiteral("\r\rChoose another file on the \" CPU usage \" page, or empty "
+                              "\"Computers:\" to convert on this computer only.");
+    RefuseRun(problem);
+    if (!m_mode.unattended)
+        m_needs.settings->ShowComputersBox();
+    return false;
+}
+
+void RunLauncher::RefuseRun(const QString& problem) {
+    m_needs.services.messageBoxes->Show(m_owner, problem, QStringLiteral("Error"),
+                                        MessageBoxes::Icon::Error);
+    if (m_mode.unattended) {
+        if (m_mode.saveUnattendedLog)
+            m_mode.saveUnattendedLog({problem});
+        if (m_mode.endProgram)
+            m_mode.endProgram(RunExit::NothingRan);
+    }
+}
+
+void RunLauncher::RunOptionsFile() {
+    const QString path = m_mode.optionsFile;
+    QByteArray bytes;
+    QString error;
+    if (!ReadSmallFile(path, MaxDocumentBytes, bytes, &error))
+        return RefuseRun(CannotOpenFileText(path, error));
+    // One line as typed; the line break a file ends with is not part of it.
+    const QString options = QString::fromUtf8(bytes).trimmed();
+    if (options.isEmpty())
+        return RefuseRun(QStringLiteral("The file of options \"%1\" is empty.").arg(path));
+    // Like a typed command, it needs only the container, which names the outputs.
+    if (!m_needs.settings->ContainerChosen())
+        return RefuseRun(m_needs.settings->MissingContainerText());
+    m_options = options;
+    m_builtSnapshot.reset();
+    QString folder;
+    if (SettleOutputFolder(true, folder))
+        StartRun(false, folder);
+}
+
+void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
+    QList<FarmHost> hosts;
+    if (!ReadComputers(hosts))
+        return;
+    // The run window gets a snapshot of what it needs, never the main window itself.
+    RunLaunch launch;
+    launch.services = m_needs.services;
+    if (m_needs.taskbar)
+        launch.services.taskbar = m_needs.taskbar();
+    launch.settings.unattended = m_mode.unattended;
+    if (m_mode.unattended && m_mode.passLogLine)
+        launch.services.passLogLine = m_mode.passLogLine;
+    else
+        launch.services.saveUnattendedLog = m_mode.saveUnattendedLog;
+    launch.settings.options = m_options;
+    const SettingsPanel& settings = *m_needs.settings;
+    launch.settings.extension =
+        extractAudio ? settings.AudioExtension() : settings.VideoExtension();
+    launch.settings.programFolder = m_needs.programFolder;
+    launch.settings.priorityPosition = settings.PriorityPosition();
+    for (const FileRow& row : m_needs.files->rows())
+        launch.files.push_back({row.caption, row.path(), OptionsFor(row.source), row.durationUs()});
+    launch.filesAtOnce = Catalogue::ThreadCount(settings.ThreadsText());
+    // A hand-edited limit of 0 or less would stop every file at once: it means "as usual".
+    const int stallSeconds = m_needs.stallSeconds ? m_needs.stallSeconds() : 0;
+    if (stallSeconds > 0)
+        launch.stallLimitMs = qMin(stallSeconds, MaxStallSeconds) * 1000;
+    if (!hosts.isEmpty()) {
+        launch.farm.hosts = hosts;
+        launch.farm.remoteProgram = m_needs.remoteProgram();
+        launch.farm.expectedVersion = ProgramNameAndVersion();
+        launch.farm.extractAudio = extractAudio;
+        launch.farm.extension = launch.settings.extension;
+        // Built options are built again on the other computers from the settings snapshot,
+        // fitted to each file as here; a typed text goes along as it is.
+        if (!m_builtSnapshot)
+            launch.farm.typedOptions = m_options;
+        launch.farm.saveSettings = m_needs.saveSettingsCopy;
+        // Every file is handed to parallel at once (after its overwrite question); parallel
+        // gives each host as many as it takes.
+        launch.filesAtOnce = static_cast<int>(launch.files.size());
+    }
+    launch.darkTheme = m_needs.darkTheme && m_needs.darkTheme();
+    if (m_needs.darkTextColor)
+        launch.darkTextColor = m_needs.darkTextColor();
+
+    RunWindow run(m_owner, extractAudio ? RunKind::Audio : RunKind::Video, std::move(launch));
+    run.str_OutputPath = folder;
+    run.DroppedBeforeRun = std::exchange(m_droppedBeforeRun, {});
+    run.exec();
+}
+
+void RunLauncher::BuildOptions(bool extractAudio) {
+    m_builtSnapshot = std::make_shared<const ConversionSnapshot>(m_needs.settings->Conversion());
+    m_builtForAudio = extractAudio;
+    m_options =
+        extractAudio ? BuildAudioOptions(*m_builtSnapshot) : BuildVideoOptions(*m_builtSnapshot);
+}
+
+QString RunLauncher::OptionsFor(const SourceFacts& source) const {
+    if (!m_builtSnapshot)
+        return m_options;
+    return m_builtForAudio ? BuildAudioOptions(*m_builtSnapshot, source)
+                           : BuildVideoOptions(*m_builtSnapshot, source);
+}
+
+void RunLauncher::Convert() {
+    QString folder;
+    if (!m_needs.settings->NeededSettingsChosen(false, m_owner) || !EnsureFiles() ||
+        !SettleOutputFolder(true, folder))
+        return;
+    BuildOptions(false);
+    StartRun(false, folder);
+}
+
+void RunLauncher::Extract() {
+    QString folder;
+    if (!m_needs.settings->NeededSettingsChosen(true, m_owner) || !EnsureFiles() ||
+        !SettleOutputFolder(true, folder))
+        return;
+    BuildOptions(true);
+    StartRun(true, folder);
+}
+
+void RunLauncher::TypedCommand() {
+    SettingsPanel& settings = *m_needs.settings;
+    // A typed command needs only the container, which names the outputs.
+    if (!settings.ContainerChosen()) {
+        settings.NeededSettingsChosen(false, m_owner);
+        return;
+    }
+    if (!EnsureFiles())
+        return;
+    m_options.clear();
+    m_builtSnapshot.reset();
+    if (const auto typed =
+            TypedCommandDialog::Ask(m_owner, m_options, settings.ContainerPosition())) {
+        m_options = typed->options;
+        settings.SetContainerQuietly(typed->format);
+    }
+    QString folder;
+    if (m_options.isEmpty() || !SettleOutputFolder(false, folder))
+        return;
+    StartRun(false, folder);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "filelist/DroppedFile.h"
+#include "jobs/RunWindow.h"
+#include "profiles/OptionBuilder.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class FileListModel;
+class SettingsPanel;
+struct FarmHost;
+
+// Convert, Extract audio and FFMPEG command: the checks before a run, the option text, and
+// the run window over the list's files.
+class RunLauncher : public QObject {
+    Q_OBJECT
+public:
+    // How the program was started, taken once: the command line's answers for every run.
+    struct StartMode {
+        bool unattended = false;
+        QString outputFolder; // the command line's output folder; empty: none
+        QString optionsFile;  // "--options": a -v run goes through the text in it as typed
+        // An unattended run's log: each line handed on at once (standard output), else the
+        // whole log saved at the end.
+        std::function<void(const QString&)> passLogLine;
+        std::function<void(const QStringList&)> saveUnattendedLog;
+        // Ends an unattended program with this status.
+        std::function<void(int)> endProgram;
+    };
+
+    struct Needs {
+        RunServices services; // without the unattended log, which StartMode gives
+        QString programFolder;
+        SettingsPanel* settings = nullptr;
+        FileListModel* files = nullptr;
+        // Opens the Add Files window (when the list is empty at a launch).
+        std::function<void()> addFiles;
+        // The task bar entry's progress, once the window has one.
+        std::function<TaskbarProgress*()> taskbar;
+        std::function<QString(QWidget* owner, const QString& title)> pickFolder;
+        // What the settings file keeps beside the pages.
+        std::function<int()> stallSeconds;
+        std::function<QString()> remoteProgram;
+        // The settings as they would be saved, into another file (a farm run's snapshot).
+        std::function<bool(const QString& path, QString* error)> saveSettingsCopy;
+        std::function<bool()> darkTheme;
+        std::function<QColor()> darkTextColor;
+    };
+
+    RunLauncher(Needs needs, StartMode mode, QWidget* owner);
+
+    void Convert();
+    void Extract();
+    void TypedCommand();
+    // A -v run of the command line with "--options FILE": the text in FILE as if typed.
+    void RunOptionsFile();
+    // A problem that keeps a run from starting: said, and the end of an unattended run.
+    void RefuseRun(const QString& problem);
+    // Files the command line named that were not added; the next run counts them.
+    void SetDroppedBeforeRun(QList<DroppedFile> dropped) { m_droppedBeforeRun = dropped; }
+
+    // Builds the option text from the settings pages, for a conversion or an extraction.
+    void BuildOptions(bool extractAudio);
+    // The option text of the last run and the text for one of its files: fitted to that
+    // source when the text was built from the settings, the text itself when it was typed.
+    const QString& Options() const { return m_options; }
+    QString OptionsFor(const SourceFacts& source) const;
+
+private:
+    bool EnsureFiles();
+    // The output folder of a run: empty (next to each source) or a folder ending with '/'.
+    // False when the launch ends here.
+    bool SettleOutputFolder(bool commandLineFolder, QString& folder);
+    bool ReadComputers(QList<FarmHost>& hosts);
+    void StartRun(bool extractAudio, const QString& folder);
+
+    Needs m_needs;
+    StartMode m_mode;
+    QWidget* m_owner;
+    QString m_options;
+    // What the option text was built from; none for a typed command.
+    std::shared_ptr<const ConversionSnapshot> m_builtSnapshot;
+    bool m_builtForAudio = false;
+    QList<DroppedFile> m_droppedBeforeRun;
+};
