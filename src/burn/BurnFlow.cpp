@@ -4,14 +4,66 @@
 #include "platform/DiscBurner.h"
 
 #include <QFileInfo>
+#include <QLocale>
+#include <cmath>
 
 namespace {
 // The root folder of the disc, as the burner names it.
 const QString RootFolder = QStringLiteral("\\");
+
+constexpr double Kilo = 1000.0;
+constexpr int FullPermille = 1000;
 } // namespace
 
 bool DiscInserted(const DiscBurner& burner) {
     return burner.MediumInformation().MediumTypeCode != mtcUnknown && burner.LastError() == 0;
+}
+
+qint64 BurnBytes(const QList<BurnSource>& files) {
+    qint64 total = ProjectSizeAllowance;
+    for (const BurnSource& file : files) {
+        const QFileInfo info(file.path);
+        if (info.exists())
+            total += info.size();
+    }
+    return total;
+}
+
+double KnownDiscSpace(const DiscBurner& burner) {
+    if (!DiscInserted(burner))
+        return 0;
+    return qMax(0.0, burner.MediumInformation().MediumFreeSize);
+}
+
+QString DiscSizeText(double bytes) {
+    const QLocale locale;
+    // Each unit takes over where the one below would round to a thousand.
+    const double kilobytes = std::round(bytes / Kilo);
+    if (kilobytes < Kilo)
+        return locale.toString(kilobytes, 'f', 0) + QStringLiteral(" kB");
+    const double megabytes = std::round(bytes / (Kilo * Kilo));
+    if (megabytes < Kilo)
+        return locale.toString(megabytes, 'f', 0) + QStringLiteral(" MB");
+    return locale.toString(bytes / (Kilo * Kilo * Kilo), 'f', 1) + QStringLiteral(" GB");
+}
+
+DiscFill DiscFillOf(qint64 bytes, double discBytes) {
+    DiscFill fill;
+    const double needed = static_cast<double>(bytes);
+    fill.text = DiscSizeText(needed);
+    if (discBytes <= 0)
+        return fill;
+    fill.known = true;
+    fill.over = needed > discBytes;
+    fill.permille = static_cast<int>(
+        qMin<double>(FullPermille, std::floor(FullPermille * needed / discBytes)));
+    fill.text += QStringLiteral(" of ") + DiscSizeText(discBytes);
+    if (fill.over) {
+        // However little it is, what does not fit never reads as nothing.
+        const double excess = qMax(Kilo, needed - discBytes);
+        fill.text += QStringLiteral(", ") + DiscSizeText(excess) + QStringLiteral(" too much");
+    }
+    return fill;
 }
 
 bool BuildBurnProject(DiscBurner& burner, const BurnRequest& request, const BurnLog& log,

@@ -31,6 +31,28 @@ constexpr qint64 ProjectSizeAllowance = 1048576;
 // Did the last medium read find a disc the burner can work with?
 bool DiscInserted(const DiscBurner& burner);
 
+// The bytes a burn of these files takes as the log's data line counts them: the files that
+// exist (the burn skips the others) and ProjectSizeAllowance.
+qint64 BurnBytes(const QList<BurnSource>& files);
+
+// The free space of the disc the last medium read found, in bytes (for an image file, the
+// space the file can take where it goes); 0 when there is no disc or its space is unknown.
+double KnownDiscSpace(const DiscBurner& burner);
+
+// How full the disc would be after burning `bytes`.
+struct DiscFill {
+    bool known = false; // the disc's space is known
+    bool over = false;  // the bytes do not fit
+    int permille = 0;   // of the disc's space, at most 1000
+    // "1.2 GB of 4.7 GB", "5.1 GB of 4.7 GB, 395 MB too much", or "1.2 GB" alone
+    QString text;
+};
+// discBytes: the disc's space, 0 when unknown.
+DiscFill DiscFillOf(qint64 bytes, double discBytes);
+
+// Bytes counted as a disc's label counts them, in thousands: "4.7 GB", "395 MB", "12 kB".
+QString DiscSizeText(double bytes);
+
 // Builds the data project of a burn from the listed files and prepares it, logging each step:
 // files that no longer exist are skipped silently; files the burner refuses are logged and,
 // when there are any, askContinue decides whether the rest is burned. True when the

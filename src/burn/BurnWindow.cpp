@@ -20,7 +20,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <utility>
@@ -33,6 +35,7 @@ constexpr int DeviceListWidth = 305;
 constexpr int SpeedListWidth = 70;
 constexpr int StartDelayMs = 10;
 constexpr int ProgressMaximum = 100;
+constexpr int DiscFillMaximum = 1000; // the bar counts in thousandths of the disc
 
 // Marks a flow of the window as running for as long as it lives.
 class FlowGuard {
@@ -69,9 +72,17 @@ BurnWindow::BurnWindow(QWidget* parent, const FileListModel& files, BurnServices
     m_driveBox = new QComboBox(recorderBox);
     m_driveBox->setObjectName(QStringLiteral("cb_Device_Burn"));
     m_driveBox->setFixedWidth(DeviceListWidth);
+    m_driveBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_speedBox = new QComboBox(recorderBox);
     m_speedBox->setObjectName(QStringLiteral("cb_WriteSpeed"));
     m_speedBox->setFixedWidth(SpeedListWidth);
+    m_spaceBar = new QProgressBar(recorderBox);
+    m_spaceBar->setObjectName(QStringLiteral("prg_DiscSpace"));
+    m_spaceBar->setRange(0, DiscFillMaximum);
+    m_spaceBar->setValue(0);
+    m_spaceBar->setFormat(QString());
+    m_spaceBar->setAlignment(Qt::AlignCenter);
+    m_spaceBar->setEnabled(false);
     m_ejectBox = new QCheckBox(QStringLiteral("Eject disc after burn"), recorderBox);
     m_ejectBox->setObjectName(QStringLiteral("chk_Eject"));
     m_ejectBox->setChecked(true);
@@ -84,6 +95,7 @@ BurnWindow::BurnWindow(QWidget* parent, const FileListModel& files, BurnServices
     driveRow->addWidget(m_speedBox);
     driveRow->addStretch(1);
     recorder->addLayout(driveRow);
+    recorder->addWidget(m_spaceBar);
     recorder->addWidget(m_ejectBox);
     recorder->addWidget(m_verifyBox);
 
@@ -209,26 +221,95 @@ void BurnWindow::InitDevices() {
     for (int device = 1; device <= m_burner->DeviceCount(); ++device) {
         m_burner->GetDeviceInfo(device);
         const TDeviceInfo info = m_burner->DeviceInfo(device);
-        m_driveBox->addItem(m_burner->Devices(device) + QStringLiteral(": ") + info.VendorID +
-                            QLatin1Char(' ') + info.ProductID);
+        const QString name = m_burner->Devices(device) + QStringLiteral(": ") + info.VendorID +
+                             QLatin1Char(' ') + info.ProductID;
+        m_driveBox->addItem(name);
+        m_driveBox->setItemData(m_driveBox->count() - 1, name, Qt::ToolTipRole);
         AddLog(m_burner->Devices(device));
     }
     m_driveBox->setCurrentIndex(0);
+    FitDriveList();
     ReadDisc(false);
-    DriveChosen();
+    ShowDrive();
     AddLog(QString());
 }
 
+void BurnWindow::FitDriveList() {
+    const QFontMetrics metrics = m_driveBox->fontMetrics();
+    int widestText = 0;
+    for (int i = 0; i < m_driveBox->count(); ++i)
+        widestText = qMax(widestText, metrics.horizontalAdvance(m_driveBox->itemText(i)));
+    // The list sizes itself to its longest entry; what it needs beside the text stays.
+    const int wanted = qMax(DeviceListWidth, m_driveBox->sizeHint().width());
+    const int besideText = m_driveBox->sizeHint().width() - widestText;
+    const int besideList = ClientWidth - DeviceListWidth;
+    int boxWidth = wanted;
+    const QScreen* screen = this->screen();
+    const int frame = frameGeometry().width() - geometry().width();
+    if (screen)
+        boxWidth = qBound(DeviceListWidth, wanted,
+                          screen->availableGeometry().width() - frame - besideList);
+    m_driveTextRoom = boxWidth - besideText;
+    m_driveBox->setFixedWidth(boxWidth);
+    const int windowWidth = besideList + boxWidth;
+    if (windowWidth == width())
+        return;
+    setFixedSize(windowWidth, ClientHeight);
+    if (!screen)
+        return;
+    // Grown to the right, the window might now reach past the screen's edge.
+    const QRect available = screen->availableGeometry();
+    const int overhang = frameGeometry().x() + windowWidth + frame - 1 - available.right();
+    if (overhang > 0)
+        move(qMax(available.left(), x() - overhang), y());
+}
+
 void BurnWindow::DriveChosen() {
+    {
+        const FlowGuard running(m_flowRunning);
+        ReadDisc(false);
+    }
+    ShowDrive();
+}
+
+void BurnWindow::ShowDrive() {
     const SpeedChoices choices = FillSpeedList(*m_burner, m_driveBox->currentIndex(), m_noDisc);
     m_speedUnit = choices.speedUnit;
-    const QSignalBlocker quiet(m_speedBox);
-    m_speedBox->setUpdatesEnabled(false);
-    m_speedBox->clear();
-    m_speedBox->addItems(choices.items);
-    if (m_speedBox->count() > 0)
-        m_speedBox->setCurrentIndex(0);
-    m_speedBox->setUpdatesEnabled(true);
+    {
+        const QSignalBlocker quiet(m_speedBox);
+        m_speedBox->setUpdatesEnabled(false);
+        m_speedBox->clear();
+        m_speedBox->addItems(choices.items);
+        if (m_speedBox->count() > 0)
+            m_speedBox->setCurrentIndex(0);
+        // An image file has no speed to choose.
+        m_speedBox->setEnabled(m_speedBox->count() > 0);
+        m_speedBox->setUpdatesEnabled(true);
+    }
+    const QString name = m_driveBox->currentText();
+    const bool cut = m_driveBox->fontMetrics().horizontalAdvance(name) > m_driveTextRoom;
+    m_driveBox->setToolTip(cut ? name : QString());
+    ShowDiscSpace();
+}
+
+QList<BurnSource> BurnWindow::ListedFiles() const {
+    QList<BurnSource> files;
+    for (const FileRow& row : m_files.rows())
+        files.append({row.caption, row.path()});
+    return files;
+}
+
+void BurnWindow::ShowDiscSpace() {
+    const DiscFill fill = DiscFillOf(BurnBytes(ListedFiles()), KnownDiscSpace(*m_burner));
+    m_spaceBar->setValue(fill.permille);
+    m_spaceBar->setFormat(fill.text);
+    m_spaceBar->setEnabled(fill.known);
+    QPalette colors; // none of its own: the window's
+    if (fill.over) {
+        colors = m_spaceBar->palette();
+        colors.setColor(QPalette::Highlight, Qt::red);
+    }
+    m_spaceBar->setPalette(colors);
 }
 
 void BurnWindow::SpeedChosen() {
@@ -242,6 +323,7 @@ void BurnWindow::Burn() {
     const FlowGuard running(m_flowRunning);
     MessageBoxes* boxes = m_services.messageBoxes;
     ReadDisc(false);
+    ShowDiscSpace();
     m_burning = false;
     if (!DiscInserted(*m_burner)) {
         boxes->Show(this, BurnText::NoDisc, BurnText::ErrorCaption, MessageBoxes::Icon::Error);
@@ -249,8 +331,7 @@ void BurnWindow::Burn() {
     }
 
     BurnRequest request;
-    for (const FileRow& row : m_files.rows())
-        request.files.append({row.caption, row.path()});
+    request.files = ListedFiles();
     request.volumeLabel = m_labelEdit->text();
     m_verifyBurn = m_verifyBox->isChecked();
     m_burnSucceeded = false;
@@ -349,6 +430,7 @@ void BurnWindow::Erase() {
                          MessageBoxes::Icon::Warning))
         return;
     ReadDisc(false);
+    ShowDiscSpace();
     if (!DiscInserted(*m_burner)) {
         boxes->Show(this, BurnText::NoDisc, BurnText::ErrorCaption, MessageBoxes::Icon::Error);
         return;

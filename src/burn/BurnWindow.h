@@ -1,5 +1,6 @@
 #pragma once
 
+#include "burn/BurnFlow.h"
 #include "burn/SpeedList.h"
 #include "common/LogColor.h"
 #include "common/LogTheme.h"
@@ -18,6 +19,7 @@ class MessageBoxes;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class TaskbarProgress;
 
@@ -43,6 +45,8 @@ public:
     DiscBurner& Burner() const { return *m_burner; }
     // Whether the selected drive held no disc when it was last read.
     bool NoDisc() const { return m_noDisc; }
+    // Whether a flow (drive search, disc reading, burn, erase) runs.
+    bool Busy() const { return m_flowRunning; }
 
 public Q_SLOTS:
     void done(int result) override;
@@ -55,7 +59,15 @@ protected:
 private:
     void AddLog(const QString& text, LogColor color = LogColor::Black);
     void InitDevices();
+    // Widens the drive list, and the window with it, until the longest drive name shows
+    // whole, as far as the screen allows.
+    void FitDriveList();
+    // The user chose a drive: its disc is read, then shown.
     void DriveChosen();
+    // The speeds, the name and the fill of the disc in the selected drive as last read.
+    void ShowDrive();
+    void ShowDiscSpace();
+    QList<BurnSource> ListedFiles() const;
     void SpeedChosen();
     void Burn();
     void Erase();
@@ -81,6 +93,7 @@ private:
     QLineEdit* m_labelEdit;
     QComboBox* m_driveBox;
     QComboBox* m_speedBox;
+    QProgressBar* m_spaceBar;
     QCheckBox* m_ejectBox;
     QCheckBox* m_verifyBox;
     LogPane* m_logPane;
@@ -89,6 +102,8 @@ private:
     QPushButton* m_closeButton;
     QTimer m_startTimer;
 
+    // The widest drive name the drive list shows whole, in pixels.
+    int m_driveTextRoom = 0;
     bool m_noDisc = true;
     bool m_flowRunning = false;
     // From the start of a burn until the burner reports that it closes the track.

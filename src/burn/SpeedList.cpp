@@ -18,6 +18,8 @@ SpeedChoices FillSpeedList(DiscBurner& burner, int drivePosition, bool noDisc) {
     const int fastest = burner.BurnSpeed();
 
     SpeedChoices choices;
+    if (!noDisc && burner.MediumInformation().MediumTypeCode == mtcImageFile)
+        return choices;
     const int factor = noDisc ? 0 : Multiple(burner.SpeedToText(fastest));
     if (factor <= 0) {
         choices.items = FixedSpeeds;

@@ -15,7 +15,8 @@ struct SpeedChoices {
 // Selects the drive at drivePosition (0-based) and lists the speeds it offers for its
 // medium by probing downwards from the fastest in steps of 1x; the drive's own rounding
 // decides which speeds appear. Without a disc, or when the drive reports no speed, the list
-// is the fixed one from 16x down to 2x. Leaves the burner at its fastest speed.
+// is the fixed one from 16x down to 2x; an image file (as the last medium read found) has
+// no speed at all and gets an empty list. Leaves the burner at its fastest speed.
 SpeedChoices FillSpeedList(DiscBurner& burner, int drivePosition, bool noDisc);
 
 // The burner speed for the item at index: -1 (the fastest) for the first item or a list of

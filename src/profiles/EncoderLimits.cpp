@@ -158,6 +158,9 @@ QList<int> MeasuredRates(const QString& codec) {
 // The video encoders that need even sides or a rate of their own.
 constexpr std::array<const char*, 4> EvenSizeCodecs{"libx264", "libx265", "wmv2", "libxvid"};
 constexpr std::array<const char*, 4> RateDrivenCodecs{"mpeg4", "libxvid", "wmv2", "libvpx"};
+// Encoders whose own default is a quality setting: left alone they may spend more on a
+// detailed source than the source itself does.
+constexpr std::array<const char*, 2> QualityDrivenCodecs{"libx264", "libx265"};
 
 // Quality settings for a source of unknown rate, comparable to a well-made original.
 struct QualitySetting {
@@ -230,11 +233,19 @@ bool NeedsVideoRate(const QString& videoCodec) {
 }
 
 QString KeepSourceRateOption(const QString& videoCodec, const SourceFacts& source) {
+    const qint64 rate = SourceVideoBitRate(source);
+    const qint64 kbps = qMax<qint64>(1, (rate + 500) / 1000);
+    if (Contains(QualityDrivenCodecs, videoCodec)) {
+        // The quality stays the encoder's; the source's rate becomes its ceiling, with a
+        // buffer of two seconds of it for the peaks.
+        if (rate <= 0)
+            return {};
+        return QStringLiteral("-maxrate %1k -bufsize %2k").arg(kbps).arg(2 * kbps);
+    }
     if (!NeedsVideoRate(videoCodec))
         return {};
-    const qint64 rate = SourceVideoBitRate(source);
     if (rate > 0)
-        return QStringLiteral("-b:v %1k").arg(qMax<qint64>(1, (rate + 500) / 1000));
+        return QStringLiteral("-b:v %1k").arg(kbps);
     for (const QualitySetting& setting : QualitySettings)
         if (videoCodec == QLatin1String(setting.codec))
             return QLatin1String(setting.option);

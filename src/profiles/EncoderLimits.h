@@ -28,7 +28,9 @@ bool NeedsEvenFrameSize(const QString& videoCodec);
 bool NeedsVideoRate(const QString& videoCodec);
 
 // The options that keep the source's video rate for such an encoder: its probed rate, or
-// where that is unknown a quality setting of the encoder that looks as good.
+// where that is unknown a quality setting of the encoder that looks as good. An encoder
+// that defaults to a quality setting (x264, x265) keeps it, capped at the source's probed
+// rate so the output is no larger than the source; nothing when that rate is unknown.
 QString KeepSourceRateOption(const QString& videoCodec, const SourceFacts& source);
 
 } // namespace EncoderLimits

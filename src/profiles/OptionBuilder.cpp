@@ -248,8 +248,8 @@ QString BuildVideoOptions(const ConversionSnapshot& settings, const SourceFacts&
     if (bitrateChosen) {
         options += QStringLiteral(" -b:v ") + settings.videoBitrate.text + QLatin1Char('k');
     } else if (!target) {
-        // Without a rate some encoders fall to a low one of their own; the disc standards
-        // bring theirs.
+        // Without a rate some encoders fall to a low one of their own and others may spend
+        // more than the source does; the disc standards bring theirs.
         const QString keep = EncoderLimits::KeepSourceRateOption(videoEncoder, source);
         if (!keep.isEmpty())
             options += QLatin1Char(' ') + keep;

@@ -10,7 +10,9 @@
 #include <string>
 
 struct IniFile::Data {
-    // Case-insensitive names, UTF-8, one value per key.
+    // Case-insensitive names, UTF-8, one value per key. Lines are written "key=value", as
+    // the private-profile functions write them; "key = value" still reads.
+    Data() { ini.SetSpaces(false); }
     CSimpleIniA ini{true, false, false};
 };
 

@@ -138,6 +138,57 @@ TEST_F(BurnFlow, WarnsAboutFilesIso9660CannotHold) {
     EXPECT_EQ(lines.at(2).text, QString());
 }
 
+// The bar counts what the burn will take: the listed files that exist and the allowance the
+// data line adds.
+TEST_F(BurnFlow, BytesOfABurnAndTheSpaceOfItsDisc) {
+    const QString a = MakeFile(QStringLiteral("a.mp4"), 1000);
+    const QString c = MakeFile(QStringLiteral("c.mkv"), 5 * 1073741824LL);
+    EXPECT_EQ(BurnBytes({{QStringLiteral("a.mp4"), a},
+                         {QStringLiteral("gone.mp4"), dir.filePath(QStringLiteral("gone.mp4"))},
+                         {QStringLiteral("c.mkv"), c}}),
+              1000 + 5 * 1073741824LL + ProjectSizeAllowance);
+    EXPECT_EQ(BurnBytes({}), ProjectSizeAllowance);
+
+    EXPECT_EQ(KnownDiscSpace(burner), 4706074624.0);
+    FakeBurner empty; // no disc: its space is nobody's
+    empty.medium.MediumFreeSize = 4706074624.0;
+    EXPECT_EQ(KnownDiscSpace(empty), 0);
+    burner.refusedNames = {QStringLiteral("n")};
+    burner.AddFile(a, QStringLiteral("\\"), QStringLiteral("n"), false, spDontSavePath);
+    EXPECT_EQ(KnownDiscSpace(burner), 0); // the last read failed
+}
+
+TEST(BurnFlowDisc, FillOfTheDisc) {
+    constexpr double Dvd = 4706074624.0;
+    struct Case {
+        qint64 bytes;
+        double disc;
+        const char* text;
+        bool known;
+        bool over;
+        int permille;
+    };
+    const Case cases[] = {
+        {1201048576, Dvd, "1.2 GB of 4.7 GB", true, false, 255},
+        {5101048576LL, Dvd, "5.1 GB of 4.7 GB, 395 MB too much", true, true, 1000},
+        {4706074624LL, Dvd, "4.7 GB of 4.7 GB", true, false, 1000},
+        {4706074625LL, Dvd, "4.7 GB of 4.7 GB, 1 kB too much", true, true, 1000},
+        {1048576, 737280000.0, "1 MB of 737 MB", true, false, 1},
+        {999499, 25025314816.0, "999 kB of 25.0 GB", true, false, 0},
+        {999500, 737280000.0, "1 MB of 737 MB", true, false, 1},
+        {999500000, 737280000.0, "1.0 GB of 737 MB, 262 MB too much", true, true, 1000},
+        {1201048576, 0, "1.2 GB", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const DiscFill fill = DiscFillOf(c.bytes, c.disc);
+        EXPECT_EQ(fill.text, QLatin1String(c.text));
+        EXPECT_EQ(fill.known, c.known);
+        EXPECT_EQ(fill.over, c.over);
+        EXPECT_EQ(fill.permille, c.permille);
+    }
+}
+
 TEST(BurnFlowDisc, InsertedNeedsAKnownMediumAndNoError) {
     FakeBurner burner;
     EXPECT_FALSE(DiscInserted(burner));

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -148,8 +149,7 @@ protected:
             const bool settled = QTest::qWaitFor(
                 [] {
                     const ::BurnWindow* burn = OpenBurnWindow();
-                    return burn && (Child<QComboBox>(*burn, "cb_WriteSpeed")->count() > 0 ||
-                                    !burn->isVisible());
+                    return burn && (Idle(*burn) || !burn->isVisible());
                 },
                 30000);
             ::BurnWindow* burn = OpenBurnWindow();
@@ -168,6 +168,27 @@ protected:
         TriggerBurn();
         EXPECT_EQ(OpenBurnWindow(), nullptr);
         return log;
+    }
+
+    // The drives are listed and nothing runs.
+    static bool Idle(const ::BurnWindow& burn) {
+        return Child<QComboBox>(burn, "cb_Device_Burn")->count() > 0 && !burn.Busy();
+    }
+
+    // A burn window over the fake burner: check runs once it is idle, then it is closed.
+    void WithFakeBurner(std::unique_ptr<FakeBurner> burner,
+                        const std::function<void(::BurnWindow&)>& check) {
+        BurnServices services;
+        services.messageBoxes = &boxes;
+        ::BurnWindow burn(window.get(), *window->Files(), services, std::move(burner));
+        QTimer::singleShot(0, [&] {
+            if (QTest::qWaitFor([&] { return Idle(burn); }, 30000))
+                check(burn);
+            else
+                ADD_FAILURE() << "the burn window did not become idle";
+            burn.reject();
+        });
+        burn.exec();
     }
 
     // The main window's Burn disc command, as the menu gives it.
@@ -255,10 +276,17 @@ TEST_F(BurnWindow, BurnsTheListToADiscImageThatReadsBackWhole) {
         EXPECT_EQ(burn.windowTitle(), QStringLiteral("Burn Disc"));
         EXPECT_EQ(Child<QComboBox>(burn, "cb_Device_Burn")->itemText(0),
                   QStringLiteral("stdio:") + image + QStringLiteral(": YOYODYNE WARP DRIVE"));
-        // A file drive reports no speeds: the fixed list.
-        EXPECT_EQ(Child<QComboBox>(burn, "cb_WriteSpeed")->count(), 6);
-        EXPECT_EQ(Child<QComboBox>(burn, "cb_WriteSpeed")->currentText(), QStringLiteral("16x"));
+        // An image file has no speed to choose.
+        EXPECT_EQ(Child<QComboBox>(burn, "cb_WriteSpeed")->count(), 0);
+        EXPECT_FALSE(Child<QComboBox>(burn, "cb_WriteSpeed")->isEnabled());
         EXPECT_FALSE(burn.NoDisc());
+        // The files against the space the image can take where it goes.
+        const QProgressBar* space = Child<QProgressBar>(burn, "prg_DiscSpace");
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^1 MB of \\d+(\\.\\d)? [MG]B$"))
+                        .match(space->text())
+                        .hasMatch())
+            << space->text().toStdString();
+        EXPECT_TRUE(space->isEnabled());
         Child<QLineEdit>(burn, "txt_Label")->setText(QStringLiteral("Holiday 2024"));
         Child<QCheckBox>(burn, "chk_Eject")->setChecked(false);
         Child<QPushButton>(burn, "btn_Burn")->click();
@@ -546,6 +574,110 @@ TEST_F(BurnWindow, DriveWithoutPermissionNamesTheCdromGroup) {
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("\"cdrom\" group")));
     EXPECT_FALSE(boxes.shown[0].text.contains(QStringLiteral("administrator")));
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Error"));
+}
+
+// How full the disc will be: the listed files (those that exist) against the free space of the
+// disc in the chosen drive, read again when another drive is chosen; an image file has no
+// speed to choose.
+TEST_F(BurnWindow, FillOfTheDiscAndSpeedsFollowTheChosenDrive) {
+    AddRow(QStringLiteral("film.ts"), MakeSparse(QStringLiteral("film.ts"), 1200000000));
+    AddRow(QStringLiteral("gone.ts"), dir.filePath(QStringLiteral("gone.ts")));
+    TMediumInfo dvd;
+    dvd.MediumType = QStringLiteral("DVD+R");
+    dvd.MediumTypeCode = mtcDVD_PLUS_R;
+    dvd.MediumFreeSize = 4706074624.0;
+    TMediumInfo image;
+    image.MediumType = QStringLiteral("stdio file");
+    image.MediumTypeCode = mtcImageFile;
+    image.MediumFreeSize = 200000000000.0;
+    auto burner = std::make_unique<FakeBurner>();
+    burner->deviceCount = 3;
+    burner->speeds = {22160, 16620, 11080, 5540};
+    burner->rounding = FakeBurner::Rounding::Nearest;
+    burner->media = {dvd, image, TMediumInfo()};
+
+    struct Step {
+        int drive;
+        int speeds;
+        const char* fill;
+        bool known;
+        int value;
+    };
+    const Step steps[] = {
+        {0, 4, "1.2 GB of 4.7 GB", true, 255},
+        {1, 0, "1.2 GB of 200.0 GB", true, 6},
+        {2, 6, "1.2 GB", false, 0}, // no disc: the fixed speeds, and no space to compare
+        {0, 4, "1.2 GB of 4.7 GB", true, 255},
+    };
+    WithFakeBurner(std::move(burner), [&](::BurnWindow& burn) {
+        auto* drives = Child<QComboBox>(burn, "cb_Device_Burn");
+        const QComboBox* speeds = Child<QComboBox>(burn, "cb_WriteSpeed");
+        const QProgressBar* space = Child<QProgressBar>(burn, "prg_DiscSpace");
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.drive);
+            if (step.drive != drives->currentIndex()) {
+                drives->setCurrentIndex(step.drive);
+                Q_EMIT drives->activated(step.drive); // as a choice in the list does
+            }
+            EXPECT_EQ(burn.Burner().BurnDevice(), step.drive + 1);
+            EXPECT_EQ(speeds->count(), step.speeds);
+            EXPECT_EQ(speeds->isEnabled(), step.speeds > 0);
+            EXPECT_EQ(space->text(), QLatin1String(step.fill));
+            EXPECT_EQ(space->isEnabled(), step.known);
+            EXPECT_EQ(space->value(), step.value);
+        }
+    });
+}
+
+// More than the disc holds fills the bar and says by how much; the red is the bar's own.
+TEST_F(BurnWindow, FillOverTheDiscsSpaceSaysSo) {
+    AddRow(QStringLiteral("a.ts"), MakeSparse(QStringLiteral("a.ts"), 3000000000));
+    AddRow(QStringLiteral("b.ts"), MakeSparse(QStringLiteral("b.ts"), 2100000000));
+    auto burner = std::make_unique<FakeBurner>();
+    burner->medium.MediumType = QStringLiteral("DVD+R");
+    burner->medium.MediumTypeCode = mtcDVD_PLUS_R;
+    burner->medium.MediumFreeSize = 4706074624.0;
+    WithFakeBurner(std::move(burner), [&](::BurnWindow& burn) {
+        const QProgressBar* space = Child<QProgressBar>(burn, "prg_DiscSpace");
+        EXPECT_EQ(space->text(), QStringLiteral("5.1 GB of 4.7 GB, 395 MB too much"));
+        EXPECT_EQ(space->value(), space->maximum());
+        EXPECT_EQ(space->palette().color(QPalette::Highlight), QColor(Qt::red));
+        EXPECT_NE(burn.palette().color(QPalette::Highlight), QColor(Qt::red));
+    });
+}
+
+// The drive list widens, and the window with it, until the whole name shows; a name wider
+// than the screen allows is cut and shown whole in the list's tooltip.
+TEST_F(BurnWindow, DriveNamesShowWhole) {
+    const QString folder = QStringLiteral("stdio:/home/someone/Videos/");
+    struct Case {
+        QString address;
+        bool widens;
+        bool cut;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/dev/sr0"), false, false},
+        {folder + QStringLiteral("Holiday in the Alps 2024.iso"), true, false},
+        {folder + QString(300, QLatin1Char('x')) + QStringLiteral(".iso"), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        auto burner = std::make_unique<FakeBurner>();
+        burner->addresses = {c.address};
+        WithFakeBurner(std::move(burner), [&](::BurnWindow& burn) {
+            const QComboBox* drives = Child<QComboBox>(burn, "cb_Device_Burn");
+            const QString name = drives->itemText(0);
+            EXPECT_TRUE(name.startsWith(c.address));
+            EXPECT_EQ(drives->itemData(0, Qt::ToolTipRole).toString(), name);
+            EXPECT_EQ(drives->toolTip(), c.cut ? name : QString());
+            // Its size hint is what the list needs to show its longest entry whole.
+            EXPECT_EQ(drives->width() >= drives->sizeHint().width(), !c.cut);
+            EXPECT_EQ(burn.width() > 418, c.widens);
+            EXPECT_LE(burn.frameGeometry().width(), burn.screen()->availableGeometry().width());
+            // The rest of the window keeps its width.
+            EXPECT_EQ(burn.width() - drives->width(), 418 - 305);
+        });
+    }
 }
 
 TEST_F(BurnWindow, EmptyListOpensAddFilesFirst) {

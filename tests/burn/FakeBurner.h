@@ -24,6 +24,10 @@ public:
     QList<int> speeds;
     Rounding rounding = Rounding::Down;
     TMediumInfo medium;
+    // By drive, from the first: the names and the media that reading a drive finds. Without
+    // them every drive is "/dev/sr0" and holds `medium`.
+    QStringList addresses;
+    QList<TMediumInfo> media;
     QSet<QString> refusedNames;
     QString refusalText = QStringLiteral("A file with the same name is already on the disc");
     QString prepareError;
@@ -40,12 +44,17 @@ public:
     void GetDevices() override {}
     int DeviceCount() const override { return deviceCount; }
     QStringList DeniedDrives() const override { return denied; }
-    QString Devices(int) const override { return QStringLiteral("/dev/sr0"); }
+    QString Devices(int drive) const override {
+        return addresses.value(drive - 1, QStringLiteral("/dev/sr0"));
+    }
     void GetDeviceInfo(int) override {}
     TDeviceInfo DeviceInfo(int) const override { return {}; }
     int BurnDevice() const override { return device; }
     void SetBurnDevice(int value) override { device = value; }
-    void GetMediumInformation(int) override {}
+    void GetMediumInformation(int) override {
+        if (!media.isEmpty())
+            medium = media.value(device - 1);
+    }
     TMediumInfo MediumInformation() const override { return medium; }
 
     int BurnSpeed() const override { return m_speed; }

@@ -26,6 +26,20 @@ TEST(SpeedList, FixedListWithoutDiscOrWithoutSpeeds) {
     EXPECT_EQ(withoutSpeeds.speedUnit, 1385);
 }
 
+// An image file is written as fast as the disk takes it: there is no speed to offer, even
+// where the burner would answer the probes.
+TEST(SpeedList, AnImageFileHasNone) {
+    FakeBurner image;
+    image.speeds = DvdSpeeds;
+    image.medium.MediumTypeCode = mtcImageFile;
+    image.medium.MediumType = QStringLiteral("stdio file");
+    const SpeedChoices choices = FillSpeedList(image, 1, false);
+    EXPECT_EQ(image.BurnDevice(), 2);
+    EXPECT_TRUE(choices.items.isEmpty());
+    EXPECT_EQ(image.speedRequests.last(), -1);
+    EXPECT_EQ(ChosenSpeed(choices.items, 0, choices.speedUnit), -1);
+}
+
 TEST(SpeedList, ProbingFollowsTheDrivesRounding) {
     struct Case {
         FakeBurner::Rounding rounding;

@@ -367,7 +367,8 @@ TEST(AudioOptions, Examples) {
 }
 
 // "Original" video bit rate keeps the source's rate where the encoder's own default would
-// be low; H.264, H.265 and the disc standards keep their own.
+// be low; H.264, H.265 and the disc standards keep their own (the first two under a ceiling,
+// see below).
 TEST(SourceFittedOptions, OriginalVideoBitRate) {
     SourceFacts streamless = Source(0);
     streamless.containerBitRate = 2000000; // the container's rate less the sound's
@@ -405,6 +406,51 @@ TEST(SourceFittedOptions, OriginalVideoBitRate) {
                     .VideoBitrate("2000")
                     .Video(Source(1880000))
                     .startsWith("-b:a 128k -b:v 2000k -c:a"));
+}
+
+// x264 and x265 keep their quality default under "Original", but never spend more than the
+// source's video rate: a detailed 1 Mbit/s source would otherwise come out near 1.4 Mbit/s.
+TEST(SourceFittedOptions, OriginalCapsH264AndH265AtTheSourceRate) {
+    SourceFacts streamless = Source(0);
+    streamless.containerBitRate = 1128000; // the container's rate less the sound's
+    struct Case {
+        const char* container;
+        const char* encoder; // nullptr: the container's own codec
+        const char* bitrate; // the video bit rate box
+        SourceFacts source;
+        const char* cap; // the text that precedes " -c:a", empty: no ceiling at all
+    };
+    const Case cases[] = {
+        {"MP4", "H.264", "Original", Source(1000000), "-b:a 128k -maxrate 1000k -bufsize 2000k"},
+        {"AVI", "H.264", "Original", Source(1880400), "-b:a 128k -maxrate 1880k -bufsize 3760k"},
+        {"MKV", "H.265", "Original", Source(2500000), "-b:a 128k -maxrate 2500k -bufsize 5000k"},
+        {"TS", "H.265", "Original", Source(999), "-b:a 128k -maxrate 1k -bufsize 2k"},
+        {"MKV", nullptr, "Original", Source(1000000), "-b:a 128k -maxrate 1000k -bufsize 2000k"},
+        {"MOV", "H.264", "Original", streamless, "-b:a 128k -maxrate 1000k -bufsize 2000k"},
+        // Nothing known of the source's rate: the quality default alone.
+        {"MP4", "H.264", "Original", Source(0), ""},
+        {"MKV", "H.265", "Original", SourceFacts(), ""},
+        // A chosen rate is the rate; other encoders take the source's rate itself.
+        {"MP4", "H.264", "2000", Source(1000000), ""},
+        {"AVI", "MPEG4", "Original", Source(1000000), ""},
+    };
+    for (const Case& c : cases) {
+        Settings settings = Settings().Container(c.container).VideoBitrate(c.bitrate);
+        if (c.encoder)
+            settings.VideoEncoder(c.encoder);
+        else
+            settings.VideoEncoderPosition(7); // a position the list lacks selects nothing
+        const QString text = settings.Video(c.source);
+        SCOPED_TRACE(std::string(c.container) + " " + (c.encoder ? c.encoder : "-") + ": " +
+                     qPrintable(text));
+        if (*c.cap) {
+            EXPECT_TRUE(text.startsWith(QLatin1String(c.cap) + " -c:a"));
+            EXPECT_EQ(text.count(" -maxrate "), 1);
+        } else {
+            EXPECT_FALSE(text.contains("-maxrate"));
+            EXPECT_FALSE(text.contains("-bufsize"));
+        }
+    }
 }
 
 // The sound as the encoder can take it: a downmix where it takes fewer channels, the

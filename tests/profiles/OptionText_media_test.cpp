@@ -569,3 +569,36 @@ TEST_F(OptionTextConverts, OriginalKeepsTheSourceRate) {
     }
     ConvertAndCheck(jobs);
 }
+
+// Outside the OptionTextConverts suite, so it runs with the other media tests: one conversion.
+// "Original" leaves x264 its own quality, which on a detailed source spends far more than the
+// source does (about 1.7 Mbit/s for this 1 Mbit/s one); the source's rate caps it. The rate
+// buffer lets a short clip overshoot by up to a second's worth of rate, hence thirty seconds,
+// at five frames a second to keep the encoding short.
+TEST(OriginalVideoRate, H264StaysWithinTheSourceRate) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("source.mp4"));
+    ASSERT_TRUE(Fixtures::RunFfmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=5:duration=30,noise=alls=20:allf=t",
+         "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "veryfast", "-b:v", "1000k",
+         "-maxrate", "1000k", "-bufsize", "1000k", "file:" + source}));
+    const SourceFacts facts = ProbeSource(source);
+    ASSERT_GT(facts.videoBitRate, 900000);
+    ASSERT_LT(facts.videoBitRate, 1100000);
+
+    SettingPositions boxes;
+    boxes.videoFormat = At(Catalogue::VideoFormats(), "MP4");
+    boxes.videoEncoder = At(Catalogue::EncoderLists(boxes.videoFormat).video, "H.264");
+    const QString options = BuildVideoOptions(SnapshotFromPositions(boxes), facts);
+    const QString output = dir.filePath(QStringLiteral("output.mp4"));
+    ASSERT_TRUE(Fixtures::RunFfmpeg(QStringList{"-nostdin", "-i", "file:" + source} +
+                                    SplitOptionText(options) + QStringList{"file:" + output}))
+        << qPrintable(options);
+    const qint64 rate = Fixtures::ProbeEntries(output, QStringLiteral("stream=bit_rate"))
+                            .trimmed()
+                            .toLongLong();
+    SCOPED_TRACE(qPrintable(options));
+    EXPECT_GT(rate, 0);
+    EXPECT_LE(static_cast<double>(rate), 1.05 * static_cast<double>(facts.videoBitRate));
+}

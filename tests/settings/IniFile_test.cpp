@@ -40,8 +40,7 @@ TEST(IniFile, SavingKeepsForeignKeysAndOrderAndReplacesTheFileWhole) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("HandAdded = keep me")) ||
-                text.contains(QStringLiteral("HandAdded=keep me")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nHandAdded=keep me\n"))) << text.toStdString();
     EXPECT_LT(text.indexOf(QStringLiteral("[Reelsmith]")), text.indexOf(QStringLiteral("[Mine]")));
     EXPECT_LT(text.indexOf(QStringLiteral("[Mine]")), text.indexOf(QStringLiteral("[Settings]")));
 
@@ -54,6 +53,24 @@ TEST(IniFile, SavingKeepsForeignKeysAndOrderAndReplacesTheFileWhole) {
               QStringLiteral("1"));
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/deeper")).entryList(QDir::Files).size(), 1);
+}
+
+// Every line is written "key=value"; a file written by hand or by an older version with blanks
+// around the "=" reads the same and comes back without them.
+TEST(IniFile, LinesAreWrittenWithoutBlanksAndReadEitherWay) {
+    const char* const lines[] = {"Threads = 3", "Threads=3", "Threads =3", "Threads= 3",
+                                 "Threads\t=\t3", "  Threads = 3  "};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        IniFile ini;
+        ini.LoadText(QByteArray("[Settings]\n") + line + "\nLocation = /home/user/my videos\n");
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("Threads"), 0), 3);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("Location"), QString()),
+                  QStringLiteral("/home/user/my videos"));
+        ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("CPUusage"), 1);
+        EXPECT_EQ(ini.Text(), QByteArray("[Settings]\nThreads=3\nLocation=/home/user/my videos\n"
+                                         "CPUusage=1\n"));
+    }
 }
 
 // A folder name may hold a line break; written raw it would start a new line of the file

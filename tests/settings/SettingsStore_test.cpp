@@ -50,6 +50,10 @@ TEST(SettingsStore, TheGoldenFileComesThroughUnchanged) {
 
     WriteStoredSettings(ini, stored);
     EXPECT_EQ(ini.Text(), before);
+    // Written back byte for byte as the file holds it: "key=value", no blanks around "=".
+    QFile golden(Golden);
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(ini.Text()), QString::fromUtf8(golden.readAll()));
 
     // Written into an empty file, the store writes every key the golden file holds but the
     // one only a person sets.
