@@ -30,7 +30,7 @@ void InspectCommands::ShowProperties() {
         return;
     // Lets the list repaint; user input waits, so the command cannot start twice over.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    PropertiesDialog dialog(*row, m_owner);
+    PropertiesDialog dialog(*row, m_context.frameDecoderFactory, m_context.programFolder, m_owner);
     dialog.exec();
 }
 

@@ -46,6 +46,12 @@ constexpr int OpenDelayMs = 100;
 constexpr double LargeIconDpi = 150.0;
 constexpr int JpegQuality = 90;
 
+// Built by concatenation: a path may hold "%1" and must show as it is.
+QString ReplacePictureQuestion(const QString& path) {
+    return QStringLiteral("File \"") + path +
+           QStringLiteral("\" already exists!\r\rOverwrite existing file?");
+}
+
 enum class StepPictogram { PreviousKey, Previous, Next, NextKey };
 
 // Drawn on a 16 x 16 grid and scaled, so both sizes come out sharp.
@@ -291,16 +297,8 @@ void PreviewWindow::CreateSaveDialog() {
     for (const PictureType& type : FramePictureTypes())
         filters << QLatin1String(type.filter);
     m_saveDialog->setNameFilters(filters);
-    m_saveDialog->setDefaultSuffix(QLatin1String(FramePictureTypes().constFirst().suffix));
-    // A name typed without an extension takes the one of the chosen type.
-    connect(m_saveDialog, &QFileDialog::filterSelected, m_saveDialog,
-            [this](const QString& filter) {
-                const int index =
-                    static_cast<int>(m_saveDialog->nameFilters().indexOf(filter));
-                if (index >= 0 && index < FramePictureTypes().size())
-                    m_saveDialog->setDefaultSuffix(
-                        QLatin1String(FramePictureTypes().at(index).suffix));
-            });
+    // No default suffix: what a name without a type gets appended is decided on saving, from
+    // the filter chosen then (ChooseFramePicture).
 }
 
 void PreviewWindow::DrawStepIcons() {
@@ -574,20 +572,26 @@ void PreviewWindow::SaveImageAs() {
     const QStringList chosen = m_saveDialog->selectedFiles();
     if (chosen.isEmpty())
         return;
-    const QString name = chosen.constFirst();
     const int type = static_cast<int>(
         m_saveDialog->nameFilters().indexOf(m_saveDialog->selectedNameFilter()));
-    const QByteArray chosenFormat = QByteArray(
-        FramePictureTypes().value(qMax(0, type), FramePictureTypes().constFirst()).format);
-    // The file keeps exactly the chosen name, and its content is what the name says.
-    const QByteArray format =
-        FramePictureFormat(name, QImageWriter::supportedImageFormats(), chosenFormat);
+    const FramePicture saved = ChooseFramePicture(chosen.constFirst(), type);
+    const QString& name = saved.name;
+    const QByteArray& format = saved.format;
+    // The dialog asked about the name as typed; a suffix added since makes another name,
+    // which is not replaced without asking either.
+    if (name != chosen.constFirst() && QFileInfo::exists(name)) {
+        if (!m_context.messageBoxes ||
+            !m_context.messageBoxes->AskYesNo(this, ReplacePictureQuestion(name),
+                                              QStringLiteral("Warning"),
+                                              MessageBoxes::Icon::Warning))
+            return;
+    }
     // The picture is made in memory and saved whole: a full disk never leaves a cut
     // picture, nor costs an old one that was being replaced.
     QBuffer picture;
     picture.open(QIODevice::WriteOnly);
     QImageWriter writer(&picture, format);
-    if (format == "jpeg" || format == "jpg") {
+    if (format == "jpeg") {
         writer.setQuality(JpegQuality);
         writer.setProgressiveScanWrite(false);
     }

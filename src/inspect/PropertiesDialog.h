@@ -1,22 +1,27 @@
 #pragma once
 
+#include "platform/FrameDecoder.h"
+
 #include <QDialog>
 #include <QString>
 
 struct FileRow;
 class QLabel;
 
-// The read-only properties window of one file of the list: what the list holds about it
-// and what the desktop knows of its type.
+// The read-only properties window of one file of the list: what the list holds about it,
+// what the desktop knows of its type, and the file's streams as the decoder finds them
+// (none when it cannot open the file).
 class PropertiesDialog : public QDialog {
     Q_OBJECT
 public:
-    PropertiesDialog(const FileRow& row, QWidget* parent);
+    PropertiesDialog(const FileRow& row, const FrameDecoderFactory& decoderFactory,
+                     const QString& libraryFolder, QWidget* parent);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void AddStreams(const QList<TStreamInfo>& streams);
     void ShowIcon();
 
     QLabel* m_icon;

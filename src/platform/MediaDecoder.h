@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -10,15 +11,36 @@
 // NoTimeValue marks a container that does not know its duration.
 constexpr qint64 NoTimeValue = std::numeric_limits<qint64>::min();
 
+struct TRational {
+    int num = 0;
+    int den = 0;
+};
+
+enum class TStreamKind { Video, Audio, Subtitle, Other };
+
+// One stream of a file, of any kind, as the properties window lists it. An empty text or a
+// zero: the file does not tell.
+struct TStreamInfo {
+    TStreamKind Kind = TStreamKind::Other;
+    QString Codec; // the codec's short name: "h264", "aac", "subrip"
+    // Video: the pictures as they are shown, and their rate.
+    int Width = 0;
+    int Height = 0;
+    TRational FrameRate;
+    bool CoverPicture = false; // one still picture attached to the file, such as cover art
+    // Audio.
+    QString ChannelLayout; // "stereo", "5.1(side)", "3 channels"
+    int SampleRate = 0;    // hertz
+    // The stream's "language" and "title" tags.
+    QString Language;
+    QString Title;
+};
+
 struct TFileStreamInfo {
     qint64 Duration = NoTimeValue;
     qint64 StartTime = NoTimeValue;
     qint64 BitRate = 0; // bits per second, 0 when unknown
-};
-
-struct TRational {
-    int num = 0;
-    int den = 0;
+    QList<TStreamInfo> Streams; // every stream, in the file's order
 };
 
 struct TVideoStreamInfo {

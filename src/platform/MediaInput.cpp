@@ -4,7 +4,10 @@
 #include "platform/MediaFile.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -16,6 +19,48 @@ qint64 TimeOrNone(int64_t value) {
 bool IsRealVideo(const AVStream* stream) {
     return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0;
+}
+
+QString Tag(const AVStream* stream, const char* key) {
+    const AVDictionaryEntry* tag = av_dict_get(stream->metadata, key, nullptr, 0);
+    return tag ? QString::fromUtf8(tag->value) : QString();
+}
+
+TStreamInfo DescribeStream(const AVStream* stream) {
+    const AVCodecParameters* codec = stream->codecpar;
+    TStreamInfo info;
+    if (codec->codec_id != AV_CODEC_ID_NONE)
+        info.Codec = QString::fromUtf8(avcodec_get_name(codec->codec_id));
+    info.Language = Tag(stream, "language");
+    info.Title = Tag(stream, "title");
+    switch (codec->codec_type) {
+    case AVMEDIA_TYPE_VIDEO: {
+        info.Kind = TStreamKind::Video;
+        const QSize size = ShownSize(stream);
+        info.Width = size.width();
+        info.Height = size.height();
+        info.CoverPicture = !IsRealVideo(stream);
+        if (!info.CoverPicture)
+            info.FrameRate = StreamFrameRate(stream);
+        break;
+    }
+    case AVMEDIA_TYPE_AUDIO: {
+        info.Kind = TStreamKind::Audio;
+        info.SampleRate = codec->sample_rate;
+        char layout[128] = {};
+        if (codec->ch_layout.nb_channels > 0 &&
+            av_channel_layout_describe(&codec->ch_layout, layout, sizeof layout) > 0)
+            info.ChannelLayout = QString::fromUtf8(layout);
+        break;
+    }
+    case AVMEDIA_TYPE_SUBTITLE:
+        info.Kind = TStreamKind::Subtitle;
+        break;
+    default:
+        info.Kind = TStreamKind::Other;
+        break;
+    }
+    return info;
 }
 } // namespace
 
@@ -42,6 +87,8 @@ TFileStreamInfo MediaInput::FileStreamInfo() const {
     info.Duration = TimeOrNone(m_format->duration); // AV_TIME_BASE is microseconds
     info.StartTime = TimeOrNone(m_format->start_time);
     info.BitRate = m_format->bit_rate;
+    for (int i = 0; i < StreamCount(); ++i)
+        info.Streams.append(DescribeStream(m_format->streams[i]));
     return info;
 }
 

@@ -73,13 +73,14 @@ protected:
                Button(window, "btn_Next")->isEnabled() && Button(window, "btn_Last")->isEnabled();
     }
 
-    // Answers the save dialog with a name in the temporary folder; returns the name that
-    // the dialog proposed.
-    static QString SaveAs(PreviewWindow* window, const QString& name) {
+    // Answers the save dialog with a name in the temporary folder and the filter of that
+    // index (0: PNG); returns the name that the dialog proposed.
+    static QString SaveAs(PreviewWindow* window, const QString& name, int filter = 0) {
         QString proposed;
-        QTimer::singleShot(0, window, [window, name, &proposed] {
+        QTimer::singleShot(0, window, [window, name, filter, &proposed] {
             auto* dialog = Find<QFileDialog>(window, "SavePictureDialog1");
             proposed = dialog->selectedFiles().value(0);
+            dialog->selectNameFilter(dialog->nameFilters().value(filter));
             // The dialog leaves a name being typed alone; the test types a new one.
             if (QWidget* typing = dialog->focusWidget())
                 typing->clearFocus();
@@ -229,23 +230,25 @@ TEST_F(Preview, ActualSizeAndSavedPictures) {
     EXPECT_EQ(caption, QStringLiteral("160x120 @ 00:00:01.000"));
     EXPECT_EQ(size, QSize(160, 120));
 
-    // The suffix, in any case, decides what is written; a name with an unknown suffix gets
-    // the chosen type (PNG, the first) under exactly that name, and one without a suffix
-    // gets the type's suffix as well.
+    // The suffix of a picture type, in any case, decides what is written; any other name
+    // gets the chosen type and its suffix as well.
     const struct {
         const char* name;
+        int filter;
         const char* written;
         const char* header;
         const char* format;
-    } saved[] = {{"frame.BMP", "frame.BMP", "BM", "bmp"},
-                 {"frame.jpeg", "frame.jpeg", "\xFF\xD8\xFF", "jpeg"},
-                 {"frame.Png", "frame.Png", "\x89PNG", "png"},
-                 {"frame.xyz", "frame.xyz", "\x89PNG", "png"},
-                 {"frame", "frame.png", "\x89PNG", "png"}};
+    } saved[] = {{"frame.BMP", 0, "frame.BMP", "BM", "bmp"},
+                 {"frame.jpeg", 0, "frame.jpeg", "\xFF\xD8\xFF", "jpeg"},
+                 {"frame.Png", 2, "frame.Png", "\x89PNG", "png"},
+                 {"frame2.xyz", 0, "frame2.xyz.png", "\x89PNG", "png"},
+                 {"frame3.tif", 1, "frame3.tif.jpg", "\xFF\xD8\xFF", "jpeg"},
+                 {"frame", 0, "frame.png", "\x89PNG", "png"},
+                 {"frame", 2, "frame.bmp", "BM", "bmp"}};
     for (const auto& file : saved) {
         const QString name = QString::fromLatin1(file.name);
         // The dialog proposes the file's own name.
-        EXPECT_TRUE(SaveAs(w, name).contains(QStringLiteral("/clip"))) << file.name;
+        EXPECT_TRUE(SaveAs(w, name, file.filter).contains(QStringLiteral("/clip"))) << file.name;
         const QString path = dir->path() + QLatin1Char('/') + QLatin1String(file.written);
         QFile written(path);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.name;
@@ -254,6 +257,39 @@ TEST_F(Preview, ActualSizeAndSavedPictures) {
         const QImage back = reader.read();
         EXPECT_EQ(back.size(), QSize(160, 120)) << file.name;
     }
+    // Nothing was written under a name that says another type.
+    for (const char* name : {"frame2.xyz", "frame3.tif"})
+        EXPECT_FALSE(QFile::exists(dir->path() + QLatin1Char('/') + QLatin1String(name))) << name;
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_TRUE(boxes.asked.isEmpty());
+}
+
+// The dialog asks about the name as typed; when a suffix is added to it, the file of the
+// longer name is replaced only after a Yes.
+TEST_F(Preview, AnAddedSuffixNeverReplacesAFileUnasked) {
+    auto window = Open(clip);
+    PreviewWindow* w = window.get();
+    const QString taken = dir->path() + QStringLiteral("/taken.tif.png");
+    ASSERT_TRUE(Fixtures::WriteBytes(taken, "keep"));
+    const QString question = QStringLiteral("File \"") + taken +
+                             QStringLiteral("\" already exists!\r\rOverwrite existing file?");
+
+    boxes.answers = {false};
+    SaveAs(w, QStringLiteral("taken.tif"));
+    ASSERT_EQ(boxes.asked.size(), 1);
+    EXPECT_EQ(boxes.asked[0].text, question);
+    EXPECT_EQ(boxes.asked[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(boxes.asked[0].icon, MessageBoxes::Icon::Warning);
+    QFile kept(taken);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+    kept.close();
+    EXPECT_FALSE(QFile::exists(dir->path() + QStringLiteral("/taken.tif")));
+
+    boxes.answers = {true};
+    SaveAs(w, QStringLiteral("taken.tif"));
+    EXPECT_EQ(boxes.asked.size(), 2);
+    EXPECT_EQ(QImage(taken, "png").size(), QSize(160, 120));
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
