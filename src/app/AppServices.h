@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DiscBurner.h"
 #include "platform/FrameDecoder.h"
 #include "platform/MediaDecoder.h"
 #include "platform/MediaEncoder.h"
@@ -24,6 +25,8 @@ struct AppServices {
     FrameDecoderFactory frameDecoderFactory;
     std::function<std::unique_ptr<TaskbarProgress>()> taskbarFactory;
     std::function<std::unique_ptr<MediaEncoder>()> encoderFactory;
+    // The disc burner of Burn disc, made each time its window opens.
+    std::function<std::unique_ptr<DiscBurner>()> burnerFactory;
     // The folder picker: the chosen folder, or an empty text when cancelled.
     std::function<QString(QWidget* owner, const QString& title)> pickFolder;
     // The open dialog of an existing file: the chosen file, or an empty text when cancelled.

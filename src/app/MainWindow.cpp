@@ -14,7 +14,6 @@
 #include "filelist/ListDocumentCommands.h"
 #include "inspect/InspectCommands.h"
 #include "jobs/RunLauncher.h"
-#include "platform/LibburnBurner.h"
 #include "settings/SettingsCommands.h"
 #include "settings/SettingsPanel.h"
 #include "update/UpdateCheck.h"
@@ -230,7 +229,7 @@ void MainWindow::ConnectCommands() {
     const auto burn = std::make_shared<const BurnCommand>(
         BurnCommand::Needs{this, m_list->Files(), [this] { AddFiles(); }, m_services.messageBoxes,
                            m_services.notifications, [this] { return m_taskbar.get(); },
-                           &CurrentLogTheme, [] { return CreateLibburnBurner(); }});
+                           &CurrentLogTheme, m_services.burnerFactory});
     wire(m_burnButton, m_burnAction, [burn] { burn->Run(); });
 
     FileListView* view = m_list->View();

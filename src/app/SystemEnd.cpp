@@ -51,7 +51,7 @@ void MainWindow::EndForSystemStep() {
     }
     if (modal && modal != this) {
         if (auto* adding = qobject_cast<AddingDialog*>(modal))
-            adding->btn_CancelClick(); // it closes itself once the probe in hand returns
+            adding->Cancel(); // it closes itself once the probe in hand returns
         else
             modal->close(); // a question closed unanswered is answered No
         again();

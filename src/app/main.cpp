@@ -14,6 +14,7 @@
 #include "platform/FreedesktopFileManager.h"
 #include "platform/FreedesktopNotifications.h"
 #include "platform/LauncherEntryProgress.h"
+#include "platform/LibburnBurner.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "settings/SettingsLocation.h"
@@ -143,6 +144,7 @@ int main(int argc, char* argv[]) {
     services.decoderFactory = &FFDecoder::Create;
     services.frameDecoderFactory = &FFFrameDecoder::Create;
     services.encoderFactory = [] { return std::make_unique<FFEncoder>(); };
+    services.burnerFactory = [] { return CreateLibburnBurner(); };
     services.taskbarFactory = [] {
         return std::make_unique<LauncherEntryProgress>(QLatin1String(DesktopEntryId) +
                                                        QStringLiteral(".desktop"));

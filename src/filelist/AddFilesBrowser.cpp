@@ -34,7 +34,7 @@ const QSize IconGrid(112, 88);
 
 const QString ParentEntry = QStringLiteral("..");
 
-// Positions of cb_View.
+// Positions of m_viewBox.
 enum ViewChoice { ChoiceIcons = 0, ChoiceList = 1, ChoiceDetails = 2 };
 // Values of the remembered view, as the settings file keeps them.
 enum StoredView { StoredDetails = 0, StoredList = 1, StoredIcons = 2 };
@@ -257,56 +257,57 @@ AddFilesBrowser::AddFilesBrowser(FileListPane& list, AddFilesMemory& memory, QWi
     setModal(true);
     setSizeGripEnabled(true);
 
-    JamShellBreadCrumbBar1 = new BreadCrumbBar(this);
-    JamShellBreadCrumbBar1->setObjectName(QStringLiteral("JamShellBreadCrumbBar1"));
-    lw_Data = new ShellList(this);
-    lw_Data->setObjectName(QStringLiteral("lw_Data"));
+    m_breadCrumbs = new BreadCrumbBar(this);
+    m_breadCrumbs->setObjectName(QStringLiteral("JamShellBreadCrumbBar1"));
+    m_folderView = new ShellList(this);
+    m_folderView->setObjectName(QStringLiteral("lw_Data"));
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(BottomPanelHeight);
-    cb_View = new QComboBox(Panel1);
-    cb_View->setObjectName(QStringLiteral("cb_View"));
-    cb_View->addItems({QStringLiteral("Icons"), QStringLiteral("List"), QStringLiteral("Details")});
-    cb_View->setCurrentIndex(ChoiceList);
-    btn_Add = new QPushButton(QStringLiteral("Add"), Panel1);
-    btn_Add->setObjectName(QStringLiteral("btn_Add"));
-    btn_Add->setEnabled(false);
-    btn_Close = new QPushButton(QStringLiteral("Close"), Panel1);
-    btn_Close->setObjectName(QStringLiteral("btn_Close"));
+    m_buttonPanel = new QWidget(this);
+    m_buttonPanel->setObjectName(QStringLiteral("Panel1"));
+    m_buttonPanel->setFixedHeight(BottomPanelHeight);
+    m_viewBox = new QComboBox(m_buttonPanel);
+    m_viewBox->setObjectName(QStringLiteral("cb_View"));
+    m_viewBox->addItems(
+        {QStringLiteral("Icons"), QStringLiteral("List"), QStringLiteral("Details")});
+    m_viewBox->setCurrentIndex(ChoiceList);
+    m_addButton = new QPushButton(QStringLiteral("Add"), m_buttonPanel);
+    m_addButton->setObjectName(QStringLiteral("btn_Add"));
+    m_addButton->setEnabled(false);
+    m_closeButton = new QPushButton(QStringLiteral("Close"), m_buttonPanel);
+    m_closeButton->setObjectName(QStringLiteral("btn_Close"));
     // Enter in the list opens a folder; it must not press a button as well.
-    btn_Add->setAutoDefault(false);
-    btn_Close->setAutoDefault(false);
+    m_addButton->setAutoDefault(false);
+    m_closeButton->setAutoDefault(false);
 
-    auto* bottom = new QHBoxLayout(Panel1);
+    auto* bottom = new QHBoxLayout(m_buttonPanel);
     bottom->setContentsMargins(8, 0, 8, 0);
-    bottom->addWidget(cb_View);
+    bottom->addWidget(m_viewBox);
     bottom->addStretch(1);
-    bottom->addWidget(btn_Add);
-    bottom->addWidget(btn_Close);
+    bottom->addWidget(m_addButton);
+    bottom->addWidget(m_closeButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(JamShellBreadCrumbBar1);
-    layout->addWidget(lw_Data, 1);
-    layout->addWidget(Panel1);
+    layout->addWidget(m_breadCrumbs);
+    layout->addWidget(m_folderView, 1);
+    layout->addWidget(m_buttonPanel);
 
     setMinimumSize(MinimumSide, MinimumSide);
     resize(DesignClientWidth, DesignClientHeight);
 
     // The bar and the list follow each other's folder.
-    connect(lw_Data, &ShellList::PathChanged, JamShellBreadCrumbBar1, &BreadCrumbBar::SetPath);
-    connect(JamShellBreadCrumbBar1, &BreadCrumbBar::PathClicked, lw_Data, &ShellList::SetPath);
+    connect(m_folderView, &ShellList::PathChanged, m_breadCrumbs, &BreadCrumbBar::SetPath);
+    connect(m_breadCrumbs, &BreadCrumbBar::PathClicked, m_folderView, &ShellList::SetPath);
 
-    connect(cb_View, &QComboBox::currentIndexChanged, this, &AddFilesBrowser::cb_ViewChange);
-    connect(lw_Data, &ShellList::SelectionChanged, this, &AddFilesBrowser::lw_DataSelectItem);
-    connect(btn_Add, &QPushButton::clicked, this, &AddFilesBrowser::btn_AddClick);
-    connect(btn_Close, &QPushButton::clicked, this, &AddFilesBrowser::btn_CloseClick);
-    lw_Data->ListView()->installEventFilter(this);
-    lw_Data->DetailsView()->installEventFilter(this);
+    connect(m_viewBox, &QComboBox::currentIndexChanged, this, &AddFilesBrowser::ShowChosenView);
+    connect(m_folderView, &ShellList::SelectionChanged, this, &AddFilesBrowser::EnableAdd);
+    connect(m_addButton, &QPushButton::clicked, this, &AddFilesBrowser::AddSelected);
+    connect(m_closeButton, &QPushButton::clicked, this, &AddFilesBrowser::CloseClicked);
+    m_folderView->ListView()->installEventFilter(this);
+    m_folderView->DetailsView()->installEventFilter(this);
 
-    FormCreate();
+    RestoreMemory();
 }
 
 QString AddFilesBrowser::DefaultFolder() {
@@ -316,23 +317,23 @@ QString AddFilesBrowser::DefaultFolder() {
     return QDir::cleanPath(QDir::homePath());
 }
 
-void AddFilesBrowser::FormCreate() {
+void AddFilesBrowser::RestoreMemory() {
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 
     const QFileInfo remembered(m_memory.folder);
     const bool useRemembered =
         !m_memory.folder.isEmpty() && remembered.isAbsolute() && remembered.isDir();
-    lw_Data->SetPath(useRemembered ? m_memory.folder : DefaultFolder());
+    m_folderView->SetPath(useRemembered ? m_memory.folder : DefaultFolder());
 
     switch (m_memory.view) {
     case StoredDetails:
-        cb_View->setCurrentIndex(ChoiceDetails);
+        m_viewBox->setCurrentIndex(ChoiceDetails);
         break;
     case StoredList:
-        cb_View->setCurrentIndex(ChoiceList);
+        m_viewBox->setCurrentIndex(ChoiceList);
         break;
     case StoredIcons:
-        cb_View->setCurrentIndex(ChoiceIcons);
+        m_viewBox->setCurrentIndex(ChoiceIcons);
         break;
     default:
         break; // an unknown value keeps the list view
@@ -341,39 +342,39 @@ void AddFilesBrowser::FormCreate() {
 
 void AddFilesBrowser::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    ShowSteps();
 }
 
-void AddFilesBrowser::FormShow() {
+void AddFilesBrowser::ShowSteps() {
     setWindowTitle(QStringLiteral("Add files"));
-    btn_Add->setText(QStringLiteral("Add"));
-    btn_Close->setText(QStringLiteral("Close"));
-    lw_Data->CurrentView()->setFocus();
+    m_addButton->setText(QStringLiteral("Add"));
+    m_closeButton->setText(QStringLiteral("Close"));
+    m_folderView->CurrentView()->setFocus();
 }
 
-void AddFilesBrowser::cb_ViewChange() {
-    switch (cb_View->currentIndex()) {
+void AddFilesBrowser::ShowChosenView() {
+    switch (m_viewBox->currentIndex()) {
     case ChoiceIcons:
-        lw_Data->SetViewStyle(ShellList::ViewStyle::LargeIcon);
+        m_folderView->SetViewStyle(ShellList::ViewStyle::LargeIcon);
         break;
     case ChoiceList:
-        lw_Data->SetViewStyle(ShellList::ViewStyle::List);
+        m_folderView->SetViewStyle(ShellList::ViewStyle::List);
         break;
     case ChoiceDetails:
-        lw_Data->SetViewStyle(ShellList::ViewStyle::Report);
+        m_folderView->SetViewStyle(ShellList::ViewStyle::Report);
         break;
     default:
         break;
     }
 }
 
-void AddFilesBrowser::lw_DataSelectItem() {
-    btn_Add->setEnabled(lw_Data->HasSelection());
+void AddFilesBrowser::EnableAdd() {
+    m_addButton->setEnabled(m_folderView->HasSelection());
 }
 
-bool AddFilesBrowser::lw_DataKeyUp(QKeyEvent* event) {
+bool AddFilesBrowser::TakeShortcut(QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) {
-        lw_Data->SelectAll();
+        m_folderView->SelectAll();
         return true;
     }
     return false;
@@ -381,36 +382,36 @@ bool AddFilesBrowser::lw_DataKeyUp(QKeyEvent* event) {
 
 bool AddFilesBrowser::eventFilter(QObject* watched, QEvent* event) {
     // Taken on the press, as every shortcut is, so a Ctrl released first still counts.
-    if (event->type() == QEvent::KeyPress && lw_DataKeyUp(static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && TakeShortcut(static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
 }
 
-void AddFilesBrowser::btn_AddClick() {
+void AddFilesBrowser::AddSelected() {
     QStringList dropped;
-    if (!lw_Data->HasSelection())
+    if (!m_folderView->HasSelection())
         return;
-    for (int i = 0; i < lw_Data->ItemCount(); ++i) {
-        if (lw_Data->IsSelected(i) && lw_Data->DisplayName(i) != ParentEntry)
-            dropped.append(lw_Data->ItemPath(i));
+    for (int i = 0; i < m_folderView->ItemCount(); ++i) {
+        if (m_folderView->IsSelected(i) && m_folderView->DisplayName(i) != ParentEntry)
+            dropped.append(m_folderView->ItemPath(i));
     }
     if (!dropped.isEmpty())
         m_list.Add(dropped);
 }
 
-void AddFilesBrowser::btn_CloseClick() {
+void AddFilesBrowser::CloseClicked() {
     close();
 }
 
 void AddFilesBrowser::done(int result) {
     // Every way out (Close, Esc, the close box) ends here.
-    FormCloseQuery();
+    RememberFolderAndView();
     QDialog::done(result);
 }
 
-void AddFilesBrowser::FormCloseQuery() {
-    m_memory.folder = lw_Data->Path();
-    switch (lw_Data->GetViewStyle()) {
+void AddFilesBrowser::RememberFolderAndView() {
+    m_memory.folder = m_folderView->Path();
+    switch (m_folderView->GetViewStyle()) {
     case ShellList::ViewStyle::LargeIcon:
         m_memory.view = StoredIcons;
         break;

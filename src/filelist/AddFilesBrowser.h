@@ -79,21 +79,8 @@ class AddFilesBrowser : public QDialog {
 public:
     AddFilesBrowser(FileListPane& list, AddFilesMemory& memory, QWidget* parent);
 
-    BreadCrumbBar* JamShellBreadCrumbBar1;
-    ShellList* lw_Data;
-    QWidget* Panel1;
-    QComboBox* cb_View;
-    QPushButton* btn_Add;
-    QPushButton* btn_Close;
-
     // The folder shown when neither a remembered one exists: the desktop, else home.
     static QString DefaultFolder();
-
-    void cb_ViewChange();
-    void lw_DataSelectItem();
-    bool lw_DataKeyUp(QKeyEvent* event);
-    void btn_AddClick();
-    void btn_CloseClick();
 
 public Q_SLOTS:
     void done(int result) override;
@@ -103,9 +90,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormShow();
-    void FormCloseQuery();
+    void ShowChosenView();
+    void EnableAdd();
+    bool TakeShortcut(QKeyEvent* event);
+    void AddSelected();
+    void CloseClicked();
+    void RestoreMemory();
+    void ShowSteps();
+    void RememberFolderAndView();
+
+    BreadCrumbBar* m_breadCrumbs;
+    ShellList* m_folderView;
+    QWidget* m_buttonPanel;
+    QComboBox* m_viewBox;
+    QPushButton* m_addButton;
+    QPushButton* m_closeButton;
 
     FileListPane& m_list;
     AddFilesMemory& m_memory;

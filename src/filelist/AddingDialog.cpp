@@ -11,7 +11,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-
 namespace {
 // Lets the window paint "Loading AV components..." before the work begins.
 constexpr int StartDelayMs = 100;
@@ -26,23 +25,23 @@ AddingDialog::AddingDialog(Context context, QWidget* parent)
     setModal(true);
     setFixedSize(396, 120);
 
-    lbl_Path = new QLabel(QStringLiteral("Loading AV components..."), this);
-    lbl_Path->setObjectName(QStringLiteral("lbl_Path"));
-    lbl_Path->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lbl_Path->setWordWrap(true);
+    m_pathLabel = new QLabel(QStringLiteral("Loading AV components..."), this);
+    m_pathLabel->setObjectName(QStringLiteral("lbl_Path"));
+    m_pathLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_pathLabel->setWordWrap(true);
     // A long path must not widen the fixed-size window.
-    lbl_Path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    btn_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    m_pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btn_Cancel"));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lbl_Path, 1);
-    layout->addWidget(btn_Cancel, 0, Qt::AlignHCenter);
+    layout->addWidget(m_pathLabel, 1);
+    layout->addWidget(m_cancelButton, 0, Qt::AlignHCenter);
 
-    Timer1.setInterval(StartDelayMs);
-    Timer1.setSingleShot(false);
-    connect(&Timer1, &QTimer::timeout, this, &AddingDialog::Timer1Timer);
-    connect(btn_Cancel, &QPushButton::clicked, this, &AddingDialog::btn_CancelClick);
+    m_startTimer.setInterval(StartDelayMs);
+    m_startTimer.setSingleShot(false);
+    connect(&m_startTimer, &QTimer::timeout, this, &AddingDialog::StartAdding);
+    connect(m_cancelButton, &QPushButton::clicked, this, &AddingDialog::Cancel);
 }
 
 AddingDialog::~AddingDialog() {
@@ -52,11 +51,11 @@ AddingDialog::~AddingDialog() {
 void AddingDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_job && !m_finished)
-        Timer1.start();
+        m_startTimer.start();
 }
 
-void AddingDialog::Timer1Timer() {
-    Timer1.stop();
+void AddingDialog::StartAdding() {
+    m_startTimer.stop();
     ProbeFiles();
 }
 
@@ -72,7 +71,7 @@ void AddingDialog::ProbeFiles() {
     m_job->moveToThread(m_thread);
     connect(m_thread, &QThread::started, m_job, &AddingJob::Run);
     connect(m_job, &AddingJob::LabelChanged, this,
-            [this](const QString& text) { lbl_Path->setText(CrToLineBreaks(text)); });
+            [this](const QString& text) { m_pathLabel->setText(CrToLineBreaks(text)); });
     connect(m_job, &AddingJob::RowsAdded, this, &AddingDialog::JobRowsAdded);
     connect(m_job, &AddingJob::LoadFailed, this, &AddingDialog::JobLoadFailed);
     connect(m_job, &AddingJob::Dropped, this, [this](const QString& path, const QString& reason) {
@@ -106,8 +105,8 @@ void AddingDialog::JobFinished() {
     accept();
 }
 
-void AddingDialog::btn_CancelClick() {
-    btn_Cancel->setEnabled(false);
+void AddingDialog::Cancel() {
+    m_cancelButton->setEnabled(false);
     m_cancelRequested = true;
     if (m_job)
         m_job->Cancel();
@@ -118,12 +117,12 @@ void AddingDialog::reject() {
         QDialog::reject();
         return;
     }
-    btn_CancelClick();
+    Cancel();
 }
 
 void AddingDialog::closeEvent(QCloseEvent* event) {
     if (!m_finished) {
-        btn_CancelClick();
+        Cancel();
         event->ignore();
         return;
     }
@@ -131,7 +130,7 @@ void AddingDialog::closeEvent(QCloseEvent* event) {
 }
 
 void AddingDialog::StopWorker() {
-    Timer1.stop();
+    m_startTimer.stop();
     if (m_thread) {
         if (m_job)
             m_job->Cancel();

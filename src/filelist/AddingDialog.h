@@ -34,16 +34,12 @@ public:
     AddingDialog(Context context, QWidget* parent);
     ~AddingDialog() override;
 
-    QLabel* lbl_Path;
-    QPushButton* btn_Cancel;
-    QTimer Timer1;
-
     bool CancelRequested() const { return m_cancelRequested; }
     // The paths that were not added, in the order they were met.
     const QList<DroppedFile>& Dropped() const { return m_dropped; }
 
 public Q_SLOTS:
-    void btn_CancelClick();
+    void Cancel();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,7 +47,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Timer1Timer();
+    QLabel* m_pathLabel;
+    QPushButton* m_cancelButton;
+    QTimer m_startTimer;
+
+    void StartAdding();
     void ProbeFiles();
     void JobRowsAdded(const QVector<FileRow>& rows);
     void JobLoadFailed(const QString& message);
@@ -65,4 +65,3 @@ private:
     AddingJob* m_job = nullptr;
     QThread* m_thread = nullptr;
 };
-

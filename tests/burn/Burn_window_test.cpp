@@ -686,7 +686,7 @@ TEST_F(BurnWindow, EmptyListOpensAddFilesFirst) {
         auto* browser = qobject_cast<AddFilesBrowser*>(QApplication::activeModalWidget());
         addFilesShown = browser && browser->objectName() == QLatin1String("frm_AddFiles");
         if (browser)
-            browser->btn_CloseClick();
+            Child<QPushButton>(*browser, "btn_Close")->click();
     });
     TriggerBurn();
     EXPECT_TRUE(addFilesShown);

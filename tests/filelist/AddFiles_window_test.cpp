@@ -26,6 +26,22 @@
 #include <unistd.h>
 
 namespace {
+// The browser's controls, found by their objectNames.
+struct BrowserControls {
+    ShellList* lw_Data;
+    BreadCrumbBar* JamShellBreadCrumbBar1;
+    QComboBox* cb_View;
+    QPushButton* btn_Add;
+    QPushButton* btn_Close;
+};
+
+BrowserControls Controls(const AddFilesBrowser& window) {
+    return {window.findChild<ShellList*>(QStringLiteral("lw_Data")),
+            window.findChild<BreadCrumbBar*>(QStringLiteral("JamShellBreadCrumbBar1")),
+            window.findChild<QComboBox*>(QStringLiteral("cb_View")),
+            window.findChild<QPushButton*>(QStringLiteral("btn_Add")),
+            window.findChild<QPushButton*>(QStringLiteral("btn_Close"))};
+}
 
 class QuietMessageBoxes : public MessageBoxes {
 public:
@@ -89,8 +105,8 @@ protected:
 
     static QStringList Names(const AddFilesBrowser& window) {
         QStringList names;
-        for (int i = 0; i < window.lw_Data->ItemCount(); ++i)
-            names.append(window.lw_Data->DisplayName(i));
+        for (int i = 0; i < Controls(window).lw_Data->ItemCount(); ++i)
+            names.append(Controls(window).lw_Data->DisplayName(i));
         return names;
     }
 
@@ -105,16 +121,16 @@ protected:
         for (const QString& name : names) {
             const int position = WaitForItem(window, name);
             ASSERT_GE(position, 0) << name.toStdString();
-            window.lw_Data->Selection()->select(window.lw_Data->Item(position),
-                                                QItemSelectionModel::Select |
-                                                    QItemSelectionModel::Rows);
+            Controls(window).lw_Data->Selection()->select(Controls(window).lw_Data->Item(position),
+                                                          QItemSelectionModel::Select |
+                                                              QItemSelectionModel::Rows);
         }
     }
 
     static int SelectedCount(const AddFilesBrowser& window) {
         int count = 0;
-        for (int i = 0; i < window.lw_Data->ItemCount(); ++i)
-            count += window.lw_Data->IsSelected(i) ? 1 : 0;
+        for (int i = 0; i < Controls(window).lw_Data->ItemCount(); ++i)
+            count += Controls(window).lw_Data->IsSelected(i) ? 1 : 0;
         return count;
     }
 
@@ -136,12 +152,12 @@ TEST_F(AddFilesWindow, FirstUseShowsTheDesktopInDetailsWithFoldersAndVideosOnly)
 
     auto window = Open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Add files"));
-    EXPECT_EQ(window->lw_Data->Path(), m_desktop);
-    EXPECT_EQ(window->JamShellBreadCrumbBar1->PartPaths().last(), m_desktop);
-    EXPECT_EQ(window->cb_View->currentText(), QStringLiteral("Details"));
-    EXPECT_EQ(window->lw_Data->GetViewStyle(), ShellList::ViewStyle::Report);
-    EXPECT_EQ(window->lw_Data->currentWidget(), window->lw_Data->DetailsView());
-    EXPECT_FALSE(window->btn_Add->isEnabled());
+    EXPECT_EQ(Controls(*window).lw_Data->Path(), m_desktop);
+    EXPECT_EQ(Controls(*window).JamShellBreadCrumbBar1->PartPaths().last(), m_desktop);
+    EXPECT_EQ(Controls(*window).cb_View->currentText(), QStringLiteral("Details"));
+    EXPECT_EQ(Controls(*window).lw_Data->GetViewStyle(), ShellList::ViewStyle::Report);
+    EXPECT_EQ(Controls(*window).lw_Data->currentWidget(), Controls(*window).lw_Data->DetailsView());
+    EXPECT_FALSE(Controls(*window).btn_Add->isEnabled());
 
     WaitForItem(*window, QStringLiteral("LOUD.MP4"));
     const QStringList names = Names(*window);
@@ -153,7 +169,7 @@ TEST_F(AddFilesWindow, FirstUseShowsTheDesktopInDetailsWithFoldersAndVideosOnly)
     window.reset();
     ASSERT_TRUE(QDir(m_desktop).removeRecursively());
     window = Open();
-    EXPECT_EQ(window->lw_Data->Path(), m_home);
+    EXPECT_EQ(Controls(*window).lw_Data->Path(), m_home);
 }
 
 TEST_F(AddFilesWindow, RememberedFolderThatIsGoneFallsBackToTheDefaultAndCloseStoresIt) {
@@ -171,8 +187,8 @@ TEST_F(AddFilesWindow, RememberedFolderThatIsGoneFallsBackToTheDefaultAndCloseSt
         }
         m_main->Settings().AddFiles().folder = gone;
         auto window = Open();
-        EXPECT_EQ(window->lw_Data->Path(), c.expected);
-        window->btn_CloseClick();
+        EXPECT_EQ(Controls(*window).lw_Data->Path(), c.expected);
+        Controls(*window).btn_Close->click();
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(m_main->Settings().AddFiles().folder, c.expected);
     }
@@ -193,23 +209,23 @@ TEST_F(AddFilesWindow, ViewChoiceSurvivesCloseAndReopenAndKeepsTheSelection) {
         m_main->Settings().AddFiles().view = c.stored == 0 ? 1 : 0; // start from another view
         auto window = Open();
         Select(*window, {QStringLiteral("c.mkv")});
-        window->cb_View->setCurrentText(c.choice);
-        EXPECT_EQ(window->lw_Data->GetViewStyle(), c.style);
+        Controls(*window).cb_View->setCurrentText(c.choice);
+        EXPECT_EQ(Controls(*window).lw_Data->GetViewStyle(), c.style);
         EXPECT_EQ(SelectedCount(*window), 1);
-        EXPECT_TRUE(window->btn_Add->isEnabled());
+        EXPECT_TRUE(Controls(*window).btn_Add->isEnabled());
         window->close();
         EXPECT_EQ(m_main->Settings().AddFiles().view, c.stored);
 
         window = Open();
-        EXPECT_EQ(window->cb_View->currentText(), c.choice);
-        EXPECT_EQ(window->lw_Data->GetViewStyle(), c.style);
+        EXPECT_EQ(Controls(*window).cb_View->currentText(), c.choice);
+        EXPECT_EQ(Controls(*window).lw_Data->GetViewStyle(), c.style);
     }
 
     // A stored value the window does not know keeps the list view.
     m_main->Settings().AddFiles().view = 7;
     auto window = Open();
-    EXPECT_EQ(window->cb_View->currentText(), QStringLiteral("List"));
-    EXPECT_EQ(window->lw_Data->GetViewStyle(), ShellList::ViewStyle::List);
+    EXPECT_EQ(Controls(*window).cb_View->currentText(), QStringLiteral("List"));
+    EXPECT_EQ(Controls(*window).lw_Data->GetViewStyle(), ShellList::ViewStyle::List);
 }
 
 TEST_F(AddFilesWindow, AddTakesTheSelectedFileAndTheFolderTreeOnceAndStaysOpen) {
@@ -223,7 +239,7 @@ TEST_F(AddFilesWindow, AddTakesTheSelectedFileAndTheFolderTreeOnceAndStaysOpen) 
 
     auto window = Open();
     Select(*window, {QStringLiteral("c.mkv"), QStringLiteral("clips")});
-    ASSERT_TRUE(window->btn_Add->isEnabled());
+    ASSERT_TRUE(Controls(*window).btn_Add->isEnabled());
     // Folders come before files in the list, and Add hands them over in that order.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -232,7 +248,7 @@ TEST_F(AddFilesWindow, AddTakesTheSelectedFileAndTheFolderTreeOnceAndStaysOpen) 
         },
         LoadTimeoutMs));
 
-    window->btn_AddClick();
+    Controls(*window).btn_Add->click();
     EXPECT_EQ(Dropped(), (QStringList{clips, m_desktop + QStringLiteral("/c.mkv")}));
     QStringList listed;
     for (const FileRow& row : m_main->Files()->rows())
@@ -244,9 +260,9 @@ TEST_F(AddFilesWindow, AddTakesTheSelectedFileAndTheFolderTreeOnceAndStaysOpen) 
     EXPECT_EQ(listed, expected);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(SelectedCount(*window), 2);
-    EXPECT_TRUE(window->btn_Add->isEnabled());
+    EXPECT_TRUE(Controls(*window).btn_Add->isEnabled());
 
-    window->btn_AddClick();
+    Controls(*window).btn_Add->click();
     EXPECT_EQ(m_main->Files()->rowCount(), 3);
     EXPECT_TRUE(m_boxes.shown.isEmpty());
 }
@@ -274,9 +290,9 @@ TEST_F(AddFilesWindow, NamesThatAreNotUtf8AreNamedWhenAddingEnds) {
 TEST_F(AddFilesWindow, ParentEntryAloneEnablesAddButAddsNothing) {
     auto window = Open();
     Select(*window, {QStringLiteral("..")});
-    EXPECT_TRUE(window->btn_Add->isEnabled());
+    EXPECT_TRUE(Controls(*window).btn_Add->isEnabled());
 
-    window->btn_AddClick();
+    Controls(*window).btn_Add->click();
     EXPECT_EQ(*m_decodersMade, 0); // no adding window ran
     EXPECT_EQ(m_main->Files()->rowCount(), 0);
 }
@@ -288,13 +304,13 @@ TEST_F(AddFilesWindow, EnterOpensFoldersOnlyAndTheBarAndSelectAllWork) {
     ASSERT_TRUE(Fixtures::WriteBytes(m_desktop + QStringLiteral("/c.mkv"), "x"));
     ASSERT_TRUE(Fixtures::WriteBytes(clips + QStringLiteral("/a.mp4"), "x"));
     auto window = Open();
-    QAbstractItemView* view = window->lw_Data->CurrentView();
+    QAbstractItemView* view = Controls(*window).lw_Data->CurrentView();
     auto pressEnterOn = [&](const QString& name) {
         const int position = WaitForItem(*window, name);
         ASSERT_GE(position, 0) << name.toStdString();
-        window->lw_Data->Selection()->setCurrentIndex(window->lw_Data->Item(position),
-                                                      QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
+        Controls(*window).lw_Data->Selection()->setCurrentIndex(
+            Controls(*window).lw_Data->Item(position),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QTest::keyClick(view, Qt::Key_Return);
     };
 
@@ -303,34 +319,34 @@ TEST_F(AddFilesWindow, EnterOpensFoldersOnlyAndTheBarAndSelectAllWork) {
     ASSERT_GE(WaitForItem(*window, QStringLiteral("gone")), 0);
     ASSERT_TRUE(QDir(m_desktop + QStringLiteral("/gone")).removeRecursively());
     pressEnterOn(QStringLiteral("gone"));
-    EXPECT_EQ(window->lw_Data->Path(), m_desktop);
+    EXPECT_EQ(Controls(*window).lw_Data->Path(), m_desktop);
 
     // Enter on a file neither navigates nor presses Add.
     pressEnterOn(QStringLiteral("c.mkv"));
-    EXPECT_EQ(window->lw_Data->Path(), m_desktop);
+    EXPECT_EQ(Controls(*window).lw_Data->Path(), m_desktop);
     EXPECT_EQ(*m_decodersMade, 0);
     EXPECT_TRUE(window->isVisible());
 
     pressEnterOn(QStringLiteral("clips"));
-    EXPECT_EQ(window->lw_Data->Path(), clips);
-    EXPECT_EQ(window->JamShellBreadCrumbBar1->PartPaths().last(), clips);
-    EXPECT_FALSE(window->btn_Add->isEnabled());
+    EXPECT_EQ(Controls(*window).lw_Data->Path(), clips);
+    EXPECT_EQ(Controls(*window).JamShellBreadCrumbBar1->PartPaths().last(), clips);
+    EXPECT_FALSE(Controls(*window).btn_Add->isEnabled());
 
     WaitForItem(*window, QStringLiteral("a.mp4"));
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(SelectedCount(*window), window->lw_Data->ItemCount());
-    EXPECT_TRUE(window->btn_Add->isEnabled());
+    EXPECT_EQ(SelectedCount(*window), Controls(*window).lw_Data->ItemCount());
+    EXPECT_TRUE(Controls(*window).btn_Add->isEnabled());
 
-    const QStringList parts = window->JamShellBreadCrumbBar1->PartPaths();
+    const QStringList parts = Controls(*window).JamShellBreadCrumbBar1->PartPaths();
     EXPECT_EQ(parts.first(), QStringLiteral("/"));
     const int desktopPart = static_cast<int>(parts.indexOf(m_desktop));
     ASSERT_GE(desktopPart, 0);
-    window->JamShellBreadCrumbBar1->PartButtons().at(desktopPart)->click();
-    EXPECT_EQ(window->lw_Data->Path(), m_desktop);
-    EXPECT_FALSE(window->btn_Add->isEnabled());
+    Controls(*window).JamShellBreadCrumbBar1->PartButtons().at(desktopPart)->click();
+    EXPECT_EQ(Controls(*window).lw_Data->Path(), m_desktop);
+    EXPECT_FALSE(Controls(*window).btn_Add->isEnabled());
 
     pressEnterOn(QStringLiteral(".."));
-    EXPECT_EQ(window->lw_Data->Path(), m_home);
+    EXPECT_EQ(Controls(*window).lw_Data->Path(), m_home);
 }
 
 } // namespace
@@ -340,10 +356,11 @@ TEST_F(AddFilesWindow, ParentOfATopLevelFolderIsAFolder) {
         QDir::root().entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable);
     ASSERT_FALSE(topLevel.isEmpty());
     auto window = Open();
-    window->lw_Data->SetPath(QDir::rootPath() + topLevel.first());
+    Controls(*window).lw_Data->SetPath(QDir::rootPath() + topLevel.first());
     const int parent = WaitForItem(*window, QStringLiteral(".."));
     ASSERT_GE(parent, 0);
     constexpr int TypeColumn = 2;
-    EXPECT_EQ(window->lw_Data->Item(parent).siblingAtColumn(TypeColumn).data().toString(),
-              window->lw_Data->Model()->type(window->lw_Data->Model()->index(m_desktop)));
+    EXPECT_EQ(Controls(*window).lw_Data->Item(parent).siblingAtColumn(TypeColumn).data().toString(),
+              Controls(*window).lw_Data->Model()->type(
+                  Controls(*window).lw_Data->Model()->index(m_desktop)));
 }

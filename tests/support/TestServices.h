@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFFrameDecoder.h"
+#include "platform/LibburnBurner.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/TestServices.h"
 
@@ -15,5 +16,6 @@ inline AppServices TestServices(FakeMessageBoxes& boxes) {
     services.messageBoxes = &boxes;
     services.decoderFactory = &FFDecoder::Create;
     services.frameDecoderFactory = &FFFrameDecoder::Create;
+    services.burnerFactory = [] { return CreateLibburnBurner(); };
     return services;
 }
