@@ -79,8 +79,7 @@ AboutDialog::AboutDialog(std::function<bool(const QUrl&)> shellOpen, QWidget* ow
     const QSize pictureSize(PictureWidth, ClientHeight - 2 * PictureTopBottomMargin);
     const QIcon artwork(QStringLiteral(":/icons/about.svg"));
     m_picture = MakeLabel(m_panel, "Image1");
-    m_picture->setGeometry(
-        QRect(QPoint(PictureSideMargin, PictureTopBottomMargin), pictureSize));
+    m_picture->setGeometry(QRect(QPoint(PictureSideMargin, PictureTopBottomMargin), pictureSize));
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setPixmap(artwork.pixmap(pictureSize, 1.0));
     m_largePicture = MakeLabel(m_panel, "Image2");
@@ -114,10 +113,10 @@ void AboutDialog::showEvent(QShowEvent* event) {
     m_editionLabel->setText(QLatin1String(ProgramEdition));
     Style(m_versionLabel, font(), 2, true, Qt::white);
     m_versionLabel->setText(QStringLiteral("Version ") + QLatin1String(ProgramVersion) +
-                               QStringLiteral(" (64-bit)"));
+                            QStringLiteral(" (64-bit)"));
     Style(m_buildDateLabel, font(), 0, false, Qt::white);
     m_buildDateLabel->setText(QStringLiteral("Built ") +
-                           QLocale().toString(BuildDate, QLocale::LongFormat));
+                              QLocale().toString(BuildDate, QLocale::LongFormat));
     Style(m_addressLabel, font(), 0, false, LinkColor);
     QFont link = m_addressLabel->font();
     link.setUnderline(true);

@@ -25,6 +25,9 @@ struct AppServices {
     FrameDecoderFactory frameDecoderFactory;
     std::function<std::unique_ptr<TaskbarProgress>()> taskbarFactory;
     std::function<std::unique_ptr<MediaEncoder>()> encoderFactory;
+    // Whether ffmpeg takes a typed option text into a file of an extension (".mkv"): empty,
+    // or ffmpeg's reason; none: every text is taken as it is.
+    std::function<QString(const QString& options, const QString& extension)> checkOptions;
     // The disc burner of Burn disc, made each time its window opens.
     std::function<std::unique_ptr<DiscBurner>()> burnerFactory;
     // The folder picker: the chosen folder, or an empty text when cancelled.

@@ -174,11 +174,13 @@ void MainWindow::CreateCommands() {
     launch.files = m_list->Files();
     launch.addFiles = [this] { AddFiles(); };
     launch.pickFolder = m_services.pickFolder;
+    launch.checkOptions = m_services.checkOptions;
     launch.stallSeconds = [this] { return m_settingsCommands->StallSeconds(); };
     launch.remoteProgram = [this] { return m_settingsCommands->RemoteProgram(); };
     launch.saveSettingsCopy = [this](const QString& path, QString* error) {
         return m_settingsCommands->SaveCopy(path, error);
     };
+    launch.saveSettings = [this] { m_settingsCommands->Save(); };
     launch.darkTheme = [this] { return m_darkThemeAction->isChecked(); };
     launch.darkTextColor = [this] {
         return m_convertButton->palette().color(QPalette::ButtonText);

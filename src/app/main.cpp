@@ -11,6 +11,7 @@
 #include "platform/FFEncoder.h"
 #include "platform/FFFrameDecoder.h"
 #include "platform/FarmPlan.h"
+#include "platform/FfmpegOptionCheck.h"
 #include "platform/FreedesktopFileManager.h"
 #include "platform/FreedesktopNotifications.h"
 #include "platform/LauncherEntryProgress.h"
@@ -145,6 +146,7 @@ int main(int argc, char* argv[]) {
     services.frameDecoderFactory = &FFFrameDecoder::Create;
     services.encoderFactory = [] { return std::make_unique<FFEncoder>(); };
     services.burnerFactory = [] { return CreateLibburnBurner(); };
+    services.checkOptions = &CheckFfmpegOptions;
     services.taskbarFactory = [] {
         return std::make_unique<LauncherEntryProgress>(QLatin1String(DesktopEntryId) +
                                                        QStringLiteral(".desktop"));

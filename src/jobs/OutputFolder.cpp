@@ -10,3 +10,9 @@ QString TypedOutputFolder(const QString& typed, const QString& home) {
         return {};
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
+
+QString TypedOutputFolderProblem(const QString& typed) {
+    if (typed.trimmed().isEmpty())
+        return QStringLiteral("Output path is not specified.");
+    return QStringLiteral("Output path must be a full path: ") + typed;
+}

@@ -60,11 +60,11 @@ bool RunLauncher::SettleOutputFolder(bool commandLineFolder, QString& folder) {
         folder.clear();
         return true;
     }
-    // A relative folder would land wherever the program was started: refused like none.
-    const QString typed = TypedOutputFolder(m_needs.settings->TypedOutputPath(), QDir::homePath());
+    // A relative folder would land wherever the program was started: refused, with the reason.
+    const QString path = m_needs.settings->TypedOutputPath();
+    const QString typed = TypedOutputFolder(path, QDir::homePath());
     if (typed.isEmpty()) {
-        m_needs.services.messageBoxes->Show(m_owner,
-                                            QStringLiteral("Output path is not specified."),
+        m_needs.services.messageBoxes->Show(m_owner, TypedOutputFolderProblem(path),
                                             QStringLiteral("Error"), MessageBoxes::Icon::Error);
         m_needs.settings->ShowOutputPage();
         return false;
@@ -97,6 +97,21 @@ bool RunLauncher::ReadComputers(QList<FarmHost>& hosts) {
     return false;
 }
 
+bool RunLauncher::TypedOptionsAccepted() {
+    if (!m_needs.checkOptions)
+        return true;
+    const QString reason = m_needs.checkOptions(m_options, m_needs.settings->VideoExtension());
+    if (reason.isEmpty())
+        return true;
+    const QString text = QStringLiteral("ffmpeg does not accept these options:\r\r") + reason;
+    if (m_mode.unattended)
+        RefuseRun(text);
+    else
+        m_needs.services.messageBoxes->Show(m_owner, text, QStringLiteral("Warning"),
+                                            MessageBoxes::Icon::Warning);
+    return false;
+}
+
 void RunLauncher::RefuseRun(const QString& problem) {
     m_needs.services.messageBoxes->Show(m_owner, problem, QStringLiteral("Error"),
                                         MessageBoxes::Icon::Error);
@@ -124,7 +139,7 @@ void RunLauncher::RunOptionsFile() {
     m_options = options;
     m_builtSnapshot.reset();
     QString folder;
-    if (SettleOutputFolder(true, folder))
+    if (TypedOptionsAccepted() && SettleOutputFolder(true, folder))
         StartRun(false, folder);
 }
 
@@ -174,6 +189,8 @@ void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
     if (m_needs.darkTextColor)
         launch.darkTextColor = m_needs.darkTextColor();
 
+    if (!m_mode.unattended && m_needs.saveSettings)
+        m_needs.saveSettings();
     RunWindow run(m_owner, extractAudio ? RunKind::Audio : RunKind::Video, std::move(launch));
     run.str_OutputPath = folder;
     run.DroppedBeforeRun = std::exchange(m_droppedBeforeRun, {});
@@ -229,7 +246,7 @@ void RunLauncher::TypedCommand() {
         settings.SetContainerQuietly(typed->format);
     }
     QString folder;
-    if (m_options.isEmpty() || !SettleOutputFolder(false, folder))
+    if (m_options.isEmpty() || !TypedOptionsAccepted() || !SettleOutputFolder(false, folder))
         return;
     StartRun(false, folder);
 }

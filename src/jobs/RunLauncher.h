@@ -41,11 +41,16 @@ public:
         // The task bar entry's progress, once the window has one.
         std::function<TaskbarProgress*()> taskbar;
         std::function<QString(QWidget* owner, const QString& title)> pickFolder;
+        // Whether ffmpeg takes a typed text: empty, or its reason; none: no check.
+        std::function<QString(const QString& options, const QString& extension)> checkOptions;
         // What the settings file keeps beside the pages.
         std::function<int()> stallSeconds;
         std::function<QString()> remoteProgram;
         // The settings as they would be saved, into another file (a farm run's snapshot).
         std::function<bool(const QString& path, QString* error)> saveSettingsCopy;
+        // Saves the settings: a command line started during the run sees what it was
+        // started with.
+        std::function<void()> saveSettings;
         std::function<bool()> darkTheme;
         std::function<QColor()> darkTextColor;
     };
@@ -75,6 +80,9 @@ private:
     // False when the launch ends here.
     bool SettleOutputFolder(bool commandLineFolder, QString& folder);
     bool ReadComputers(QList<FarmHost>& hosts);
+    // A typed text is tried once before any file (and any question about the outputs):
+    // false, after saying ffmpeg's reason, when ffmpeg does not take it.
+    bool TypedOptionsAccepted();
     void StartRun(bool extractAudio, const QString& folder);
 
     Needs m_needs;

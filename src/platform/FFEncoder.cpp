@@ -1,8 +1,8 @@
 #include "platform/FFEncoder.h"
 
+#include "common/OptionText.h"
 #include "common/SafeFile.h"
 #include "platform/MediaFile.h"
-#include "common/OptionText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,7 +46,6 @@ const ExpectedLibrary ExpectedLibraries[] = {
 
 constexpr int VersionTimeoutMs = 10000;
 constexpr qsizetype ErrorTailBytes = 16384;
-constexpr int ErrorLinesShown = 3;
 
 QString LoaderError(const QString& library, int code, const QString& reason) {
     // One pass over the pattern: a "%2" in a folder name stays as it is.
@@ -103,25 +102,6 @@ QString StallText(int seconds) {
         return seconds == 60 ? QStringLiteral("1 minute")
                              : QStringLiteral("%1 minutes").arg(seconds / 60);
     return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
-}
-
-// The last few lines ffmpeg wrote to its error output, without the addresses it puts in
-// its "[libx264 @ 0x55aa07eb4a40]" prefixes, which mean nothing to a user.
-QString LastErrorLines(const QByteArray& errors) {
-    static const QRegularExpression address(QStringLiteral(" @ 0x[0-9a-fA-F]+\\]"));
-    const QStringList lines =
-        QString::fromUtf8(errors).split(QRegularExpression(QStringLiteral("[\r\n]+")));
-    QStringList shown;
-    for (auto line = lines.crbegin(); line != lines.crend() && shown.size() < ErrorLinesShown;
-         ++line) {
-        QString text = line->trimmed();
-        if (text.isEmpty())
-            continue;
-        text.replace(address, QStringLiteral("]"));
-        shown.prepend(text);
-    }
-    // Line breaks in texts shown to the user are carriage returns.
-    return shown.join(QLatin1Char('\r'));
 }
 
 // ffmpeg can end with 0 after its output could not be written (a full disk during the

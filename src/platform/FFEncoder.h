@@ -8,9 +8,9 @@
 #include <QProcess>
 #include <QStringList>
 #include <QVector>
-#include <sys/types.h>
 #include <future>
 #include <memory>
+#include <sys/types.h>
 
 class QTimer;
 
@@ -49,6 +49,9 @@ public:
     // Never blocks, whatever wait says: the end reports come through the event loop. A task
     // that was added but not started yet is reported as stopped when Start is called.
     void Stop(bool wait) override;
+
+    // The converter LoadAVLib found; empty before.
+    QString Program() const { return ProgramForRun(); }
 
     // The arguments given to the converter for a task (tests and the benchmark read them).
     QStringList TaskArguments(int taskIndex) const;

@@ -1,6 +1,8 @@
 #include "platform/FfmpegProgress.h"
 
 #include <QList>
+#include <QRegularExpression>
+#include <QStringList>
 #include <limits>
 
 namespace {
@@ -109,4 +111,25 @@ QVector<FfmpegProgressBlock> FfmpegProgressReader::Feed(const QByteArray& bytes)
     }
     m_partialLine.remove(0, start);
     return blocks;
+}
+
+namespace {
+constexpr int ErrorLinesShown = 3;
+} // namespace
+
+QString LastErrorLines(const QByteArray& errors) {
+    static const QRegularExpression address(QStringLiteral(" @ 0x[0-9a-fA-F]+\\]"));
+    const QStringList lines =
+        QString::fromUtf8(errors).split(QRegularExpression(QStringLiteral("[\r\n]+")));
+    QStringList shown;
+    for (auto line = lines.crbegin(); line != lines.crend() && shown.size() < ErrorLinesShown;
+         ++line) {
+        QString text = line->trimmed();
+        if (text.isEmpty())
+            continue;
+        text.replace(address, QStringLiteral("]"));
+        shown.prepend(text);
+    }
+    // Line breaks in texts shown to the user are carriage returns.
+    return shown.join(QLatin1Char('\r'));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QVector>
 #include <QtGlobal>
 
@@ -22,6 +23,11 @@ bool ParseFfmpegProgressLine(const QByteArray& line, FfmpegProgressBlock& block)
 
 // "HH:MM:SS.ffffff" (ffmpeg's out_time) in microseconds; -1 for N/A, negative or malformed.
 qint64 ParseFfmpegClock(const QByteArray& text);
+
+// The last few lines ffmpeg wrote to its error output, joined by carriage returns, without
+// the addresses it puts in its "[libx264 @ 0x55aa07eb4a40]" prefixes, which mean nothing to a
+// user.
+QString LastErrorLines(const QByteArray& errors);
 
 // Cuts the progress stream into blocks, whatever the size of the pieces it is fed: a line
 // or a block split across two reads is completed by the next one.

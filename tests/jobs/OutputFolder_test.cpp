@@ -27,4 +27,12 @@ TEST(TypedOutputFolder, HomeTildeAbsoluteAndRefusedPaths) {
         EXPECT_EQ(TypedOutputFolder(QString::fromUtf8(c.typed), home), QString::fromUtf8(c.folder))
             << c.typed;
 }
+
+TEST(TypedOutputFolder, ARefusedPathSaysWhy) {
+    EXPECT_EQ(TypedOutputFolderProblem(QString()), QStringLiteral("Output path is not specified."));
+    EXPECT_EQ(TypedOutputFolderProblem(QStringLiteral("  ")),
+              QStringLiteral("Output path is not specified."));
+    EXPECT_EQ(TypedOutputFolderProblem(QStringLiteral("relout")),
+              QStringLiteral("Output path must be a full path: relout"));
+}
 } // namespace

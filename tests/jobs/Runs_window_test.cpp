@@ -5,6 +5,8 @@
 #include "jobs/TypedCommandDialog.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
 #include "support/FakeDesktopServices.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
@@ -183,10 +185,16 @@ TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
     QString caption;
     bool offered = false;
     bool closed = false;
+    int storedFormat = -1;
     WhileModal([&] {
         auto* run = OpenWindow<RunWindow>("frm_Video");
         if (!run || !run->Run() || !run->Run()->Ended())
             return false;
+        // A command line started now sees the settings this run was started with.
+        IniFile ini;
+        ini.Load(SettingsFilePath());
+        storedFormat =
+            ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("VideoFormat2"), -1);
         log = run->Run()->LogLines();
         caption = run->windowTitle();
         offered = run->btn_Open->isVisible();
@@ -198,6 +206,7 @@ TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
     });
     Ui(*window).Convert1->trigger();
     ASSERT_TRUE(closed);
+    EXPECT_EQ(storedFormat, Ui(*window).cb_VideoFormat->findText(QStringLiteral("MKV")));
     EXPECT_TRUE(QFile::exists(W("one/first clip.mkv")));
     EXPECT_TRUE(QFile::exists(W("two/Zweite \"Datei\".mkv")));
     EXPECT_EQ(FormatOf(W("one/first clip.mkv")), QStringLiteral("matroska,webm"));
