@@ -143,7 +143,7 @@ void RunMachine::FormShow() {
     else
         m_view.SetCaption(QStringLiteral("Saving... [1/%1]").arg(FileCount()));
     m_view.SetRemainingText(Calculation);
-    RunSeconds = 0;
+    m_runSeconds = 0;
     m_cancelled = false;
     if (!m_settings.outputPath.isEmpty() && !QFileInfo::exists(m_settings.outputPath))
         QDir().mkpath(m_settings.outputPath); // a failure shows in the jobs that follow
@@ -589,13 +589,13 @@ void RunMachine::EndRun() {
 }
 
 void RunMachine::tmr_ElapsedTimer() {
-    ++RunSeconds;
-    m_view.SetElapsedText(ClockText(RunSeconds));
-    if (RunSeconds <= EstimateAfterSeconds)
+    ++m_runSeconds;
+    m_view.SetElapsedText(ClockText(m_runSeconds));
+    if (m_runSeconds <= EstimateAfterSeconds)
         return;
     // The whole run, not only the files under way: what is left of every file at the pace
     // the run has kept so far.
-    const std::optional<qint64> remaining = m_progress.RemainingSeconds(RunSeconds);
+    const std::optional<qint64> remaining = m_progress.RemainingSeconds(m_runSeconds);
     m_view.SetRemainingText(remaining ? ClockText(*remaining) : QStringLiteral("N/A"));
 }
 

@@ -174,7 +174,7 @@ private:
     OrderedLog m_log;
 
     int m_nextFile = 0; // the next file to take up
-    qint64 RunSeconds = 0;
+    qint64 m_runSeconds = 0; // on the run's clock, which stands still while paused
     qint64 m_writtenBytes = 0; // outputs of the files converted so far
     bool m_cancelled = false;
     bool m_ended = false;
