@@ -331,6 +331,11 @@ void RunMachine::EndFile(int index, FileOutcome outcome) {
     ShowRun();
 }
 
+void RunMachine::EndStoppedFile(int index) {
+    AddFileLog(index, QStringLiteral("Stopped by user."), LogColor::Red);
+    EndFile(index, FileOutcome::Stopped);
+}
+
 void RunMachine::FailFile(Slot& slot) {
     const int index = slot.file;
     slot.file = -1;
@@ -441,7 +446,10 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
         if (undecided) {
             // A job that ended without a word about its task did not convert the file.
             FinishOutput(slot, true);
-            EndFile(index, m_cancelled ? FileOutcome::Skipped : FileOutcome::Failed);
+            if (m_cancelled)
+                EndStoppedFile(index);
+            else
+                EndFile(index, FileOutcome::Failed);
         }
         slot.file = -1;
         slot.output = OutputJob();
@@ -458,7 +466,7 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
     if (undecided) {
         if (m_cancelled) {
             FinishOutput(slot, true);
-            EndFile(index, FileOutcome::Skipped);
+            EndStoppedFile(index);
         } else {
             if (info.Exception) {
                 // The converter names the hidden file it wrote; the user knows the output.

@@ -112,6 +112,9 @@ public:
     // For an unattended run's caller (RunExit).
     int ExitStatus() const { return ExitStatusOf(Tally(), m_started); }
     const QStringList& LogLines() const { return m_log.Lines(); }
+    // The lines the log holds back still (blocks of files not ended, lines of the run behind
+    // them), in the order they would follow.
+    QStringList UnshownLogLines() const { return m_log.Unshown(); }
 
     QTimer tmr_Start;
     QTimer tmr_Elapsed;
@@ -148,6 +151,8 @@ private:
     bool MayOverwrite(int index, const QString& output, bool isSource);
     void StartTask(Slot& slot, int index, const QString& output, bool replacing);
     void FailFile(Slot& slot);
+    // A file whose job ended after Stop: its block says so.
+    void EndStoppedFile(int index);
     void EndFile(int index, FileOutcome outcome);
     void EndRun();
     void EndStopped();

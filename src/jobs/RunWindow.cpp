@@ -344,10 +344,7 @@ void RunWindow::SaveLogBeforeTheEnd() {
     if (!m_launch.settings.unattended || !m_run || m_logKept)
         return;
     // A log on standard output has had every line shown so far; the rest follows it.
-    QStringList rest;
-    for (const FileRecord& record : m_run->Records())
-        for (std::size_t line = record.shown; line < record.block.size(); ++line)
-            rest.append(record.block[line].text);
+    QStringList rest = m_run->UnshownLogLines();
     rest.append(SummaryText(m_run->Tally()));
     if (m_launch.services.passLogLine)
         for (const QString& line : rest)

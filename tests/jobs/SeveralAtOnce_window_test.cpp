@@ -141,6 +141,7 @@ TEST_F(SeveralAtOnce, StopReachesEveryRunningFile) {
     EXPECT_EQ(Running(), QStringList({"", "", ""}));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("0 converted, 0 failed, 5 skipped"));
     EXPECT_EQ(FileLines(window), QStringList({"File #1", "File #2", "File #3"}));
+    EXPECT_EQ(LogText(window).count(QStringLiteral("Stopped by user.")), 3);
 }
 
 // The children of this process that run the converter.
