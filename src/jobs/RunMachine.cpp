@@ -456,12 +456,6 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
         ArmProcess();
         return;
     }
-    // A stopped file did not get to its end: the bar stays where it stopped.
-    if (!m_cancelled && !Parallel()) {
-        m_view.SetBarPosition(100);
-        m_view.SetPercentText(QStringLiteral("100%"));
-        SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
-    }
     // The task's own report decides the file; the job's final report only moves on.
     if (undecided) {
         if (m_cancelled) {
@@ -481,6 +475,13 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
                 m_writtenBytes += QFileInfo(output).size();
                 slot.size = 0;
                 AddFileLog(index, QStringLiteral("Success!"), LogColor::Green);
+                // Only a file converted to its end fills the bar; a stopped or failed one
+                // leaves it where it got.
+                if (!Parallel()) {
+                    m_view.SetBarPosition(100);
+                    m_view.SetPercentText(QStringLiteral("100%"));
+                    SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
+                }
                 EndFile(index, FileOutcome::Converted);
             } else {
                 EndFile(index, FileOutcome::Failed);
@@ -548,6 +549,10 @@ void RunMachine::tmr_ProcessTimer() {
         EndRun();
 }
 
+void RunMachine::ShowElapsed() {
+    m_view.SetElapsedText(ClockText(m_runSeconds));
+}
+
 void RunMachine::EndStopped() {
     m_log.ReleaseAll();
     if (m_settings.kind == RunKind::Audio)
@@ -560,6 +565,7 @@ void RunMachine::EndStopped() {
     if (Parallel())
         m_view.SetRunningFiles({});
     tmr_Elapsed.stop();
+    ShowElapsed();
     m_view.SetRemainingText(ZeroTime);
     if (m_settings.kind == RunKind::Video)
         m_view.HideStopAndPause();
@@ -574,18 +580,21 @@ void RunMachine::EndStopped() {
 void RunMachine::EndRun() {
     m_log.ReleaseAll();
     AddLog(QString(), LogColor::Black);
-    if (Parallel()) {
+    if (Parallel())
         m_view.SetRunningFiles({});
-        m_view.SetBarPosition(100);
-        m_view.SetPercentText(QStringLiteral("100%"));
-        SetTaskbar(100, 100);
-    } else {
-        SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
+    // The share of the work that was done: failed and skipped files were not.
+    const int percent = m_progress.FinalPercent();
+    if (percent >= 0) {
+        m_view.SetBarPosition(percent);
+        m_view.SetPercentText(QString::number(percent) + QLatin1Char('%'));
+        SetTaskbar(m_taskbarMaximum * percent / 100, m_taskbarMaximum);
     }
     LogSummary();
     AddLog(QStringLiteral("Done."), LogColor::Blue);
     m_view.SetFileLabel(QStringLiteral("Done."));
     tmr_Elapsed.stop();
+    // A run shorter than the clock's first tick has still taken its time.
+    ShowElapsed();
     m_view.SetRemainingText(ZeroTime);
     m_view.EnableStopAndPause(false);
     m_view.EnableClose(true);
@@ -598,7 +607,7 @@ void RunMachine::EndRun() {
 
 void RunMachine::tmr_ElapsedTimer() {
     ++m_runSeconds;
-    m_view.SetElapsedText(ClockText(m_runSeconds));
+    ShowElapsed();
     if (m_runSeconds <= EstimateAfterSeconds)
         return;
     // The whole run, not only the files under way: what is left of every file at the pace

@@ -156,6 +156,7 @@ private:
     void EndFile(int index, FileOutcome outcome);
     void EndRun();
     void EndStopped();
+    void ShowElapsed();
     void LogSummary();
     void FFEncoderProgress(Slot& slot, const TProgressInfo& info);
     void FFEncoderTerminate(Slot& slot, const TTerminateInfo& info);

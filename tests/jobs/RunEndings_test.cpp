@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-// How a run reads once it is over: the order of its log with several files at once and the
-// files Stop cut short.
+// How a run reads once it is over: the order of its log with several files at once, the
+// files Stop cut short, and the figures it ends with.
 namespace {
 // The file an encoder is converting: 0 for "f1.mp4"; -1 when it is idle.
 int FileOf(const FakeEncoder& encoder) {
@@ -106,6 +106,46 @@ TEST_F(RunEndings, EveryStoppedFileSaysItWasStopped) {
         }
         EXPECT_TRUE(run->Records()[3].block.empty());
         EXPECT_FALSE(view.log.contains(QStringLiteral("Success!")));
+    }
+}
+
+// A run that ends shows how long it took and how much of it was done: a failed file was not
+// done, so a run where everything failed does not end at 100 %.
+TEST_F(RunEndings, TheEndShowsTheTimeTakenAndTheShareDone) {
+    const struct {
+        const char* name;
+        int atOnce;
+        std::vector<bool> fails; // per file
+        int ticks;               // of the clock while the files convert
+        int percent;
+        const char* taskbar;
+        const char* elapsed;
+    } cases[] = {
+        {"all failed within a second, one at a time", 1, {true, true, true}, 0, 0, "0/3",
+         "00:00:00"},
+        {"all failed within a second, two at once", 2, {true, true, true}, 0, 0, "0/100",
+         "00:00:00"},
+        {"one of two failed", 1, {false, true}, 3, 50, "1/2", "00:00:03"},
+        {"two of three converted, two at once", 2, {false, true, false}, 2, 66, "66/100",
+         "00:00:02"},
+        {"all converted", 2, {false, false, false}, 1, 100, "100/100", "00:00:01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        atOnce = c.atOnce;
+        view = RecordingView();
+        const int count = static_cast<int>(c.fails.size());
+        auto run = MakeFiles(count);
+        Begin(*run);
+        for (int tick = 0; tick < c.ticks; ++tick)
+            run->tmr_ElapsedTimer();
+        for (int file = 0; file < count; ++file)
+            Finish(*run, file, c.fails[static_cast<std::size_t>(file)]);
+        ASSERT_TRUE(run->Ended());
+        EXPECT_EQ(view.elapsed, QLatin1String(c.elapsed));
+        EXPECT_EQ(view.bar, c.percent);
+        EXPECT_EQ(view.percentText, QString::number(c.percent) + QLatin1Char('%'));
+        EXPECT_EQ(view.taskbar.last(), QLatin1String(c.taskbar));
     }
 }
 } // namespace

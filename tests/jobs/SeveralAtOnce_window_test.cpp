@@ -144,6 +144,25 @@ TEST_F(SeveralAtOnce, StopReachesEveryRunningFile) {
     EXPECT_EQ(LogText(window).count(QStringLiteral("Stopped by user.")), 3);
 }
 
+// Three files that fail at once: the end still shows the time taken, and a bar that says
+// nothing was done.
+TEST_F(SeveralAtOnce, ARunThatFailedFastShowsItsTimeAndNothingDone) {
+    AddFiles(3);
+    RunWindow window(nullptr, RunKind::Video, launch);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == 3 && made[2]->running; }, WaitMs));
+    for (FakeEncoder* encoder : made)
+        encoder->Finish(true, QStringLiteral("Unknown encoder 'x'"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Run()->Ended(); }, WaitMs));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("0 converted, 3 failed, 0 skipped"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+                    .match(Child<QLabel>(window, "lbl_ElapsedValue")->text())
+                    .hasMatch())
+        << Child<QLabel>(window, "lbl_ElapsedValue")->text().toStdString();
+    EXPECT_EQ(Child<QProgressBar>(window, "prg_Process")->value(), 0);
+    EXPECT_EQ(Child<QLabel>(window, "lbl_Percent")->text(), QStringLiteral("0%"));
+}
+
 // The children of this process that run the converter.
 int ConverterChildren() {
     int count = 0;
