@@ -35,9 +35,10 @@ BurnStepWindow::BurnStepWindow(QWidget* parent, Qt::WindowFlags flags, QSize cli
     setModal(true);
     setFixedSize(clientSize);
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    Timer1.setInterval(WatchIntervalMs);
-    tmr_Elapsed.setInterval(SecondMs);
-    connect(&Timer1, &QTimer::timeout, this, &BurnStepWindow::Timer1Timer);
+    m_endWatch.setInterval(WatchIntervalMs);
+    m_elapsedTimer.setInterval(SecondMs);
+    connect(&m_endWatch, &QTimer::timeout, this, &BurnStepWindow::CloseOnceEnded);
+    m_endWatch.start();
 }
 
 BurnStepWindow::ProgressParts BurnStepWindow::BuildProgress(QWidget* panel, const QString& caption,
@@ -89,11 +90,11 @@ void BurnStepWindow::reject() {
         m_cancel->click();
 }
 
-void BurnStepWindow::Timer1Timer() {
-    if (!bool_Done)
+void BurnStepWindow::CloseOnceEnded() {
+    if (!m_stepEnded)
         return;
-    Timer1.stop();
-    tmr_Elapsed.stop();
+    m_endWatch.stop();
+    m_elapsedTimer.stop();
     m_closing = true;
     accept();
 }

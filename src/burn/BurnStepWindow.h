@@ -13,9 +13,9 @@ class QPushButton;
 QLabel* AddFramedLabel(QDialog* dialog, const QString& text, const QString& labelName);
 
 // A small window that stays for one step of the burn disc work (burning, verifying, erasing)
-// and goes when the step has ended: whoever follows the step sets bool_Done, and Timer1 then
-// closes the window. Until then neither the close box nor Esc closes it, so the step is never
-// left running behind a window that is gone.
+// and goes when the step has ended: whoever follows the step calls EndStep, and the window
+// closes itself at its next look. Until then neither the close box nor Esc closes it, so the
+// step is never left running behind a window that is gone.
 class BurnStepWindow : public QDialog {
     Q_OBJECT
 public Q_SLOTS:
@@ -23,15 +23,15 @@ public Q_SLOTS:
     void reject() override;
 
 public:
-    // A modal window of that fixed size in the system's font; Timer1 watches bool_Done once
-    // started, tmr_Elapsed ticks every second.
+    // A modal window of that fixed size in the system's font, watching for the step's end.
     BurnStepWindow(QWidget* parent, Qt::WindowFlags flags, QSize clientSize);
 
-    bool bool_Done = false;
-    QTimer Timer1;
-    QTimer tmr_Elapsed;
+    // The step has ended: the window closes.
+    void EndStep() { m_stepEnded = true; }
+    bool StepEnded() const { return m_stepEnded; }
 
-    void Timer1Timer();
+    // The name the burn window still uses; it goes once that calls EndStep.
+    bool& bool_Done = m_stepEnded;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -54,9 +54,15 @@ protected:
     // Cancel (and Esc) disables Cancel and calls stop, which ends the step.
     void CancelWith(QPushButton* cancel, std::function<void()> stop);
 
+    // Ticks every second once started.
+    QTimer m_elapsedTimer;
     int m_elapsedSeconds = 0;
 
 private:
+    void CloseOnceEnded();
+
+    bool m_stepEnded = false;
+    QTimer m_endWatch;
     bool m_closing = false;
     QPushButton* m_cancel = nullptr;
 };

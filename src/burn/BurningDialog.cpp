@@ -42,19 +42,18 @@ BurningDialog::BurningDialog(QWidget* parent, DiscBurner& burner,
 
     m_startTimer.setInterval(StartDelayMs);
     connect(&m_startTimer, &QTimer::timeout, this, &BurningDialog::StartBurn);
-    connect(&tmr_Elapsed, &QTimer::timeout, this, [this] {
+    connect(&m_elapsedTimer, &QTimer::timeout, this, [this] {
         ++m_elapsedSeconds;
         m_elapsedLabel->setText(BurnElapsedText(m_elapsedSeconds));
     });
     CancelWith(m_cancelButton, [this] { m_burner.Abort(); });
-    Timer1.start();
 }
 
 void BurningDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_captionLabel->setText(BurnText::BurningLabel);
     m_elapsedSeconds = 0;
-    tmr_Elapsed.start();
+    m_elapsedTimer.start();
     m_startTimer.start();
 }
 

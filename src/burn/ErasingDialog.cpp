@@ -23,11 +23,10 @@ ErasingDialog::ErasingDialog(QWidget* parent, DiscBurner& burner,
 
     m_startTimer.setInterval(StartDelayMs);
     connect(&m_startTimer, &QTimer::timeout, this, &ErasingDialog::StartErase);
-    connect(&tmr_Elapsed, &QTimer::timeout, this, [this] {
+    connect(&m_elapsedTimer, &QTimer::timeout, this, [this] {
         ++m_elapsedSeconds;
         m_erasingLabel->setText(m_erasingText + EraseElapsedText(m_elapsedSeconds));
     });
-    Timer1.start();
 }
 
 void ErasingDialog::showEvent(QShowEvent* event) {
@@ -35,7 +34,7 @@ void ErasingDialog::showEvent(QShowEvent* event) {
     m_erasingText = BurnText::ErasingLabel;
     m_erasingLabel->setText(m_erasingText + QStringLiteral("00:00"));
     m_elapsedSeconds = 0;
-    tmr_Elapsed.start();
+    m_elapsedTimer.start();
     m_startTimer.start();
 }
 

@@ -35,17 +35,16 @@ VerifyingDialog::VerifyingDialog(QWidget* parent, DiscVerifier& verifier)
 
     m_startTimer.setInterval(StartDelayMs);
     connect(&m_startTimer, &QTimer::timeout, this, &VerifyingDialog::StartVerifying);
-    connect(&tmr_Elapsed, &QTimer::timeout, this, &VerifyingDialog::ShowElapsed);
+    connect(&m_elapsedTimer, &QTimer::timeout, this, &VerifyingDialog::ShowElapsed);
     CancelWith(m_cancelButton, [this] { m_verifier.Stop(); });
     connect(&verifier, &DiscVerifier::Progress, this, &VerifyingDialog::VerifierProgress);
-    connect(&verifier, &DiscVerifier::Finished, this, [this] { bool_Done = true; });
-    Timer1.start();
+    connect(&verifier, &DiscVerifier::Finished, this, [this] { EndStep(); });
 }
 
 void VerifyingDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_elapsedSeconds = 0;
-    tmr_Elapsed.start();
+    m_elapsedTimer.start();
     m_startTimer.start();
 }
 

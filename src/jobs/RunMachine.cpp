@@ -143,7 +143,7 @@ void RunMachine::FormShow() {
     else
         m_view.SetCaption(QStringLiteral("Saving... [1/%1]").arg(FileCount()));
     m_view.SetRemainingText(Calculation);
-    RunSeconds = 0;
+    m_runSeconds = 0;
     m_cancelled = false;
     if (!m_settings.outputPath.isEmpty() && !QFileInfo::exists(m_settings.outputPath))
         QDir().mkpath(m_settings.outputPath); // a failure shows in the jobs that follow
@@ -331,6 +331,11 @@ void RunMachine::EndFile(int index, FileOutcome outcome) {
     ShowRun();
 }
 
+void RunMachine::EndStoppedFile(int index) {
+    AddFileLog(index, QStringLiteral("Stopped by user."), LogColor::Red);
+    EndFile(index, FileOutcome::Stopped);
+}
+
 void RunMachine::FailFile(Slot& slot) {
     const int index = slot.file;
     slot.file = -1;
@@ -441,24 +446,21 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
         if (undecided) {
             // A job that ended without a word about its task did not convert the file.
             FinishOutput(slot, true);
-            EndFile(index, m_cancelled ? FileOutcome::Skipped : FileOutcome::Failed);
+            if (m_cancelled)
+                EndStoppedFile(index);
+            else
+                EndFile(index, FileOutcome::Failed);
         }
         slot.file = -1;
         slot.output = OutputJob();
         ArmProcess();
         return;
     }
-    // A stopped file did not get to its end: the bar stays where it stopped.
-    if (!m_cancelled && !Parallel()) {
-        m_view.SetBarPosition(100);
-        m_view.SetPercentText(QStringLiteral("100%"));
-        SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
-    }
     // The task's own report decides the file; the job's final report only moves on.
     if (undecided) {
         if (m_cancelled) {
             FinishOutput(slot, true);
-            EndFile(index, FileOutcome::Skipped);
+            EndStoppedFile(index);
         } else {
             if (info.Exception) {
                 // The converter names the hidden file it wrote; the user knows the output.
@@ -473,6 +475,13 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
                 m_writtenBytes += QFileInfo(output).size();
                 slot.size = 0;
                 AddFileLog(index, QStringLiteral("Success!"), LogColor::Green);
+                // Only a file converted to its end fills the bar; a stopped or failed one
+                // leaves it where it got.
+                if (!Parallel()) {
+                    m_view.SetBarPosition(100);
+                    m_view.SetPercentText(QStringLiteral("100%"));
+                    SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
+                }
                 EndFile(index, FileOutcome::Converted);
             } else {
                 EndFile(index, FileOutcome::Failed);
@@ -540,6 +549,10 @@ void RunMachine::tmr_ProcessTimer() {
         EndRun();
 }
 
+void RunMachine::ShowElapsed() {
+    m_view.SetElapsedText(ClockText(m_runSeconds));
+}
+
 void RunMachine::EndStopped() {
     m_log.ReleaseAll();
     if (m_settings.kind == RunKind::Audio)
@@ -552,6 +565,7 @@ void RunMachine::EndStopped() {
     if (Parallel())
         m_view.SetRunningFiles({});
     tmr_Elapsed.stop();
+    ShowElapsed();
     m_view.SetRemainingText(ZeroTime);
     if (m_settings.kind == RunKind::Video)
         m_view.HideStopAndPause();
@@ -566,18 +580,21 @@ void RunMachine::EndStopped() {
 void RunMachine::EndRun() {
     m_log.ReleaseAll();
     AddLog(QString(), LogColor::Black);
-    if (Parallel()) {
+    if (Parallel())
         m_view.SetRunningFiles({});
-        m_view.SetBarPosition(100);
-        m_view.SetPercentText(QStringLiteral("100%"));
-        SetTaskbar(100, 100);
-    } else {
-        SetTaskbar(m_taskbarMaximum, m_taskbarMaximum);
+    // The share of the work that was done: failed and skipped files were not.
+    const int percent = m_progress.FinalPercent();
+    if (percent >= 0) {
+        m_view.SetBarPosition(percent);
+        m_view.SetPercentText(QString::number(percent) + QLatin1Char('%'));
+        SetTaskbar(m_taskbarMaximum * percent / 100, m_taskbarMaximum);
     }
     LogSummary();
     AddLog(QStringLiteral("Done."), LogColor::Blue);
     m_view.SetFileLabel(QStringLiteral("Done."));
     tmr_Elapsed.stop();
+    // A run shorter than the clock's first tick has still taken its time.
+    ShowElapsed();
     m_view.SetRemainingText(ZeroTime);
     m_view.EnableStopAndPause(false);
     m_view.EnableClose(true);
@@ -589,13 +606,13 @@ void RunMachine::EndRun() {
 }
 
 void RunMachine::tmr_ElapsedTimer() {
-    ++RunSeconds;
-    m_view.SetElapsedText(ClockText(RunSeconds));
-    if (RunSeconds <= EstimateAfterSeconds)
+    ++m_runSeconds;
+    ShowElapsed();
+    if (m_runSeconds <= EstimateAfterSeconds)
         return;
     // The whole run, not only the files under way: what is left of every file at the pace
     // the run has kept so far.
-    const std::optional<qint64> remaining = m_progress.RemainingSeconds(RunSeconds);
+    const std::optional<qint64> remaining = m_progress.RemainingSeconds(m_runSeconds);
     m_view.SetRemainingText(remaining ? ClockText(*remaining) : QStringLiteral("N/A"));
 }
 

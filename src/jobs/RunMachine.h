@@ -112,6 +112,9 @@ public:
     // For an unattended run's caller (RunExit).
     int ExitStatus() const { return ExitStatusOf(Tally(), m_started); }
     const QStringList& LogLines() const { return m_log.Lines(); }
+    // The lines the log holds back still (blocks of files not ended, lines of the run behind
+    // them), in the order they would follow.
+    QStringList UnshownLogLines() const { return m_log.Unshown(); }
 
     QTimer tmr_Start;
     QTimer tmr_Elapsed;
@@ -148,9 +151,12 @@ private:
     bool MayOverwrite(int index, const QString& output, bool isSource);
     void StartTask(Slot& slot, int index, const QString& output, bool replacing);
     void FailFile(Slot& slot);
+    // A file whose job ended after Stop: its block says so.
+    void EndStoppedFile(int index);
     void EndFile(int index, FileOutcome outcome);
     void EndRun();
     void EndStopped();
+    void ShowElapsed();
     void LogSummary();
     void FFEncoderProgress(Slot& slot, const TProgressInfo& info);
     void FFEncoderTerminate(Slot& slot, const TTerminateInfo& info);
@@ -174,7 +180,7 @@ private:
     OrderedLog m_log;
 
     int m_nextFile = 0; // the next file to take up
-    qint64 RunSeconds = 0;
+    qint64 m_runSeconds = 0; // on the run's clock, which stands still while paused
     qint64 m_writtenBytes = 0; // outputs of the files converted so far
     bool m_cancelled = false;
     bool m_ended = false;

@@ -13,6 +13,7 @@ RunTally TallyOf(const std::vector<FileRecord>& records, int droppedCount) {
             break;
         case FileOutcome::Pending:
         case FileOutcome::Skipped:
+        case FileOutcome::Stopped:
             ++tally.skipped;
             break;
         }

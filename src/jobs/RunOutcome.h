@@ -17,7 +17,8 @@ enum class FileOutcome {
     Pending,   // not taken up (yet); a run that ends leaves it counted as skipped
     Converted, // its output was written, is not empty and stands under its final name
     Failed,
-    Skipped, // missing source, refused overwrite, stopped by the user
+    Skipped, // missing source, refused overwrite
+    Stopped, // under way when the user stopped the run
 };
 
 struct LogLine {

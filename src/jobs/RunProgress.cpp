@@ -6,7 +6,7 @@
 RunProgress::RunProgress(std::vector<qint64> expected) {
     m_files.reserve(expected.size());
     for (const qint64 length : expected)
-        m_files.push_back({std::max<qint64>(length, 0), 0, false});
+        m_files.push_back({std::max<qint64>(length, 0), 0, false, false});
 }
 
 bool RunProgress::Valid(int file) const {
@@ -33,6 +33,7 @@ void RunProgress::SetEnded(int file, bool converted) {
         return;
     File& entry = m_files[static_cast<std::size_t>(file)];
     entry.ended = true;
+    entry.converted = converted;
     if (converted)
         entry.reached = std::max(entry.reached, entry.expected);
 }
@@ -42,11 +43,23 @@ int RunProgress::Percent() const {
     qint64 behind = 0;
     for (const File& file : m_files) {
         total += file.expected;
-        behind += file.ended ? file.expected : std::min(Counted(file), file.expected);
+        if (file.converted)
+            behind += file.expected;
+        else if (!file.ended)
+            behind += std::min(Counted(file), file.expected);
     }
     if (total <= 0)
         return -1;
     return static_cast<int>(behind * 100 / total);
+}
+
+int RunProgress::FinalPercent() const {
+    const int byLength = Percent();
+    if (byLength >= 0 || m_files.empty())
+        return byLength;
+    const auto converted = std::count_if(m_files.begin(), m_files.end(),
+                                         [](const File& file) { return file.converted; });
+    return static_cast<int>(converted * 100 / static_cast<qint64>(m_files.size()));
 }
 
 int RunProgress::FilePercent(int file) const {

@@ -7,9 +7,11 @@
 // How far a run over several files has got, measured in media time: the seconds of all files
 // converted so far over the seconds of all files. Several files may advance at once.
 //
-// A file that has ended counts as wholly behind, whatever its outcome, so the run reaches its
-// end at 100 %. The pace of the run, on the other hand, is taken only from media time that
-// was actually converted: a skipped file does not make the run look faster than it is.
+// Only work that was done counts: a converted file counts whole, a file under way as far as
+// it got, and a file that ended without being converted (failed, skipped) not at all, so a
+// run ends at 100 % only when every file was converted. The pace of the run is taken from the
+// media time that went through the converter: a skipped file does not make the run look
+// faster than it is.
 class RunProgress {
 public:
     // The expected length of each file in microseconds; 0 or less when unknown.
@@ -24,6 +26,9 @@ public:
 
     // Whole percent of the run, 0 to 100; -1 while no length is known at all.
     int Percent() const;
+    // The run is over: the share of it that was done, by length, or by the number of files
+    // converted when no length is known; -1 for a run without files.
+    int FinalPercent() const;
     // The share of one file, 0 to 100; -1 while its length is unknown.
     int FilePercent(int file) const;
     // Seconds still to go, given the seconds the run has spent converting; none while
@@ -35,6 +40,7 @@ private:
         qint64 expected = 0;
         qint64 reached = 0;
         bool ended = false;
+        bool converted = false;
     };
     bool Valid(int file) const;
     // Reached time that counts: never more than the file's length when that is known.

@@ -84,83 +84,84 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, RunLaunch launch)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    pnl_Main = new QWidget(this);
-    pnl_Main->setObjectName(QStringLiteral("pnl_Main"));
-    pnl_Main->setFixedHeight(TopPanelHeight);
-    lbl_File = MakeLabel(pnl_Main, "lbl_File", QLatin1String(layout.fileCaption), 8, 12);
-    lbl_File->resize(layout.rightEdge - 8 - 60, lbl_File->height());
-    lbl_Percent = MakeRightLabel(pnl_Main, "lbl_Percent", layout.rightEdge, 12);
-    lbl_Percent->setFixedWidth(56);
-    lbl_Percent->move(layout.rightEdge - 56, 12);
-    prg_Process = new QProgressBar(pnl_Main);
-    prg_Process->setObjectName(QStringLiteral("prg_Process"));
-    prg_Process->setGeometry(8, 36, layout.barWidth, 16);
-    prg_Process->setRange(0, 100);
-    prg_Process->setValue(0);
-    prg_Process->setTextVisible(false);
-    lbl_Elapsed = MakeLabel(pnl_Main, "lbl_Elapsed", QStringLiteral("Time elapsed:"), 8, 66);
-    lbl_FPS = MakeRightLabel(pnl_Main, "lbl_FPS", layout.rightEdge, 66);
+    auto* figures = new QWidget(this);
+    figures->setObjectName(QStringLiteral("pnl_Main"));
+    figures->setFixedHeight(TopPanelHeight);
+    m_fileLabel = MakeLabel(figures, "lbl_File", QLatin1String(layout.fileCaption), 8, 12);
+    m_fileLabel->resize(layout.rightEdge - 8 - 60, m_fileLabel->height());
+    m_percentLabel = MakeRightLabel(figures, "lbl_Percent", layout.rightEdge, 12);
+    m_percentLabel->setFixedWidth(56);
+    m_percentLabel->move(layout.rightEdge - 56, 12);
+    m_progressBar = new QProgressBar(figures);
+    m_progressBar->setObjectName(QStringLiteral("prg_Process"));
+    m_progressBar->setGeometry(8, 36, layout.barWidth, 16);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+    MakeLabel(figures, "lbl_Elapsed", QStringLiteral("Time elapsed:"), 8, 66);
+    m_sizeLabel = MakeRightLabel(figures, "lbl_FPS", layout.rightEdge, 66);
     // With several files the estimate is for all of them, and says so.
-    lbl_Remaining =
-        MakeLabel(pnl_Main, "lbl_Remaining",
+    QLabel* remainingCaption =
+        MakeLabel(figures, "lbl_Remaining",
                   m_launch.files.size() > 1 ? QStringLiteral("Time remaining (all files):")
                                             : QStringLiteral("Time remaining:"),
                   8, 88);
-    const int valueX =
-        std::max(ValueLabelX, lbl_Remaining->x() + lbl_Remaining->sizeHint().width() + LabelGap);
-    lbl_ElapsedValue = MakeLabel(pnl_Main, "lbl_ElapsedValue", QString(), valueX, 66);
-    lbl_RemainingValue = MakeLabel(pnl_Main, "lbl_RemainingValue", QString(), valueX, 88);
-    column->addWidget(pnl_Main);
+    const int valueX = std::max(ValueLabelX, remainingCaption->x() +
+                                                 remainingCaption->sizeHint().width() + LabelGap);
+    m_elapsedLabel = MakeLabel(figures, "lbl_ElapsedValue", QString(), valueX, 66);
+    m_remainingLabel = MakeLabel(figures, "lbl_RemainingValue", QString(), valueX, 88);
+    column->addWidget(figures);
 
     const int atOnce =
         std::max(1, std::min(m_launch.filesAtOnce, static_cast<int>(m_launch.files.size())));
-    lw_Running = new QTreeWidget(this);
-    lw_Running->setObjectName(QStringLiteral("lw_Running"));
-    lw_Running->setColumnCount(2);
-    lw_Running->setHeaderHidden(true);
-    lw_Running->setRootIsDecorated(false);
-    lw_Running->setUniformRowHeights(true);
-    lw_Running->setSelectionMode(QAbstractItemView::NoSelection);
-    lw_Running->setFocusPolicy(Qt::NoFocus);
-    lw_Running->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lw_Running->header()->setStretchLastSection(false);
-    lw_Running->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    lw_Running->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_runningList = new QTreeWidget(this);
+    m_runningList->setObjectName(QStringLiteral("lw_Running"));
+    m_runningList->setColumnCount(2);
+    m_runningList->setHeaderHidden(true);
+    m_runningList->setRootIsDecorated(false);
+    m_runningList->setUniformRowHeights(true);
+    m_runningList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_runningList->setFocusPolicy(Qt::NoFocus);
+    m_runningList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_runningList->header()->setStretchLastSection(false);
+    m_runningList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_runningList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     // One line per file at once, so the list scrolls only when a farm run has more files
     // under way than fit.
     const int rows = std::min(atOnce, MaxRunningRows);
     if (atOnce > rows)
-        lw_Running->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const int listHeight = rows * (fontMetrics().height() + 4) + 2 * lw_Running->frameWidth();
-    lw_Running->setFixedHeight(listHeight);
-    lw_Running->setVisible(atOnce > 1);
+        m_runningList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const int listHeight =
+        rows * (fontMetrics().height() + 4) + 2 * m_runningList->frameWidth();
+    m_runningList->setFixedHeight(listHeight);
+    m_runningList->setVisible(atOnce > 1);
 
-    log_Main = new LogPane(this);
-    log_Main->setObjectName(QStringLiteral("log_Main"));
-    log_Main->setFont(font());
+    m_logPane = new LogPane(this);
+    m_logPane->setObjectName(QStringLiteral("log_Main"));
+    m_logPane->setFont(font());
     auto* logHolder = new QWidget(this);
     auto* logLayout = new QVBoxLayout(logHolder);
     logLayout->setContentsMargins(layout.logMargins);
-    logLayout->addWidget(lw_Running);
-    logLayout->addWidget(log_Main);
+    logLayout->addWidget(m_runningList);
+    logLayout->addWidget(m_logPane);
     column->addWidget(logHolder, 1);
     setFixedSize(layout.clientSize + QSize(0, atOnce > 1 ? listHeight + logLayout->spacing() : 0));
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(BottomPanelHeight);
-    btn_Pause = MakeButton(Panel2, "btn_Pause", QStringLiteral("Pause"), layout.pauseX);
-    btn_Stop =
-        MakeButton(Panel2, "btn_Stop", QStringLiteral("Stop"), layout.pauseX + ButtonSpacing);
-    btn_Close =
-        MakeButton(Panel2, "btn_Close", QStringLiteral("Close"), layout.pauseX + 2 * ButtonSpacing);
-    btn_Pause->setEnabled(false);
-    btn_Stop->setEnabled(false);
-    btn_Open = new QPushButton(QStringLiteral("Open output folder"), Panel2);
-    btn_Open->setObjectName(QStringLiteral("btn_Open"));
-    btn_Open->setGeometry(8, 16, btn_Open->sizeHint().width(), ButtonHeight);
-    btn_Open->hide();
-    column->addWidget(Panel2);
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("Panel2"));
+    buttons->setFixedHeight(BottomPanelHeight);
+    m_pauseButton = MakeButton(buttons, "btn_Pause", QStringLiteral("Pause"), layout.pauseX);
+    m_stopButton =
+        MakeButton(buttons, "btn_Stop", QStringLiteral("Stop"), layout.pauseX + ButtonSpacing);
+    m_closeButton = MakeButton(buttons, "btn_Close", QStringLiteral("Close"),
+                               layout.pauseX + 2 * ButtonSpacing);
+    m_pauseButton->setEnabled(false);
+    m_stopButton->setEnabled(false);
+    m_openFolderButton = new QPushButton(QStringLiteral("Open output folder"), buttons);
+    m_openFolderButton->setObjectName(QStringLiteral("btn_Open"));
+    m_openFolderButton->setGeometry(8, 16, m_openFolderButton->sizeHint().width(), ButtonHeight);
+    m_openFolderButton->hide();
+    column->addWidget(buttons);
 
     if (!m_launch.farm.hosts.isEmpty())
         m_farm = std::make_unique<ParallelFarm>(m_launch.farm);
@@ -174,8 +175,8 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, RunLaunch launch)
             m_encoders.back()->SetStallLimit(m_launch.stallLimitMs);
     }
     m_decoder = m_launch.services.decoderFactory();
-    connect(btn_Close, &QPushButton::clicked, this, &QDialog::close);
-    connect(btn_Open, &QPushButton::clicked, this, &RunWindow::btn_OpenClick);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_openFolderButton, &QPushButton::clicked, this, &RunWindow::OpenOutputFolder);
 }
 
 RunWindow::~RunWindow() = default;
@@ -184,24 +185,32 @@ void RunWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_run)
         return;
-    log_Main->UseDarkColors(m_launch.darkTheme, m_launch.darkTextColor);
+    m_logPane->UseDarkColors(m_launch.darkTheme, m_launch.darkTextColor);
     RunSettings settings = m_launch.settings;
-    settings.outputPath = str_OutputPath;
-    settings.dropped = DroppedBeforeRun;
+    settings.outputPath = m_outputFolder;
+    settings.dropped = m_droppedBeforeRun;
     std::vector<MediaEncoder*> encoders;
     for (const auto& encoder : m_encoders)
         encoders.push_back(encoder.get());
     m_run = std::make_unique<RunMachine>(encoders, *m_decoder, *this, m_launch.files,
                                          std::move(settings));
     m_run->SetPreparation(m_farm.get());
-    connect(btn_Pause, &QPushButton::clicked, m_run.get(), &RunMachine::btn_PauseClick);
-    connect(btn_Stop, &QPushButton::clicked, m_run.get(), &RunMachine::btn_StopClick);
+    connect(m_pauseButton, &QPushButton::clicked, m_run.get(), &RunMachine::btn_PauseClick);
+    connect(m_stopButton, &QPushButton::clicked, m_run.get(), &RunMachine::btn_StopClick);
     m_run->FormShow();
+}
+
+bool RunWindow::CanClose() const {
+    return m_closeButton->isEnabled();
+}
+
+bool RunWindow::CanStop() const {
+    return m_stopButton->isEnabled();
 }
 
 void RunWindow::closeEvent(QCloseEvent* event) {
     // The window cannot be closed while the run is under way.
-    if (!btn_Close->isEnabled()) {
+    if (!CanClose()) {
         event->ignore();
         return;
     }
@@ -209,11 +218,11 @@ void RunWindow::closeEvent(QCloseEvent* event) {
 }
 
 void RunWindow::done(int result) {
-    FormClose();
+    ClearTaskbar();
     QDialog::done(result);
 }
 
-void RunWindow::FormClose() {
+void RunWindow::ClearTaskbar() {
     if (TaskbarProgress* taskbar = m_launch.services.taskbar) {
         taskbar->SetProgress(0, 100);
         taskbar->SetVisible(false);
@@ -221,12 +230,12 @@ void RunWindow::FormClose() {
 }
 
 void RunWindow::reject() {
-    if (btn_Close->isEnabled())
+    if (CanClose())
         QDialog::reject();
 }
 
 void RunWindow::AddLog(const QString& text, LogColor color, bool bold) {
-    log_Main->AddLine(text, color, bold);
+    m_logPane->AddLine(text, color, bold);
     if (m_launch.services.passLogLine)
         m_launch.services.passLogLine(text);
 }
@@ -235,39 +244,39 @@ void RunWindow::SetCaption(const QString& text) {
     setWindowTitle(text);
 }
 void RunWindow::SetFileLabel(const QString& text) {
-    lbl_File->setText(text);
+    m_fileLabel->setText(text);
 }
 void RunWindow::SetBarPosition(int percent) {
-    prg_Process->setValue(percent);
+    m_progressBar->setValue(percent);
 }
 void RunWindow::SetPercentText(const QString& text) {
-    lbl_Percent->setText(text);
+    m_percentLabel->setText(text);
 }
 void RunWindow::SetSizeText(const QString& text) {
-    lbl_FPS->setText(text);
+    m_sizeLabel->setText(text);
 }
 void RunWindow::SetElapsedText(const QString& text) {
-    lbl_ElapsedValue->setText(text);
+    m_elapsedLabel->setText(text);
 }
 void RunWindow::SetRemainingText(const QString& text) {
-    lbl_RemainingValue->setText(text);
+    m_remainingLabel->setText(text);
 }
 void RunWindow::SetPauseCaption(const QString& text) {
-    btn_Pause->setText(text);
+    m_pauseButton->setText(text);
 }
 
 void RunWindow::EnableStopAndPause(bool enabled) {
-    btn_Stop->setEnabled(enabled);
-    btn_Pause->setEnabled(enabled);
+    m_stopButton->setEnabled(enabled);
+    m_pauseButton->setEnabled(enabled);
 }
 
 void RunWindow::HideStopAndPause() {
-    btn_Stop->hide();
-    btn_Pause->hide();
+    m_stopButton->hide();
+    m_pauseButton->hide();
 }
 
 void RunWindow::EnableClose(bool enabled) {
-    btn_Close->setEnabled(enabled);
+    m_closeButton->setEnabled(enabled);
 }
 
 MessageBoxes::Answer RunWindow::AskOverwrite(const MessageBoxes::Question& question) {
@@ -293,14 +302,14 @@ void RunWindow::SetTaskbarProgress(int position, int maximum) {
 
 void RunWindow::SetRunningFiles(const QList<RunningFile>& files) {
     // A handful of lines (one per file at once), refilled in place.
-    while (lw_Running->topLevelItemCount() > files.size())
-        delete lw_Running->takeTopLevelItem(lw_Running->topLevelItemCount() - 1);
-    while (lw_Running->topLevelItemCount() < files.size()) {
-        auto* item = new QTreeWidgetItem(lw_Running);
+    while (m_runningList->topLevelItemCount() > files.size())
+        delete m_runningList->takeTopLevelItem(m_runningList->topLevelItemCount() - 1);
+    while (m_runningList->topLevelItemCount() < files.size()) {
+        auto* item = new QTreeWidgetItem(m_runningList);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
     for (int i = 0; i < files.size(); ++i) {
-        QTreeWidgetItem* item = lw_Running->topLevelItem(i);
+        QTreeWidgetItem* item = m_runningList->topLevelItem(i);
         item->setText(0, files[i].name);
         item->setText(1, files[i].percent < 0
                              ? QString()
@@ -311,7 +320,7 @@ void RunWindow::SetRunningFiles(const QList<RunningFile>& files) {
 void RunWindow::RunOver(const RunTally& tally) {
     const RunServices& services = m_launch.services;
     if (tally.converted > 0 && services.fileManager)
-        btn_Open->show();
+        m_openFolderButton->show();
     // Unattended, the exit status and the log tell the one who started it.
     if (!m_launch.settings.unattended) {
         AnnounceEnd(this, services.notifications, SummaryText(tally));
@@ -335,10 +344,7 @@ void RunWindow::SaveLogBeforeTheEnd() {
     if (!m_launch.settings.unattended || !m_run || m_logKept)
         return;
     // A log on standard output has had every line shown so far; the rest follows it.
-    QStringList rest;
-    for (const FileRecord& record : m_run->Records())
-        for (std::size_t line = record.shown; line < record.block.size(); ++line)
-            rest.append(record.block[line].text);
+    QStringList rest = m_run->UnshownLogLines();
     rest.append(SummaryText(m_run->Tally()));
     if (m_launch.services.passLogLine)
         for (const QString& line : rest)
@@ -346,7 +352,7 @@ void RunWindow::SaveLogBeforeTheEnd() {
     KeepUnattendedLog(m_run->LogLines() + rest);
 }
 
-void RunWindow::btn_OpenClick() {
+void RunWindow::OpenOutputFolder() {
     if (m_launch.services.fileManager && m_run)
         m_launch.services.fileManager->ShowItems(m_run->ConvertedOutputs());
 }

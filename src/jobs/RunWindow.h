@@ -55,28 +55,20 @@ public:
     ~RunWindow() override;
 
     // Set by the launch before the window is shown: empty, or a folder ending with '/'.
-    QString str_OutputPath;
+    void SetOutputFolder(const QString& folder) { m_outputFolder = folder; }
     // Set by a command-line launch: named files that were not added, counted as skipped.
-    QList<DroppedFile> DroppedBeforeRun;
+    void SetDroppedFiles(const QList<DroppedFile>& dropped) { m_droppedBeforeRun = dropped; }
 
-    QWidget* pnl_Main;
-    QLabel* lbl_File;
-    QLabel* lbl_Percent;
-    QProgressBar* prg_Process;
-    QLabel* lbl_Elapsed;
-    QLabel* lbl_ElapsedValue;
-    QLabel* lbl_FPS;
-    QLabel* lbl_Remaining;
-    QLabel* lbl_RemainingValue;
-    // The files under way, when several are converted at once.
-    QTreeWidget* lw_Running;
-    LogPane* log_Main;
-    QWidget* Panel2;
-    QPushButton* btn_Pause;
-    QPushButton* btn_Stop;
-    QPushButton* btn_Close;
-    // Offered once a run has converted at least one file.
-    QPushButton* btn_Open;
+    // Whether the window may be closed now (the run is over) and whether Stop can be pressed.
+    bool CanClose() const;
+    bool CanStop() const;
+
+    // The names the launch and the system end still use; they go once those call
+    // SetOutputFolder, SetDroppedFiles, CanClose and CanStop.
+    QString& str_OutputPath = m_outputFolder;
+    QList<DroppedFile>& DroppedBeforeRun = m_droppedBeforeRun;
+    QPushButton* const& btn_Close = m_closeButton;
+    QPushButton* const& btn_Stop = m_stopButton;
 
     RunMachine* Run() const { return m_run.get(); }
 
@@ -102,8 +94,6 @@ public:
     void RunOver(const RunTally& tally) override;
     void EndUnattended() override;
 
-    void btn_OpenClick();
-
     // The program must end before the run has (a termination signal's deadline): an
     // unattended run's log is saved (or its last lines written) as it stands, with the blocks
     // still held back and the summary, the files not finished counted as skipped. Nothing
@@ -116,15 +106,34 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override; // FormCloseQuery
+    void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
-    void FormClose();
+    void ClearTaskbar();
+    void OpenOutputFolder();
     // Keeps the lines where the unattended run's starter finds them, once.
     void KeepUnattendedLog(const QStringList& lines);
 
     RunLaunch m_launch;
+    QString m_outputFolder;
+    QList<DroppedFile> m_droppedBeforeRun;
+
+    QLabel* m_fileLabel = nullptr;
+    QLabel* m_percentLabel = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_elapsedLabel = nullptr;
+    QLabel* m_sizeLabel = nullptr; // of the output written so far
+    QLabel* m_remainingLabel = nullptr;
+    // The files under way, when several are converted at once.
+    QTreeWidget* m_runningList = nullptr;
+    LogPane* m_logPane = nullptr;
+    QPushButton* m_pauseButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    // Offered once a run has converted at least one file.
+    QPushButton* m_openFolderButton = nullptr;
+
     // Ends after the encoders that hand it files and the run that it prepares.
     std::unique_ptr<ParallelFarm> m_farm;
     std::vector<std::unique_ptr<MediaEncoder>> m_encoders;

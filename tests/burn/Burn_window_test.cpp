@@ -263,7 +263,7 @@ TEST_F(BurnWindow, BurnsTheListToADiscImageThatReadsBackWhole) {
         QString label, percent, written;
         bool cancelEnabled = true;
     } atDone;
-    WhenReady([] { return OpenBurningDialog() && OpenBurningDialog()->bool_Done; },
+    WhenReady([] { return OpenBurningDialog() && OpenBurningDialog()->StepEnded(); },
               [&atDone] {
                   const BurningDialog& burning = *OpenBurningDialog();
                   atDone = {Child<QLabel>(burning, "lbl_Burn")->text(),

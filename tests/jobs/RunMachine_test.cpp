@@ -428,7 +428,7 @@ TEST_F(RunMachineTest, SeveralAtOnceWriteWholeBlocksInListOrder) {
               QStringList({"File #1", dir.path() + QStringLiteral("/f1.mp4")}));
     EXPECT_EQ(Texts(run->Records()[0].block).last(), QStringLiteral("boom"));
     EXPECT_EQ(view.log, run->LogLines());
-    EXPECT_EQ(view.bar, 100);
+    EXPECT_EQ(view.bar, 85) << "the failed file's 10 s of the 70 s were not done";
     EXPECT_TRUE(view.running.isEmpty());
     EXPECT_EQ(view.caption, QStringLiteral("6 converted, 1 failed, 0 skipped"));
 }

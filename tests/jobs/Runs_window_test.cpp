@@ -44,6 +44,14 @@ void WhileModal(std::function<bool()> step) {
     timer->start();
 }
 
+// The control of that objectName in a window.
+template <typename Control>
+Control* Child(const QWidget* window, const char* name) {
+    auto* control = window->findChild<Control*>(QLatin1String(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
 // The modal window open now, when it is the one named `name` and a `Window`.
 template <typename Window = QWidget> Window* OpenWindow(const char* name) {
     QWidget* modal = QApplication::activeModalWidget();
@@ -63,7 +71,7 @@ QStringList* CloseRunWhenEnded(QString* windowName = nullptr) {
         *log = window->Run()->LogLines();
         if (windowName)
             *windowName = window->objectName();
-        window->btn_Close->click();
+        Child<QPushButton>(window, "btn_Close")->click();
         return true;
     });
     return log;
@@ -197,8 +205,8 @@ TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
             ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("VideoFormat2"), -1);
         log = run->Run()->LogLines();
         caption = run->windowTitle();
-        offered = run->btn_Open->isVisible();
-        run->btn_Open->click();
+        offered = Child<QPushButton>(run, "btn_Open")->isVisible();
+        Child<QPushButton>(run, "btn_Open")->click();
         // Esc closes a finished run like its Close button, taskbar and all.
         QTest::keyClick(run, Qt::Key_Escape);
         closed = true;
@@ -334,10 +342,10 @@ TEST(RunsOfEachKind, HaveTheirOwnNameCaptionAndSize) {
         RunWindow window(nullptr, c.kind, std::move(launch));
         EXPECT_EQ(window.objectName(), QLatin1String(c.objectName));
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Saving..."));
-        EXPECT_EQ(window.lbl_File->text(), QLatin1String(c.fileCaption));
+        EXPECT_EQ(Child<QLabel>(&window, "lbl_File")->text(), QLatin1String(c.fileCaption));
         EXPECT_EQ(window.size(), c.size);
-        EXPECT_EQ(window.btn_Pause->x(), c.pauseX);
-        EXPECT_EQ(window.btn_Close->x(), c.pauseX + 2 * 81);
+        EXPECT_EQ(Child<QPushButton>(&window, "btn_Pause")->x(), c.pauseX);
+        EXPECT_EQ(Child<QPushButton>(&window, "btn_Close")->x(), c.pauseX + 2 * 81);
     }
 }
 
@@ -390,7 +398,8 @@ TEST_F(Runs, TheThreadsBoxConvertsThatManyFilesAtOnce) {
         auto* run = OpenWindow<RunWindow>("frm_Video");
         if (!run || !run->Run())
             return false;
-        listed = run->lw_Running->isVisible() && run->Run()->FilesAtOnce() == 2;
+        listed = Child<QTreeWidget>(run, "lw_Running")->isVisible() &&
+                 run->Run()->FilesAtOnce() == 2;
         return true;
     });
     QStringList* log = CloseRunWhenEnded();

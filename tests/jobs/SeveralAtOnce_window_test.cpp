@@ -20,6 +20,18 @@
 namespace {
 constexpr int WaitMs = 20000;
 
+// The control of that objectName in the run window.
+template <typename Control>
+Control* Child(const RunWindow& window, const char* name) {
+    auto* control = window.findChild<Control*>(QLatin1String(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+QString LogText(const RunWindow& window) {
+    return Child<LogPane>(window, "log_Main")->toPlainText();
+}
+
 // The run window opened the way the launcher opens it, on files of a temporary folder.
 class SeveralAtOnce : public ::testing::Test {
 protected:
@@ -54,7 +66,7 @@ protected:
     }
 
     static QStringList FileLines(const RunWindow& window) {
-        return window.log_Main->toPlainText()
+        return LogText(window)
             .split(QLatin1Char('\n'))
             .filter(QRegularExpression(QStringLiteral("^File #")));
     }
@@ -72,16 +84,18 @@ TEST_F(SeveralAtOnce, TheWindowListsTheRunningFilesAndWritesTheBlocksInOrder) {
     ASSERT_EQ(made.size(), 3u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return made[2]->running; }, WaitMs));
     EXPECT_EQ(Running(), QStringList({"f1", "f2", "f3"}));
-    EXPECT_TRUE(window.lw_Running->isVisible());
-    EXPECT_EQ(window.lw_Running->topLevelItemCount(), 3);
-    EXPECT_EQ(window.lbl_Remaining->text(), QStringLiteral("Time remaining (all files):"));
+    auto* running = Child<QTreeWidget>(window, "lw_Running");
+    EXPECT_TRUE(running->isVisible());
+    EXPECT_EQ(running->topLevelItemCount(), 3);
+    EXPECT_EQ(Child<QLabel>(window, "lbl_Remaining")->text(),
+              QStringLiteral("Time remaining (all files):"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Saving... [0/7 done]"));
     made[1]->Progress(4000000, 10000000, 1000);
-    EXPECT_EQ(window.lw_Running->topLevelItem(1)->text(1), QStringLiteral("40%"));
+    EXPECT_EQ(running->topLevelItem(1)->text(1), QStringLiteral("40%"));
 
     // Pause and Resume reach every running file.
-    window.btn_Pause->click();
-    window.btn_Pause->click();
+    Child<QPushButton>(window, "btn_Pause")->click();
+    Child<QPushButton>(window, "btn_Pause")->click();
     for (const FakeEncoder* encoder : made)
         EXPECT_EQ(encoder->calls.filter(QRegularExpression(QStringLiteral("^(Pause|Resume)$"))),
                   QStringList({"Pause", "Resume"}));
@@ -107,9 +121,9 @@ TEST_F(SeveralAtOnce, TheWindowListsTheRunningFilesAndWritesTheBlocksInOrder) {
     EXPECT_EQ(FileLines(window), QStringList({"File #1", "File #2", "File #3", "File #4", "File #5",
                                               "File #6", "File #7"}));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("7 converted, 0 failed, 0 skipped"));
-    EXPECT_EQ(window.prg_Process->value(), 100);
-    EXPECT_EQ(window.lw_Running->topLevelItemCount(), 0);
-    EXPECT_TRUE(window.btn_Close->isEnabled());
+    EXPECT_EQ(Child<QProgressBar>(window, "prg_Process")->value(), 100);
+    EXPECT_EQ(running->topLevelItemCount(), 0);
+    EXPECT_TRUE(Child<QPushButton>(window, "btn_Close")->isEnabled());
 }
 
 TEST_F(SeveralAtOnce, StopReachesEveryRunningFile) {
@@ -117,8 +131,8 @@ TEST_F(SeveralAtOnce, StopReachesEveryRunningFile) {
     RunWindow window(nullptr, RunKind::Video, launch);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == 3 && made[2]->running; }, WaitMs));
-    ASSERT_TRUE(window.btn_Stop->isEnabled());
-    window.btn_Stop->click();
+    ASSERT_TRUE(Child<QPushButton>(window, "btn_Stop")->isEnabled());
+    Child<QPushButton>(window, "btn_Stop")->click();
     for (FakeEncoder* encoder : made) {
         EXPECT_TRUE(encoder->calls.contains(QStringLiteral("Stop")));
         encoder->Finish();
@@ -127,6 +141,26 @@ TEST_F(SeveralAtOnce, StopReachesEveryRunningFile) {
     EXPECT_EQ(Running(), QStringList({"", "", ""}));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("0 converted, 0 failed, 5 skipped"));
     EXPECT_EQ(FileLines(window), QStringList({"File #1", "File #2", "File #3"}));
+    EXPECT_EQ(LogText(window).count(QStringLiteral("Stopped by user.")), 3);
+}
+
+// Three files that fail at once: the end still shows the time taken, and a bar that says
+// nothing was done.
+TEST_F(SeveralAtOnce, ARunThatFailedFastShowsItsTimeAndNothingDone) {
+    AddFiles(3);
+    RunWindow window(nullptr, RunKind::Video, launch);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == 3 && made[2]->running; }, WaitMs));
+    for (FakeEncoder* encoder : made)
+        encoder->Finish(true, QStringLiteral("Unknown encoder 'x'"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Run()->Ended(); }, WaitMs));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("0 converted, 3 failed, 0 skipped"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+                    .match(Child<QLabel>(window, "lbl_ElapsedValue")->text())
+                    .hasMatch())
+        << Child<QLabel>(window, "lbl_ElapsedValue")->text().toStdString();
+    EXPECT_EQ(Child<QProgressBar>(window, "prg_Process")->value(), 0);
+    EXPECT_EQ(Child<QLabel>(window, "lbl_Percent")->text(), QStringLiteral("0%"));
 }
 
 // The children of this process that run the converter.
@@ -163,10 +197,10 @@ TEST_F(SeveralAtOnce, StopWithThreeRealConversionsLeavesNoConverterRunning) {
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([] { return ConverterChildren() == 3; }, WaitMs));
     QTest::qWait(500);
-    window.btn_Stop->click();
+    Child<QPushButton>(window, "btn_Stop")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Run()->Ended(); }, WaitMs));
     EXPECT_EQ(ConverterChildren(), 0);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("0 converted, 0 failed, 4 skipped"));
-    EXPECT_FALSE(window.log_Main->toPlainText().contains(QStringLiteral("File #4")));
+    EXPECT_FALSE(LogText(window).contains(QStringLiteral("File #4")));
 }
 } // namespace
