@@ -115,7 +115,7 @@ Result RunOurs(const std::vector<RunFile>& files, const Job& job, int atOnce,
     QTimer::singleShot(RunTimeoutMs, &loop, &QEventLoop::quit);
 
     const Measured measured = MeasureLoop(loop, [&run] {
-        run.FormShow();
+        run.Begin();
         return true;
     });
     result.cpu = measured.cpuSeconds;

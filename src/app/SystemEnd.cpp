@@ -42,10 +42,10 @@ void MainWindow::EndForSystemStep() {
     if (auto* run = qobject_cast<RunWindow*>(modal)) {
         // Stop as the user would, once its button can be pressed; the window can be closed
         // when the stopped file has been finished.
-        if (run->btn_Close->isEnabled())
+        if (run->CanClose())
             run->close();
-        else if (run->btn_Stop->isEnabled() && run->Run() && !run->Run()->Cancelled())
-            run->Run()->btn_StopClick();
+        else if (run->CanStop() && run->Run() && !run->Run()->Cancelled())
+            run->Run()->Stop();
         again();
         return;
     }

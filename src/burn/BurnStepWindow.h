@@ -30,9 +30,6 @@ public:
     void EndStep() { m_stepEnded = true; }
     bool StepEnded() const { return m_stepEnded; }
 
-    // The name the burn window still uses; it goes once that calls EndStep.
-    bool& bool_Done = m_stepEnded;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 

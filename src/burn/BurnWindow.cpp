@@ -485,7 +485,7 @@ void BurnWindow::BurnerBurnDone(const QString& errorText) {
     if (m_erasing)
         return;
     if (m_burningDialog)
-        m_burningDialog->bool_Done = true;
+        m_burningDialog->EndStep();
     SetTaskbarProgress(ProgressMaximum);
     if (!errorText.isEmpty()) {
         AddLog(TimeStamp(QTime::currentTime()) + errorText, LogColor::Red);
@@ -507,6 +507,6 @@ void BurnWindow::BurnerBurnDone(const QString& errorText) {
 
 void BurnWindow::BurnerEraseDone(const QString& errorText) {
     if (m_erasingDialog)
-        m_erasingDialog->bool_Done = true;
+        m_erasingDialog->EndStep();
     m_eraseError = errorText;
 }

@@ -192,8 +192,8 @@ void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
     if (!m_mode.unattended && m_needs.saveSettings)
         m_needs.saveSettings();
     RunWindow run(m_owner, extractAudio ? RunKind::Audio : RunKind::Video, std::move(launch));
-    run.str_OutputPath = folder;
-    run.DroppedBeforeRun = std::exchange(m_droppedBeforeRun, {});
+    run.SetOutputFolder(folder);
+    run.SetDroppedFiles(std::exchange(m_droppedBeforeRun, {}));
     run.exec();
 }
 

@@ -60,12 +60,12 @@ RunMachine::RunMachine(const std::vector<MediaEncoder*>& encoders, MediaDecoder&
         connect(slot->encoder, &MediaEncoder::OnTerminate, this,
                 [this, slot](const TTerminateInfo& info) { FFEncoderTerminate(*slot, info); });
     }
-    tmr_Start.setInterval(StartDelayMs);
-    tmr_Elapsed.setInterval(ElapsedIntervalMs);
-    tmr_Process.setInterval(ProcessDelayMs);
-    connect(&tmr_Start, &QTimer::timeout, this, &RunMachine::tmr_StartTimer);
-    connect(&tmr_Elapsed, &QTimer::timeout, this, &RunMachine::tmr_ElapsedTimer);
-    connect(&tmr_Process, &QTimer::timeout, this, &RunMachine::tmr_ProcessTimer);
+    m_startTimer.setInterval(StartDelayMs);
+    m_elapsedTimer.setInterval(ElapsedIntervalMs);
+    m_processTimer.setInterval(ProcessDelayMs);
+    connect(&m_startTimer, &QTimer::timeout, this, &RunMachine::LoadAndStart);
+    connect(&m_elapsedTimer, &QTimer::timeout, this, &RunMachine::Tick);
+    connect(&m_processTimer, &QTimer::timeout, this, &RunMachine::TakeUpNextFiles);
 }
 
 RunTally RunMachine::Tally() const {
@@ -137,7 +137,7 @@ void RunMachine::ShowRun() {
     m_view.SetSizeText(OutputSizeText(written));
 }
 
-void RunMachine::FormShow() {
+void RunMachine::Begin() {
     if (Parallel())
         ShowRun();
     else
@@ -147,12 +147,12 @@ void RunMachine::FormShow() {
     m_cancelled = false;
     if (!m_settings.outputPath.isEmpty() && !QFileInfo::exists(m_settings.outputPath))
         QDir().mkpath(m_settings.outputPath); // a failure shows in the jobs that follow
-    tmr_Elapsed.start();
-    tmr_Start.start();
+    m_elapsedTimer.start();
+    m_startTimer.start();
 }
 
-void RunMachine::tmr_StartTimer() {
-    tmr_Start.stop();
+void RunMachine::LoadAndStart() {
+    m_startTimer.stop();
     m_view.SetTaskbarVisible(true);
     if (FileCount() == 1 || Parallel())
         SetTaskbar(0, 100);
@@ -187,7 +187,7 @@ void RunMachine::EndUnstarted() {
     m_view.ErrorBeep();
     if (m_settings.unattended) {
         // Nobody is there to close the window: end as a finished run would.
-        tmr_Elapsed.stop();
+        m_elapsedTimer.stop();
         m_ended = true;
         m_view.EndUnattended();
     }
@@ -197,7 +197,7 @@ void RunMachine::BeginFiles() {
     m_started = true;
     m_view.EnableClose(false);
     TakeUpFiles();
-    if (!AnyBusy() && m_nextFile >= FileCount() && !tmr_Process.isActive())
+    if (!AnyBusy() && m_nextFile >= FileCount() && !m_processTimer.isActive())
         EndRun();
 }
 
@@ -296,14 +296,14 @@ bool RunMachine::MayOverwrite(int index, const QString& output, bool isSource) {
     // The clock stands still while the question waits, unless other files go on converting.
     const bool clockStops = !AnyBusy();
     if (clockStops)
-        tmr_Elapsed.stop();
+        m_elapsedTimer.stop();
     // The question may wait in an event loop of its own, where files that end must not
     // start the next ones behind its back: one question at a time, before its file starts.
     m_asking = true;
     const MessageBoxes::Answer answer = m_view.AskOverwrite(question);
     m_asking = false;
     if (clockStops)
-        tmr_Elapsed.start();
+        m_elapsedTimer.start();
     if (Parallel())
         ArmProcess(); // encoders that fell idle meanwhile
     switch (answer) {
@@ -515,8 +515,8 @@ bool RunMachine::FinishOutput(Slot& slot, bool failed) {
 }
 
 void RunMachine::ArmProcess() {
-    if (!m_ended && !tmr_Process.isActive())
-        tmr_Process.start();
+    if (!m_ended && !m_processTimer.isActive())
+        m_processTimer.start();
 }
 
 void RunMachine::LogSummary() {
@@ -525,8 +525,8 @@ void RunMachine::LogSummary() {
     m_view.SetCaption(SummaryText(tally));
 }
 
-void RunMachine::tmr_ProcessTimer() {
-    tmr_Process.stop();
+void RunMachine::TakeUpNextFiles() {
+    m_processTimer.stop();
     if (m_ended)
         return;
     if (m_cancelled) {
@@ -545,7 +545,7 @@ void RunMachine::tmr_ProcessTimer() {
         m_view.EnableStopAndPause(false);
     }
     TakeUpFiles();
-    if (!AnyBusy() && m_nextFile >= FileCount() && !tmr_Process.isActive())
+    if (!AnyBusy() && m_nextFile >= FileCount() && !m_processTimer.isActive())
         EndRun();
 }
 
@@ -564,7 +564,7 @@ void RunMachine::EndStopped() {
     m_view.SetFileLabel(QStringLiteral("Done."));
     if (Parallel())
         m_view.SetRunningFiles({});
-    tmr_Elapsed.stop();
+    m_elapsedTimer.stop();
     ShowElapsed();
     m_view.SetRemainingText(ZeroTime);
     if (m_settings.kind == RunKind::Video)
@@ -592,7 +592,7 @@ void RunMachine::EndRun() {
     LogSummary();
     AddLog(QStringLiteral("Done."), LogColor::Blue);
     m_view.SetFileLabel(QStringLiteral("Done."));
-    tmr_Elapsed.stop();
+    m_elapsedTimer.stop();
     // A run shorter than the clock's first tick has still taken its time.
     ShowElapsed();
     m_view.SetRemainingText(ZeroTime);
@@ -605,7 +605,7 @@ void RunMachine::EndRun() {
         m_view.EndUnattended();
 }
 
-void RunMachine::tmr_ElapsedTimer() {
+void RunMachine::Tick() {
     ++m_runSeconds;
     ShowElapsed();
     if (m_runSeconds <= EstimateAfterSeconds)
@@ -616,12 +616,12 @@ void RunMachine::tmr_ElapsedTimer() {
     m_view.SetRemainingText(remaining ? ClockText(*remaining) : QStringLiteral("N/A"));
 }
 
-void RunMachine::btn_PauseClick() {
+void RunMachine::PauseOrResume() {
     if (!m_paused) {
         m_paused = true;
         m_view.SetPauseCaption(QStringLiteral("Resume"));
         AddLog(QStringLiteral("Paused!"), LogColor::Maroon);
-        tmr_Elapsed.stop();
+        m_elapsedTimer.stop();
         for (Slot& slot : m_slots)
             if (slot.file >= 0)
                 slot.encoder->Pause();
@@ -629,7 +629,7 @@ void RunMachine::btn_PauseClick() {
         m_paused = false;
         m_view.SetPauseCaption(QStringLiteral("Pause"));
         AddLog(QStringLiteral("Resumed!"), LogColor::Maroon);
-        tmr_Elapsed.start();
+        m_elapsedTimer.start();
         for (Slot& slot : m_slots)
             if (slot.file >= 0)
                 slot.encoder->Resume();
@@ -637,7 +637,7 @@ void RunMachine::btn_PauseClick() {
     }
 }
 
-void RunMachine::btn_StopClick() {
+void RunMachine::Stop() {
     m_view.EnableStopAndPause(false);
     m_cancelled = true;
     AddLog(QStringLiteral("Cancelled by user!"), LogColor::Red);

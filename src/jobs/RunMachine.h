@@ -92,14 +92,14 @@ public:
     void SetPreparation(RunPreparation* preparation) { m_preparation = preparation; }
 
     // The window was shown.
-    void FormShow();
-    void btn_PauseClick();
-    void btn_StopClick();
+    void Begin();
+    void PauseOrResume();
+    void Stop();
 
     // Timer handlers; public so tests can drive time.
-    void tmr_StartTimer();
-    void tmr_ElapsedTimer();
-    void tmr_ProcessTimer();
+    void LoadAndStart();
+    void Tick();
+    void TakeUpNextFiles();
 
     bool Cancelled() const { return m_cancelled; }
     bool Ended() const { return m_ended; }
@@ -116,11 +116,15 @@ public:
     // them), in the order they would follow.
     QStringList UnshownLogLines() const { return m_log.Unshown(); }
 
-    QTimer tmr_Start;
-    QTimer tmr_Elapsed;
-    QTimer tmr_Process;
+    // The clock of "Time elapsed:" runs; the next files are about to be taken up.
+    bool ClockRunning() const { return m_elapsedTimer.isActive(); }
+    bool TakeUpPending() const { return m_processTimer.isActive(); }
 
 private:
+    QTimer m_startTimer;
+    QTimer m_elapsedTimer;
+    QTimer m_processTimer;
+
     // One encoder and the file it converts.
     struct Slot {
         MediaEncoder* encoder = nullptr;

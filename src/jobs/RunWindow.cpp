@@ -195,9 +195,9 @@ void RunWindow::showEvent(QShowEvent* event) {
     m_run = std::make_unique<RunMachine>(encoders, *m_decoder, *this, m_launch.files,
                                          std::move(settings));
     m_run->SetPreparation(m_farm.get());
-    connect(m_pauseButton, &QPushButton::clicked, m_run.get(), &RunMachine::btn_PauseClick);
-    connect(m_stopButton, &QPushButton::clicked, m_run.get(), &RunMachine::btn_StopClick);
-    m_run->FormShow();
+    connect(m_pauseButton, &QPushButton::clicked, m_run.get(), &RunMachine::PauseOrResume);
+    connect(m_stopButton, &QPushButton::clicked, m_run.get(), &RunMachine::Stop);
+    m_run->Begin();
 }
 
 bool RunWindow::CanClose() const {

@@ -63,13 +63,6 @@ public:
     bool CanClose() const;
     bool CanStop() const;
 
-    // The names the launch and the system end still use; they go once those call
-    // SetOutputFolder, SetDroppedFiles, CanClose and CanStop.
-    QString& str_OutputPath = m_outputFolder;
-    QList<DroppedFile>& DroppedBeforeRun = m_droppedBeforeRun;
-    QPushButton* const& btn_Close = m_closeButton;
-    QPushButton* const& btn_Stop = m_stopButton;
-
     RunMachine* Run() const { return m_run.get(); }
 
     // RunView

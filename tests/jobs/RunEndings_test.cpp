@@ -42,7 +42,7 @@ protected:
             FakeEncoder& each = encoders[static_cast<std::size_t>(i)];
             if (FileOf(each) == file) {
                 each.Finish(fails, fails ? QStringLiteral("Conversion failed!") : QString());
-                run.tmr_ProcessTimer();
+                run.TakeUpNextFiles();
                 return;
             }
         }
@@ -64,8 +64,8 @@ TEST_F(RunEndings, PauseAndStopAreWrittenAfterTheFilesThatEndedBeforeThem) {
     Finish(*run, 2);
     ASSERT_EQ(FileOf(encoders[1]), 3);
     Finish(*run, 4);
-    run->btn_PauseClick();
-    run->btn_StopClick();
+    run->PauseOrResume();
+    run->Stop();
     Finish(*run, 3);
     ASSERT_TRUE(run->Ended());
 
@@ -94,7 +94,7 @@ TEST_F(RunEndings, EveryStoppedFileSaysItWasStopped) {
         view = RecordingView();
         auto run = MakeFiles(4);
         Begin(*run);
-        run->btn_StopClick();
+        run->Stop();
         for (int file = 0; file < files; ++file)
             Finish(*run, file);
         ASSERT_TRUE(run->Ended());
@@ -138,7 +138,7 @@ TEST_F(RunEndings, TheEndShowsTheTimeTakenAndTheShareDone) {
         auto run = MakeFiles(count);
         Begin(*run);
         for (int tick = 0; tick < c.ticks; ++tick)
-            run->tmr_ElapsedTimer();
+            run->Tick();
         for (int file = 0; file < count; ++file)
             Finish(*run, file, c.fails[static_cast<std::size_t>(file)]);
         ASSERT_TRUE(run->Ended());

@@ -41,8 +41,8 @@ protected:
 
     // Starts the run as the window's show and first timer tick do.
     void Begin(RunMachine& run) {
-        run.FormShow();
-        run.tmr_StartTimer();
+        run.Begin();
+        run.LoadAndStart();
     }
 
     // The first `atOnce` encoders, one file at a time each.

@@ -37,14 +37,14 @@ TEST_F(RunMachineTest, TwoFilesInOrderWithLogAndTaskbar) {
     EXPECT_EQ(view.sizeText, QStringLiteral("1.00 MB"));
     encoder.Finish();
     EXPECT_EQ(view.percentText, QStringLiteral("100%"));
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_EQ(view.caption, QStringLiteral("Saving... [2/2]"));
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/a.mp4")));
     // No dot: appended.
     EXPECT_TRUE(WritesHiddenBeside(encoder.lastOutput, dir.path() + QStringLiteral("/b.mp4")));
     EXPECT_EQ(view.percentText, QStringLiteral("100%")); // kept until the next report
     encoder.Finish();
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
 
     const QString a = dir.path() + QStringLiteral("/a.avi");
     const QStringList expectedFirstFile = {
@@ -99,20 +99,20 @@ TEST_F(RunMachineTest, EveryFailureEndsItsBlockWithoutSuccess) {
               QStringList({"", "File #1", dir.path() + QStringLiteral("/gone.mp4"),
                            "Source file not found.", "Skipped!"}));
     EXPECT_EQ(view.colors.last(), LogColor::Red);
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_TRUE(view.log.contains(QStringLiteral("Loading file... Error! Invalid data found")));
     encoder.addTaskResult = -1;
     encoder.error = QStringLiteral("no task");
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_TRUE(view.log.contains(QStringLiteral("Adding task... Error! no task")));
     encoder.addTaskResult = 0;
     encoder.setOutputResult = -1;
     encoder.error = QStringLiteral("unclosed quote");
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_TRUE(view.log.contains(QStringLiteral("Applying parameters... Error! unclosed quote")));
     EXPECT_TRUE(encoder.calls.contains(QStringLiteral("RemoveTask")));
     encoder.setOutputResult = 0;
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     // The job failed while running: its error ends the block.
     const QString written = encoder.lastOutput;
     WriteFile(written, QByteArray()); // ffmpeg leaves 0 bytes
@@ -122,7 +122,7 @@ TEST_F(RunMachineTest, EveryFailureEndsItsBlockWithoutSuccess) {
                            "Conversion failed!"}));
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/fails.mkv")));
     EXPECT_FALSE(QFile::exists(written)) << "a failed job leaves no output of its own";
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_TRUE(run->Ended());
     EXPECT_EQ(view.errorBeeps, 3);
     EXPECT_FALSE(view.log.mid(1).contains(QStringLiteral("Success!")));
@@ -144,10 +144,10 @@ TEST_F(RunMachineTest, ASourceThatVanishesIsSkippedAndCounted) {
     Begin(*run);
     QFile::remove(second);
     encoder.Finish();
-    run->tmr_ProcessTimer();
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
+    run->TakeUpNextFiles();
     encoder.Finish();
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     ASSERT_TRUE(run->Ended());
 
     QList<QStringList> blocks;
@@ -195,7 +195,7 @@ TEST_F(RunMachineTest, ToAllAnswersCoverTheirOwnKindOfQuestion) {
                 encoder.calls.clear();
                 encoder.Finish();
             }
-            run->tmr_ProcessTimer();
+            run->TakeUpNextFiles();
         }
         ASSERT_TRUE(run->Ended()) << c.name;
         ASSERT_EQ(view.asked.size(), c.questions) << c.name;
@@ -213,7 +213,7 @@ TEST_F(RunMachineTest, UnattendedRunsNeverAskAndEndTheProgram) {
     Begin(*run);
     EXPECT_TRUE(view.questions.isEmpty());
     EXPECT_TRUE(view.log.contains(QStringLiteral("Skipped!")));
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_EQ(view.unattendedEnds, 1);
     EXPECT_EQ(run->ExitStatus(), RunExit::SomeNotConverted);
 
@@ -224,8 +224,8 @@ TEST_F(RunMachineTest, UnattendedRunsNeverAskAndEndTheProgram) {
     encoder.error = QStringLiteral("Load library ffmpeg error(#2): No such file or directory");
     RunMachine failing({&encoder}, decoder, second, {{"clip.mp4", dir.path() + "/clip.mp4"}},
                        settings);
-    failing.FormShow();
-    failing.tmr_StartTimer();
+    failing.Begin();
+    failing.LoadAndStart();
     EXPECT_EQ(second.log, QStringList({"Loading AV components...", encoder.error}));
     EXPECT_EQ(second.unattendedEnds, 1);
     EXPECT_EQ(failing.ExitStatus(), RunExit::NothingRan);
@@ -239,7 +239,7 @@ TEST_F(RunMachineTest, FilesDroppedBeforeTheRunAreNamedAndCountedAsSkipped) {
     auto run = Make({QStringLiteral("good.mp4")});
     Begin(*run);
     encoder.Finish();
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_EQ(view.log.mid(0, 2), QStringList({"Skipped \"/in/not here.mp4\": not found",
                                                "Skipped \"/in/junk.mp4\": not readable as media"}));
     EXPECT_EQ(Summary(*run), QStringLiteral("1 converted, 0 failed, 2 skipped"));
@@ -270,7 +270,7 @@ TEST_F(RunMachineTest, StopBetweenLoadingAndStartStillConvertsThenEnds) {
     auto run = Make({QStringLiteral("a.mp4"), QStringLiteral("b.mp4")});
     view.onLog = [&](const QString& line) {
         if (line == QStringLiteral("Loading file... OK"))
-            run->btn_StopClick();
+            run->Stop();
     };
     Begin(*run);
     EXPECT_TRUE(encoder.calls.contains(QStringLiteral("Stop")));
@@ -279,7 +279,7 @@ TEST_F(RunMachineTest, StopBetweenLoadingAndStartStillConvertsThenEnds) {
     encoder.Finish();
     // Stopped: no "Success!" for the file, then "Done." alone.
     EXPECT_FALSE(view.log.contains(QStringLiteral("Success!")));
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_EQ(view.log.mid(view.log.size() - 2),
               QStringList({"0 converted, 0 failed, 2 skipped", "Done."}));
     EXPECT_NE(view.bar, 100) << "a stopped file did not get to its end";
@@ -296,9 +296,9 @@ TEST_F(RunMachineTest, EndReportsInEitherTimingArmTheTimerOnce) {
     auto run = Make({QStringLiteral("a.mp4")});
     Begin(*run);
     encoder.Finish();
-    EXPECT_TRUE(run->tmr_Process.isActive());
+    EXPECT_TRUE(run->TakeUpPending());
     // Both reports arrived before the timer fired: it fires once and the run ends.
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_TRUE(run->Ended());
     EXPECT_EQ(view.log.count(QStringLiteral("Done.")), 1);
     // A run of one file follows the percentage against 100.
@@ -311,24 +311,24 @@ TEST_F(RunMachineTest, RemainingTimeRulesAndPause) {
     auto run = Make({QStringLiteral("a.mp4")});
     Begin(*run);
     for (int tick = 1; tick <= 5; ++tick) {
-        run->tmr_ElapsedTimer();
+        run->Tick();
         EXPECT_EQ(view.remaining, QStringLiteral("calculation...")) << tick;
     }
-    run->tmr_ElapsedTimer();
+    run->Tick();
     EXPECT_EQ(view.remaining, QStringLiteral("N/A")); // no output duration reported yet
     encoder.Progress(2000000, 8000000, 100);
-    run->tmr_ElapsedTimer(); // 7 s for a quarter: 21 s to go
+    run->Tick(); // 7 s for a quarter: 21 s to go
     EXPECT_EQ(view.remaining, QStringLiteral("00:00:21"));
     EXPECT_EQ(view.elapsed, QStringLiteral("00:00:07"));
 
-    run->btn_PauseClick();
+    run->PauseOrResume();
     EXPECT_EQ(view.pauseCaption, QStringLiteral("Resume"));
     EXPECT_EQ(view.log.last(), QStringLiteral("Paused!"));
-    EXPECT_FALSE(run->tmr_Elapsed.isActive());
-    run->btn_PauseClick();
+    EXPECT_FALSE(run->ClockRunning());
+    run->PauseOrResume();
     EXPECT_EQ(view.pauseCaption, QStringLiteral("Pause"));
     EXPECT_EQ(view.log.last(), QStringLiteral("Resumed!"));
-    EXPECT_TRUE(run->tmr_Elapsed.isActive());
+    EXPECT_TRUE(run->ClockRunning());
     EXPECT_EQ(encoder.calls.filter(QRegularExpression(QStringLiteral("^(Pause|Resume)$"))),
               QStringList({"Pause", "Resume"}));
 }
@@ -344,9 +344,9 @@ TEST_F(RunMachineTest, AudioRunsMeasureAgainstTheSourceAndKeepTheSizeAfterStop) 
     encoder.Progress(1000000, 99000000, 2048); // the report's own total is ignored
     EXPECT_EQ(view.bar, 25);
     EXPECT_EQ(view.sizeText, QStringLiteral("2 KB"));
-    run->btn_StopClick();
+    run->Stop();
     encoder.Finish();
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_EQ(view.log.mid(view.log.size() - 3),
               QStringList({"", "0 converted, 0 failed, 1 skipped", "Done."}));
     EXPECT_EQ(view.bar, 25);
@@ -394,7 +394,7 @@ TEST_F(RunMachineTest, SeveralAtOnceWriteWholeBlocksInListOrder) {
 
     // File 3 ends first: nothing of it shows before files 1 and 2 have ended.
     encoders[2].Finish();
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_EQ(FileOf(encoders[2]), QStringLiteral("f4.mkv"));
     EXPECT_EQ(view.caption, QStringLiteral("Saving... [1/7 done]"));
     EXPECT_TRUE(view.boldLines.isEmpty());
@@ -406,7 +406,7 @@ TEST_F(RunMachineTest, SeveralAtOnceWriteWholeBlocksInListOrder) {
 
     // The rest end last to first among those running.
     for (int round = 0; round < 20 && !run->Ended(); ++round) {
-        run->tmr_ProcessTimer();
+        run->TakeUpNextFiles();
         for (int i = 2; i >= 0; --i)
             if (encoders[static_cast<std::size_t>(i)].running) {
                 encoders[static_cast<std::size_t>(i)].Finish();
@@ -443,13 +443,13 @@ TEST_F(RunMachineTest, PauseAndStopReachEveryRunningFile) {
     }
     auto run = Make(names);
     Begin(*run);
-    run->btn_PauseClick();
+    run->PauseOrResume();
     // A file that ended just before the pause leaves its encoder idle until Resume.
     encoders[0].Finish();
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_FALSE(encoders[0].running);
-    run->btn_PauseClick();
-    run->tmr_ProcessTimer();
+    run->PauseOrResume();
+    run->TakeUpNextFiles();
     EXPECT_EQ(FileOf(encoders[0]), QStringLiteral("f4.mkv"));
     const QRegularExpression pauseOrResume(QStringLiteral("^(Pause|Resume)$"));
     EXPECT_EQ(encoders[0].calls.filter(pauseOrResume), QStringList({"Pause"}));
@@ -457,11 +457,11 @@ TEST_F(RunMachineTest, PauseAndStopReachEveryRunningFile) {
         EXPECT_EQ(encoders[static_cast<std::size_t>(i)].calls.filter(pauseOrResume),
                   QStringList({"Pause", "Resume"}));
 
-    run->btn_StopClick();
+    run->Stop();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(encoders[static_cast<std::size_t>(i)].calls.contains(QStringLiteral("Stop")));
         encoders[static_cast<std::size_t>(i)].Finish();
-        run->tmr_ProcessTimer();
+        run->TakeUpNextFiles();
     }
     ASSERT_TRUE(run->Ended());
     EXPECT_FALSE(view.log.contains(QStringLiteral("File #5"))) << "nothing starts after Stop";
@@ -488,10 +488,10 @@ TEST_F(RunMachineTest, SeveralAtOnceAskOneQuestionAtATime) {
     view.onAsk = [&] {
         ++open;
         mostOpen = std::max(mostOpen, open);
-        clockRan = clockRan || run->tmr_Elapsed.isActive();
+        clockRan = clockRan || run->ClockRunning();
         if (encoders[0].running) {
             encoders[0].Finish();
-            run->tmr_ProcessTimer();
+            run->TakeUpNextFiles();
         }
         --open;
     };
@@ -500,7 +500,7 @@ TEST_F(RunMachineTest, SeveralAtOnceAskOneQuestionAtATime) {
     EXPECT_TRUE(clockRan) << "file a was converting while the question waited";
     EXPECT_TRUE(encoders[1].running);
     EXPECT_FALSE(encoders[0].running);
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_EQ(view.questions.size(), 2);
     EXPECT_EQ(mostOpen, 1);
     EXPECT_TRUE(encoders[0].running) << "c, after its own question";
@@ -518,10 +518,10 @@ TEST_F(RunMachineTest, FilesWithOneOutputAreNotConvertedAtTheSameTime) {
     EXPECT_FALSE(encoders[1].running);
     EXPECT_TRUE(view.questions.isEmpty());
     encoders[0].Finish();
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     // Now it exists, as it would one file at a time.
     EXPECT_EQ(view.questions, QStringList({OverwriteQuestion(QStringLiteral("a.mkv"))}));
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_TRUE(run->Ended());
     EXPECT_EQ(Summary(*run), QStringLiteral("1 converted, 0 failed, 1 skipped"));
 }
@@ -536,13 +536,13 @@ TEST_F(RunMachineTest, TimeRemainingCoversEveryFileOfTheRun) {
     Begin(*run);
     encoder.Progress(5000000, 10000000, 100);
     for (int tick = 1; tick <= 6; ++tick)
-        run->tmr_ElapsedTimer();
+        run->Tick();
     // 5 s converted in 6 s; 15 s left: 18 s.
     EXPECT_EQ(view.remaining, QStringLiteral("00:00:18"));
     encoder.Finish();
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_EQ(view.remaining, QStringLiteral("00:00:18")) << "no new estimate per file";
-    run->tmr_ElapsedTimer(); // 10 s converted in 7 s, 10 s left
+    run->Tick(); // 10 s converted in 7 s, 10 s left
     EXPECT_EQ(view.remaining, QStringLiteral("00:00:07"));
 }
 
@@ -559,7 +559,7 @@ TEST_F(RunMachineTest, AFilesOwnOptionsGoToItsJobAndLog) {
     EXPECT_EQ(encoder.lastOptions, QStringLiteral("-b:v 1880k -c:v mpeg4"));
     EXPECT_TRUE(view.log.contains(QStringLiteral("Parameters -b:v 1880k -c:v mpeg4")));
     encoder.Finish();
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_EQ(encoder.lastOptions, settings.options);
 }
 

@@ -32,11 +32,11 @@ TEST_F(RunMachineTest, AnOutputThatIsMissingOrEmptyIsAFailure) {
         RunMachine run({&encoder}, decoder, caseView,
                        {{QStringLiteral("clip.mp4"), dir.path() + QStringLiteral("/clip.mp4")}},
                        settings);
-        run.FormShow();
-        run.tmr_StartTimer();
+        run.Begin();
+        run.LoadAndStart();
         encoder.writes = c.writes;
         encoder.Finish();
-        run.tmr_ProcessTimer();
+        run.TakeUpNextFiles();
         EXPECT_FALSE(caseView.log.contains(QStringLiteral("Success!"))) << c.name;
         EXPECT_TRUE(
             caseView.log.contains(QStringLiteral("Output file is missing or empty: ") + output))
@@ -143,7 +143,7 @@ TEST_F(RunMachineTest, AnOutputThatEndsEarlyFailsAndTheOldOneStays) {
     Begin(*run);
     const QString written = encoder.lastOutput;
     encoder.Finish();
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_TRUE(view.log.contains(QStringLiteral("The output is incomplete: 3.1 s of 10.0 s")))
         << view.log.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(view.log.contains(QStringLiteral("Success!")));
@@ -159,7 +159,7 @@ TEST_F(RunMachineTest, AnOutputThatEndsEarlyFailsAndTheOldOneStays) {
     Begin(*again);
     decoder.unreadable << encoder.lastOutput;
     encoder.Finish();
-    again->tmr_ProcessTimer();
+    again->TakeUpNextFiles();
     EXPECT_TRUE(view.log.contains(
         QStringLiteral("The output cannot be opened: Invalid data found")));
     EXPECT_EQ(Summary(*again), QStringLiteral("0 converted, 1 failed, 0 skipped"));
@@ -174,9 +174,9 @@ TEST_F(RunMachineTest, AStoppedFilesOutputIsNamedAsStoppedEarly) {
     Begin(*run);
     const QString output = dir.path() + QStringLiteral("/clip.mp4");
     EXPECT_TRUE(WritesHiddenBeside(encoder.lastOutput, output));
-    run->btn_StopClick();
+    run->Stop();
     encoder.Finish();
-    run->tmr_ProcessTimer();
+    run->TakeUpNextFiles();
     EXPECT_TRUE(QFile::exists(output));
     EXPECT_TRUE(
         view.log.contains(QStringLiteral("Stopped early: the output holds 2.5 s of 10.0 s")))
@@ -201,7 +201,7 @@ TEST_F(RunMachineTest, OneOutputReachedThroughALinkIsNotWrittenTwiceAtOnce) {
     EXPECT_TRUE(encoders[0].running);
     EXPECT_FALSE(encoders[1].running);
     encoders[0].Finish();
-    run.tmr_ProcessTimer();
+    run.TakeUpNextFiles();
     EXPECT_EQ(view.questions, QStringList({OverwriteQuestion(QStringLiteral("clip.mp4"))}));
 }
 } // namespace

@@ -83,7 +83,7 @@ TEST(WholeOutputs, AFullDiskNeverCostsAnOldFileAndLeavesNoStub) {
                     {QStringLiteral("other.mp4"), dir.filePath(QStringLiteral("other.mp4")), {},
                      0}},
                    settings);
-    run.FormShow();
+    run.Begin();
     const auto log = [&view] { return view.log.join(QLatin1Char('\n')).toStdString(); };
     ASSERT_TRUE(Fixtures::WaitFor([&] { return run.Ended(); }, 120000)) << log();
 
