@@ -13,8 +13,10 @@ RunTally TallyOf(const std::vector<FileRecord>& records, int droppedCount) {
             break;
         case FileOutcome::Pending:
         case FileOutcome::Skipped:
-        case FileOutcome::Stopped:
             ++tally.skipped;
+            break;
+        case FileOutcome::Stopped:
+            ++tally.stopped;
             break;
         }
     }
@@ -22,10 +24,13 @@ RunTally TallyOf(const std::vector<FileRecord>& records, int droppedCount) {
 }
 
 QString SummaryText(const RunTally& tally) {
-    return QStringLiteral("%1 converted, %2 failed, %3 skipped")
-        .arg(tally.converted)
-        .arg(tally.failed)
-        .arg(tally.skipped);
+    QString text = QStringLiteral("%1 converted, %2 failed, %3 skipped")
+                       .arg(tally.converted)
+                       .arg(tally.failed)
+                       .arg(tally.skipped);
+    if (tally.stopped > 0)
+        text += QStringLiteral(", %1 stopped").arg(tally.stopped);
+    return text;
 }
 
 LogColor SummaryColor(const RunTally& tally) {

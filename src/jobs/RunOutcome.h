@@ -41,16 +41,17 @@ struct RunTally {
     int converted = 0;
     int failed = 0;
     int skipped = 0;
+    int stopped = 0; // under way when the user stopped the run
 
-    bool Clean() const { return failed == 0 && skipped == 0; }
-    int Total() const { return converted + failed + skipped; }
+    bool Clean() const { return failed == 0 && skipped == 0 && stopped == 0; }
+    int Total() const { return converted + failed + skipped + stopped; }
 };
 
 // Every listed file counted by its outcome; files never taken up and the files dropped
 // before the run count as skipped.
 RunTally TallyOf(const std::vector<FileRecord>& records, int droppedCount);
 
-// "N converted, N failed, N skipped"
+// "N converted, N failed, N skipped", then ", N stopped" when Stop cut files short.
 QString SummaryText(const RunTally& tally);
 
 // Green for a clean run, red otherwise.

@@ -75,7 +75,8 @@ TEST_F(RunEndings, PauseAndStopAreWrittenAfterTheFilesThatEndedBeforeThem) {
     EXPECT_EQ(view.log.filter(told),
               QStringList({"File #1", "Success!", "File #2", "Success!", "File #3", "Success!",
                            "File #4", "Stopped by user.", "File #5", "Success!", "Paused!",
-                           "Cancelled by user!", "4 converted, 0 failed, 1 skipped", "Done."}));
+                           "Cancelled by user!", "4 converted, 0 failed, 0 skipped, 1 stopped",
+                           "Done."}));
     // log.txt keeps what the window shows.
     EXPECT_EQ(run->LogLines(), view.log);
     const QStringList stopped = Texts(run->Records()[3].block);

@@ -258,9 +258,25 @@ TEST(RunExitStatus, OnlyAFullyConvertedRunIsZero) {
         {{0, 3, 0}, true, RunExit::SomeNotConverted},
         {{0, 0, 0}, true, RunExit::NothingRan},
         {{0, 0, 2}, false, RunExit::NothingRan}, // the converter could not be loaded
+        {{2, 0, 0, 1}, true, RunExit::SomeNotConverted},
+        {{0, 0, 0, 2}, true, RunExit::SomeNotConverted},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExitStatusOf(c.tally, c.started), c.status) << SummaryText(c.tally).toStdString();
+}
+
+// Stopped files are named apart from skipped ones; a run without them reads as it always has.
+TEST(RunSummary, NamesStoppedFilesOnlyWhenThereAreAny) {
+    const struct {
+        RunTally tally;
+        const char* text;
+    } cases[] = {
+        {{4, 1, 2, 0}, "4 converted, 1 failed, 2 skipped"},
+        {{4, 0, 1, 2}, "4 converted, 0 failed, 1 skipped, 2 stopped"},
+        {{0, 0, 0, 1}, "0 converted, 0 failed, 0 skipped, 1 stopped"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SummaryText(c.tally), QLatin1String(c.text));
 }
 
 TEST_F(RunMachineTest, StopBetweenLoadingAndStartStillConvertsThenEnds) {
@@ -281,7 +297,7 @@ TEST_F(RunMachineTest, StopBetweenLoadingAndStartStillConvertsThenEnds) {
     EXPECT_FALSE(view.log.contains(QStringLiteral("Success!")));
     run->TakeUpNextFiles();
     EXPECT_EQ(view.log.mid(view.log.size() - 2),
-              QStringList({"0 converted, 0 failed, 2 skipped", "Done."}));
+              QStringList({"0 converted, 0 failed, 1 skipped, 1 stopped", "Done."}));
     EXPECT_NE(view.bar, 100) << "a stopped file did not get to its end";
     EXPECT_FALSE(view.taskbar.contains(QStringLiteral("2/2")));
     EXPECT_TRUE(view.stopHidden);
@@ -348,7 +364,7 @@ TEST_F(RunMachineTest, AudioRunsMeasureAgainstTheSourceAndKeepTheSizeAfterStop) 
     encoder.Finish();
     run->TakeUpNextFiles();
     EXPECT_EQ(view.log.mid(view.log.size() - 3),
-              QStringList({"", "0 converted, 0 failed, 1 skipped", "Done."}));
+              QStringList({"", "0 converted, 0 failed, 0 skipped, 1 stopped", "Done."}));
     EXPECT_EQ(view.bar, 25);
     EXPECT_EQ(view.sizeText, QStringLiteral("2 KB"));
     EXPECT_FALSE(view.stopHidden);
@@ -467,7 +483,7 @@ TEST_F(RunMachineTest, PauseAndStopReachEveryRunningFile) {
     EXPECT_FALSE(view.log.contains(QStringLiteral("File #5"))) << "nothing starts after Stop";
     EXPECT_EQ(view.log.count(QStringLiteral("Success!")), 1);
     EXPECT_EQ(view.log.mid(view.log.size() - 2),
-              QStringList({"1 converted, 0 failed, 4 skipped", "Done."}));
+              QStringList({"1 converted, 0 failed, 1 skipped, 3 stopped", "Done."}));
     EXPECT_NE(view.bar, 100);
 }
 

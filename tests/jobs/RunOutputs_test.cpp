@@ -181,7 +181,7 @@ TEST_F(RunMachineTest, AStoppedFilesOutputIsNamedAsStoppedEarly) {
     EXPECT_TRUE(
         view.log.contains(QStringLiteral("Stopped early: the output holds 2.5 s of 10.0 s")))
         << view.log.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Summary(*run), QStringLiteral("0 converted, 0 failed, 1 skipped"));
+    EXPECT_EQ(Summary(*run), QStringLiteral("0 converted, 0 failed, 0 skipped, 1 stopped"));
 }
 
 // "dirA/clip.avi" and "linkA/clip.mkv", with linkA leading to dirA, both become dirA/clip.mp4

@@ -139,7 +139,7 @@ TEST_F(SeveralAtOnce, StopReachesEveryRunningFile) {
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Run()->Ended(); }, WaitMs));
     EXPECT_EQ(Running(), QStringList({"", "", ""}));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("0 converted, 0 failed, 5 skipped"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("0 converted, 0 failed, 2 skipped, 3 stopped"));
     EXPECT_EQ(FileLines(window), QStringList({"File #1", "File #2", "File #3"}));
     EXPECT_EQ(LogText(window).count(QStringLiteral("Stopped by user.")), 3);
 }
@@ -200,7 +200,7 @@ TEST_F(SeveralAtOnce, StopWithThreeRealConversionsLeavesNoConverterRunning) {
     Child<QPushButton>(window, "btn_Stop")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Run()->Ended(); }, WaitMs));
     EXPECT_EQ(ConverterChildren(), 0);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("0 converted, 0 failed, 4 skipped"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("0 converted, 0 failed, 1 skipped, 3 stopped"));
     EXPECT_FALSE(LogText(window).contains(QStringLiteral("File #4")));
 }
 } // namespace
