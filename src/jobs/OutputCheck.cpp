@@ -1,7 +1,7 @@
 #include "jobs/OutputCheck.h"
 
-#include "jobs/RunTexts.h"
 #include "common/OptionText.h"
+#include "jobs/RunTexts.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -50,9 +50,9 @@ bool ChangesLength(const QStringList& arguments) {
         QStringLiteral("(^|[,;=\\[\\]\\s])(a?setpts|atempo|a?trim|a?select|tpad|apad|a?loop|"
                        "a?reverse|concat)\\b"));
     static const QStringList timeOptions{
-        QStringLiteral("-frames"),   QStringLiteral("-vframes"),   QStringLiteral("-aframes"),
-        QStringLiteral("-fs"),       QStringLiteral("-shortest"),  QStringLiteral("-itsscale"),
-        QStringLiteral("-sseof"),    QStringLiteral("-stream_loop")};
+        QStringLiteral("-frames"), QStringLiteral("-vframes"),    QStringLiteral("-aframes"),
+        QStringLiteral("-fs"),     QStringLiteral("-shortest"),   QStringLiteral("-itsscale"),
+        QStringLiteral("-sseof"),  QStringLiteral("-stream_loop")};
     for (const QString& argument : arguments) {
         const QString option = argument.section(QLatin1Char(':'), 0, 0);
         if (timeOptions.contains(option))
@@ -87,8 +87,7 @@ MediaFacts FactsOfOpenFile(const MediaDecoder& decoder) {
     return facts;
 }
 
-OutputExpectation ExpectedOutput(const MediaFacts& source, bool audioOnly,
-                                 const QString& options) {
+OutputExpectation ExpectedOutput(const MediaFacts& source, bool audioOnly, const QString& options) {
     const QStringList arguments = SplitOptionText(options);
     OutputExpectation expected;
     if (!ChoosesStreams(arguments)) {

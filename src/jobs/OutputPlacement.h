@@ -10,8 +10,8 @@
 
 // One job's output: where the user wants it and where the converter writes it meanwhile.
 struct OutputJob {
-    QString finalOutput; // empty while no job holds the slot
-    QString written;     // a hidden name beside it; empty until the job has it
+    QString finalOutput;    // empty while no job holds the slot
+    QString written;        // a hidden name beside it; empty until the job has it
     bool replacing = false; // an old file stands under the final name
     OutputExpectation expected;
 };

@@ -38,9 +38,8 @@ RunMachine::RunMachine(const std::vector<MediaEncoder*>& encoders, MediaDecoder&
                        QObject* parent)
     : QObject(parent), m_decoder(decoder), m_view(view), m_settings(std::move(settings)),
       m_placement(decoder, m_settings.outputPath, m_settings.extension),
-      m_log(m_records, [this](const LogLine& line) {
-          m_view.AddLog(line.text, line.color, line.bold);
-      }) {
+      m_log(m_records,
+            [this](const LogLine& line) { m_view.AddLog(line.text, line.color, line.bold); }) {
     std::vector<qint64> lengths;
     m_records.reserve(files.size());
     for (RunFile& file : files) {
@@ -281,7 +280,8 @@ bool RunMachine::MayOverwrite(int index, const QString& output, bool isSource) {
     for (int i = index; i < FileCount() && alike < 2; ++i) {
         const QString later = OutputPathFor(i);
         if (QFileInfo::exists(later) &&
-            OutputPlacement::IsSameFile(later, m_records[static_cast<std::size_t>(i)].file.path) == isSource)
+            OutputPlacement::IsSameFile(later, m_records[static_cast<std::size_t>(i)].file.path) ==
+                isSource)
             ++alike;
     }
     MessageBoxes::Question question;

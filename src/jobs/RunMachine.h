@@ -128,8 +128,8 @@ private:
     // One encoder and the file it converts.
     struct Slot {
         MediaEncoder* encoder = nullptr;
-        int file = -1; // from the start of the file's task to its job's final report
-        OutputJob output; // of the job under way
+        int file = -1;             // from the start of the file's task to its job's final report
+        OutputJob output;          // of the job under way
         qint64 sourceDuration = 0; // audio runs measure against the source, -1 unknown
         qint64 size = 0;           // bytes written so far
     };
@@ -183,8 +183,8 @@ private:
     OutputPlacement m_placement;
     OrderedLog m_log;
 
-    int m_nextFile = 0; // the next file to take up
-    qint64 m_runSeconds = 0; // on the run's clock, which stands still while paused
+    int m_nextFile = 0;        // the next file to take up
+    qint64 m_runSeconds = 0;   // on the run's clock, which stands still while paused
     qint64 m_writtenBytes = 0; // outputs of the files converted so far
     bool m_cancelled = false;
     bool m_ended = false;

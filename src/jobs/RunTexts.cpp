@@ -37,8 +37,7 @@ QString ReplaceSourceQuestion(const QString& sourceFileName) {
 }
 
 QString SecondsText(qint64 microseconds) {
-    return QString::number(static_cast<double>(microseconds) / 1e6, 'f', 1) +
-           QStringLiteral(" s");
+    return QString::number(static_cast<double>(microseconds) / 1e6, 'f', 1) + QStringLiteral(" s");
 }
 
 QString StoppedEarlyText(qint64 reached, qint64 whole) {

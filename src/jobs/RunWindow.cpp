@@ -58,8 +58,8 @@ struct KindLayout {
 
 KindLayout LayoutOf(RunKind kind) {
     if (kind == RunKind::Audio)
-        return {"frm_Audio", QSize(478, 374), 468, 461, QMargins(2, 4, 2, 0), 228,
-                "Saving audio..."};
+        return {"frm_Audio", QSize(478, 374),  468, 461, QMargins(2, 4, 2, 0),
+                228,         "Saving audio..."};
     return {"frm_Video", QSize(494, 405), 483, 480, QMargins(4, 4, 4, 0), 244, "Saving video..."};
 }
 
@@ -131,8 +131,7 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, RunLaunch launch)
     const int rows = std::min(atOnce, MaxRunningRows);
     if (atOnce > rows)
         m_runningList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const int listHeight =
-        rows * (fontMetrics().height() + 4) + 2 * m_runningList->frameWidth();
+    const int listHeight = rows * (fontMetrics().height() + 4) + 2 * m_runningList->frameWidth();
     m_runningList->setFixedHeight(listHeight);
     m_runningList->setVisible(atOnce > 1);
 

@@ -54,11 +54,10 @@ QString TemporaryOutputs::NameFor(const QString& output) {
     const QString suffix =
         info.fileName().contains(QLatin1Char('.')) ? QLatin1Char('.') + info.suffix() : QString();
     for (;;) {
-        const QString candidate =
-            folder + QLatin1Char('/') + Prefix +
-            QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                     QLatin1Char('0')) +
-            suffix;
+        const QString candidate = folder + QLatin1Char('/') + Prefix +
+                                  QStringLiteral("%1").arg(QRandomGenerator::global()->generate(),
+                                                           8, 16, QLatin1Char('0')) +
+                                  suffix;
         if (!QFileInfo::exists(candidate))
             return candidate;
     }

@@ -58,7 +58,7 @@ QString CheckFfmpegOptions(const QString& options, const QString& extension) {
     }
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return {};
-    const QString reason = LastErrorLines(process.readAllStandardError());
+    const QString reason = FirstErrorLines(process.readAllStandardError());
     return reason.isEmpty() ? QStringLiteral("ffmpeg ended with status %1.").arg(process.exitCode())
                             : reason;
 }

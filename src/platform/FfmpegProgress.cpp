@@ -1,6 +1,7 @@
 #include "platform/FfmpegProgress.h"
 
 #include <QList>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QStringList>
 #include <limits>
@@ -115,21 +116,35 @@ QVector<FfmpegProgressBlock> FfmpegProgressReader::Feed(const QByteArray& bytes)
 
 namespace {
 constexpr int ErrorLinesShown = 3;
-} // namespace
 
-QString LastErrorLines(const QByteArray& errors) {
+// The lines ffmpeg wrote, cleaned, from the end or from the start.
+QString ErrorLines(const QByteArray& errors, bool fromEnd) {
     static const QRegularExpression address(QStringLiteral(" @ 0x[0-9a-fA-F]+\\]"));
-    const QStringList lines =
+    QStringList lines =
         QString::fromUtf8(errors).split(QRegularExpression(QStringLiteral("[\r\n]+")));
+    if (fromEnd)
+        std::reverse(lines.begin(), lines.end());
     QStringList shown;
-    for (auto line = lines.crbegin(); line != lines.crend() && shown.size() < ErrorLinesShown;
-         ++line) {
-        QString text = line->trimmed();
+    for (const QString& line : lines) {
+        QString text = line.trimmed();
         if (text.isEmpty())
             continue;
         text.replace(address, QStringLiteral("]"));
-        shown.prepend(text);
+        shown.append(text);
+        if (shown.size() == ErrorLinesShown)
+            break;
     }
+    if (fromEnd)
+        std::reverse(shown.begin(), shown.end());
     // Line breaks in texts shown to the user are carriage returns.
     return shown.join(QLatin1Char('\r'));
+}
+} // namespace
+
+QString LastErrorLines(const QByteArray& errors) {
+    return ErrorLines(errors, true);
+}
+
+QString FirstErrorLines(const QByteArray& errors) {
+    return ErrorLines(errors, false);
 }

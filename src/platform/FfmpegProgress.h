@@ -28,6 +28,8 @@ qint64 ParseFfmpegClock(const QByteArray& text);
 // the addresses it puts in its "[libx264 @ 0x55aa07eb4a40]" prefixes, which mean nothing to a
 // user.
 QString LastErrorLines(const QByteArray& errors);
+// The first few of those lines: where ffmpeg refuses its options, it names the cause first.
+QString FirstErrorLines(const QByteArray& errors);
 
 // Cuts the progress stream into blocks, whatever the size of the pieces it is fed: a line
 // or a block split across two reads is completed by the next one.

@@ -515,11 +515,12 @@ TEST_F(UnattendedRun, ARunEndedBySignalSavesItsLog) {
     EXPECT_TRUE(outcome.log.contains(QStringLiteral("File #1"))) << log.toStdString();
     // Every named file is counted: the one stopped and the two never begun.
     const QRegularExpression summary(
-        QStringLiteral("^(\\d+) converted, (\\d+) failed, (\\d+) skipped$"));
+        QStringLiteral("^(\\d+) converted, (\\d+) failed, (\\d+) skipped(?:, (\\d+) stopped)?$"));
     const QStringList summaries = outcome.log.filter(summary);
     ASSERT_EQ(summaries.size(), 1) << log.toStdString();
     const QRegularExpressionMatch counts = summary.match(summaries.first());
-    EXPECT_EQ(counts.captured(1).toInt() + counts.captured(2).toInt() + counts.captured(3).toInt(),
+    EXPECT_EQ(counts.captured(1).toInt() + counts.captured(2).toInt() + counts.captured(3).toInt() +
+                  counts.captured(4).toInt(),
               3)
         << log.toStdString();
     EXPECT_EQ(counts.captured(1).toInt(), 0) << log.toStdString();
@@ -559,8 +560,8 @@ TEST_F(UnattendedRun, AConverterThatDoesNotStopCannotHoldTheEnd) {
     const QString deaf = dir.filePath(QStringLiteral("in/deaf.mp4"));
     ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("in/clip one.mp4")), deaf));
     QProcess process;
-    Start(process, {QStringLiteral("-v"), dir.filePath(QStringLiteral("out")), deaf,
-                    QStringLiteral("x")});
+    Start(process,
+          {QStringLiteral("-v"), dir.filePath(QStringLiteral("out")), deaf, QStringLiteral("x")});
     // The converter is the program's child that sleeps.
     auto sleepingChildren = [&process] {
         QList<int> found;

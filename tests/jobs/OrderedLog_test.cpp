@@ -40,19 +40,31 @@ TEST(OrderedLog, ALineOfTheRunFollowsTheBlocksThatEndedBeforeIt) {
         QStringList steps;
         QStringList shown;
     } cases[] = {
-        {"nothing ended yet: at once", 2, true,
-         {"0:a", "Paused!", "0:a2", "end 0"}, {"Paused!", "a", "a2"}},
-        {"between a file that ended before it and one that ends after", 2, true,
-         {"0:a", "1:b", "end 0", "Paused!", "end 1"}, {"a", "Paused!", "b"}},
+        {"nothing ended yet: at once",
+         2,
+         true,
+         {"0:a", "Paused!", "0:a2", "end 0"},
+         {"Paused!", "a", "a2"}},
+        {"between a file that ended before it and one that ends after",
+         2,
+         true,
+         {"0:a", "1:b", "end 0", "Paused!", "end 1"},
+         {"a", "Paused!", "b"}},
         // File 2 ended before the pause while file 1 still converted: the list order puts
         // file 1 first, so the pause and the stop wait for both.
-        {"a later file ended first", 2, true,
+        {"a later file ended first",
+         2,
+         true,
          {"0:a", "1:b", "end 1", "Paused!", "Cancelled by user!", "0:stopped", "end 0"},
          {"a", "stopped", "b", "Paused!", "Cancelled by user!"}},
-        {"a file that ends after a waiting line still comes after it", 3, true,
+        {"a file that ends after a waiting line still comes after it",
+         3,
+         true,
          {"0:a", "1:b", "2:c", "end 1", "Paused!", "end 2", "end 0"},
          {"a", "b", "Paused!", "c"}},
-        {"one file at a time: as they come", 2, false,
+        {"one file at a time: as they come",
+         2,
+         false,
          {"0:a", "Paused!", "0:a2", "end 0", "Resumed!", "1:b"},
          {"a", "Paused!", "a2", "Resumed!", "b"}},
     };

@@ -41,8 +41,8 @@ TEST(OutputCheck, AnOutputCountsOnlyWhenItIsWhole) {
     const Case cases[] = {
         {"whole", Clip(10 * Second), false, "-c:v libx264", Clip(10 * Second), std::nullopt},
         {"within 2 %", Clip(100 * Second), false, "", Clip(98 * Second + 100000), std::nullopt},
-        {"within half a second of a short clip", Clip(2 * Second), false, "",
-         Clip(Second + 600000), std::nullopt},
+        {"within half a second of a short clip", Clip(2 * Second), false, "", Clip(Second + 600000),
+         std::nullopt},
         {"ended early on a full disk", Clip(10 * Second), false, "", Clip(3100000),
          QStringLiteral("The output is incomplete: 3.1 s of 10.0 s")},
         {"no length at all", Clip(10 * Second), false, "", Clip(NoTimeValue),
@@ -74,8 +74,7 @@ TEST(OutputCheck, AnOutputCountsOnlyWhenItIsWhole) {
          "-vf setpts=0.5*PTS -af atempo=2", Clip(5 * Second), std::nullopt},
         {"a frame count is not judged by length", Clip(10 * Second), false, "-frames:v 1",
          Clip(40000), std::nullopt},
-        {"a source of unknown length", Clip(NoTimeValue), false, "", Clip(Second),
-         std::nullopt},
+        {"a source of unknown length", Clip(NoTimeValue), false, "", Clip(Second), std::nullopt},
     };
     for (const Case& c : cases) {
         const OutputExpectation expected =
@@ -92,8 +91,7 @@ TEST(TemporaryOutputs, LeftoversOfAKilledRunGoOnlyWhereNoRunIsWriting) {
     const QString held = dir.filePath(QStringLiteral("held"));
     const QStringList kept{QStringLiteral(".rs-k2v9x0aa1.tmp"), QStringLiteral("clip.mp4"),
                            QStringLiteral(".rs-notmine.mp4"), QStringLiteral(".rs-0123abcd.tmp")};
-    const QStringList leftovers{QStringLiteral(".rs-0123abcd.mp4"),
-                                QStringLiteral(".rs-ffffffff")};
+    const QStringList leftovers{QStringLiteral(".rs-0123abcd.mp4"), QStringLiteral(".rs-ffffffff")};
     for (const QString& folder : {free, held}) {
         ASSERT_TRUE(QDir().mkpath(folder));
         for (const QString& name : kept + leftovers) {

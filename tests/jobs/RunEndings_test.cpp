@@ -72,11 +72,11 @@ TEST_F(RunEndings, PauseAndStopAreWrittenAfterTheFilesThatEndedBeforeThem) {
     const QRegularExpression told(
         QStringLiteral("^(File #\\d|Success!|Paused!|Cancelled by user!|Stopped by user\\.|"
                        "\\d+ converted.*|Done\\.)$"));
-    EXPECT_EQ(view.log.filter(told),
-              QStringList({"File #1", "Success!", "File #2", "Success!", "File #3", "Success!",
-                           "File #4", "Stopped by user.", "File #5", "Success!", "Paused!",
-                           "Cancelled by user!", "4 converted, 0 failed, 0 skipped, 1 stopped",
-                           "Done."}));
+    EXPECT_EQ(
+        view.log.filter(told),
+        QStringList({"File #1", "Success!", "File #2", "Success!", "File #3", "Success!", "File #4",
+                     "Stopped by user.", "File #5", "Success!", "Paused!", "Cancelled by user!",
+                     "4 converted, 0 failed, 0 skipped, 1 stopped", "Done."}));
     // log.txt keeps what the window shows.
     EXPECT_EQ(run->LogLines(), view.log);
     const QStringList stopped = Texts(run->Records()[3].block);
@@ -122,12 +122,27 @@ TEST_F(RunEndings, TheEndShowsTheTimeTakenAndTheShareDone) {
         const char* taskbar;
         const char* elapsed;
     } cases[] = {
-        {"all failed within a second, one at a time", 1, {true, true, true}, 0, 0, "0/3",
+        {"all failed within a second, one at a time",
+         1,
+         {true, true, true},
+         0,
+         0,
+         "0/3",
          "00:00:00"},
-        {"all failed within a second, two at once", 2, {true, true, true}, 0, 0, "0/100",
+        {"all failed within a second, two at once",
+         2,
+         {true, true, true},
+         0,
+         0,
+         "0/100",
          "00:00:00"},
         {"one of two failed", 1, {false, true}, 3, 50, "1/2", "00:00:03"},
-        {"two of three converted, two at once", 2, {false, true, false}, 2, 66, "66/100",
+        {"two of three converted, two at once",
+         2,
+         {false, true, false},
+         2,
+         66,
+         "66/100",
          "00:00:02"},
         {"all converted", 2, {false, false, false}, 1, 100, "100/100", "00:00:01"},
     };

@@ -355,8 +355,7 @@ TEST_F(RunMachineTest, AudioRunsMeasureAgainstTheSourceAndKeepTheSizeAfterStop) 
     decoder.duration = 4000000;
     auto run = Make({QStringLiteral("song.wav")}, RunKind::Audio);
     Begin(*run);
-    EXPECT_TRUE(
-        WritesHiddenBeside(encoder.lastOutput, dir.path() + QStringLiteral("/song.mp3")));
+    EXPECT_TRUE(WritesHiddenBeside(encoder.lastOutput, dir.path() + QStringLiteral("/song.mp3")));
     encoder.Progress(1000000, 99000000, 2048); // the report's own total is ignored
     EXPECT_EQ(view.bar, 25);
     EXPECT_EQ(view.sizeText, QStringLiteral("2 KB"));

@@ -160,8 +160,8 @@ TEST_F(RunMachineTest, AnOutputThatEndsEarlyFailsAndTheOldOneStays) {
     decoder.unreadable << encoder.lastOutput;
     encoder.Finish();
     again->TakeUpNextFiles();
-    EXPECT_TRUE(view.log.contains(
-        QStringLiteral("The output cannot be opened: Invalid data found")));
+    EXPECT_TRUE(
+        view.log.contains(QStringLiteral("The output cannot be opened: Invalid data found")));
     EXPECT_EQ(Summary(*again), QStringLiteral("0 converted, 1 failed, 0 skipped"));
 }
 
@@ -189,8 +189,8 @@ TEST_F(RunMachineTest, AStoppedFilesOutputIsNamedAsStoppedEarly) {
 TEST_F(RunMachineTest, OneOutputReachedThroughALinkIsNotWrittenTwiceAtOnce) {
     atOnce = 2;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("dirA")));
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("dirA")),
-                            dir.filePath(QStringLiteral("linkA"))));
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("dirA")), dir.filePath(QStringLiteral("linkA"))));
     MakeSource(QStringLiteral("dirA/clip.avi"));
     MakeSource(QStringLiteral("dirA/clip.mkv"));
     std::vector<RunFile> files{

@@ -5,6 +5,7 @@
 #include "jobs/TypedCommandDialog.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
+#include "platform/FfmpegOptionCheck.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "support/FakeDesktopServices.h"
@@ -45,8 +46,7 @@ void WhileModal(std::function<bool()> step) {
 }
 
 // The control of that objectName in a window.
-template <typename Control>
-Control* Child(const QWidget* window, const char* name) {
+template <typename Control> Control* Child(const QWidget* window, const char* name) {
     auto* control = window->findChild<Control*>(QLatin1String(name));
     EXPECT_NE(control, nullptr) << name;
     return control;
@@ -163,6 +163,9 @@ protected:
         services.taskbarFactory = [this] { return std::make_unique<TaskbarSpy>(&taskbar); };
         services.notifications = &notifications;
         services.fileManager = &fileManager;
+        services.checkOptions = [this](const QString& options, const QString& extension) {
+            return checkOptions ? checkOptions(options, extension) : QString();
+        };
         window = std::make_unique<MainWindow>(services);
         Ui(*window).Checkforupdate1->setChecked(false);
         window->show();
@@ -175,6 +178,8 @@ protected:
     QString W(const char* relative) const { return work->path() + QLatin1Char('/') + relative; }
 
     FakeMessageBoxes boxes;
+    // The typed-command check a test puts in; none: every text is taken.
+    std::function<QString(const QString&, const QString&)> checkOptions;
     FakeNotifications notifications;
     FakeFileManager fileManager;
     TaskbarSpy::State taskbar;
@@ -273,6 +278,30 @@ TEST_F(Runs, ExtractAudioInEveryFormat) {
         }
         delete log;
     }
+}
+
+// ffmpeg's own word on a typed text comes before any question and any file.
+TEST_F(Runs, ATypedCommandFfmpegRefusesStartsNoRun) {
+    const QString existing = W("one/first clip.mkv");
+    ASSERT_TRUE(Fixtures::WriteBytes(existing, "the user's old file"));
+    checkOptions = &CheckFfmpegOptions;
+    TypeCommandWhenAsked(QStringLiteral("-c:v libx264 -crf 28 -bogus 1 -c:a aac"),
+                         QStringLiteral("MKV"));
+    const auto watching = std::make_shared<bool>(true);
+    const auto runOpened = std::make_shared<bool>(false);
+    WhileModal([watching, runOpened] {
+        *runOpened = *runOpened || OpenWindow("frm_Video");
+        return !*watching;
+    });
+    Ui(*window).FFMpegcommand1->trigger();
+    *watching = false;
+    EXPECT_FALSE(*runOpened);
+    EXPECT_TRUE(boxes.asked.isEmpty()) << "no overwrite question before the check";
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
+    EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("Unrecognized option 'bogus'")))
+        << boxes.shown.first().text.toStdString();
+    EXPECT_EQ(Bytes(existing), QByteArray("the user's old file"));
 }
 
 TEST_F(Runs, OverwriteQuestionAndAFailedJobNeverCostTheOldFile) {
@@ -398,8 +427,8 @@ TEST_F(Runs, TheThreadsBoxConvertsThatManyFilesAtOnce) {
         auto* run = OpenWindow<RunWindow>("frm_Video");
         if (!run || !run->Run())
             return false;
-        listed = Child<QTreeWidget>(run, "lw_Running")->isVisible() &&
-                 run->Run()->FilesAtOnce() == 2;
+        listed =
+            Child<QTreeWidget>(run, "lw_Running")->isVisible() && run->Run()->FilesAtOnce() == 2;
         return true;
     });
     QStringList* log = CloseRunWhenEnded();

@@ -21,8 +21,7 @@ namespace {
 constexpr int WaitMs = 20000;
 
 // The control of that objectName in the run window.
-template <typename Control>
-Control* Child(const RunWindow& window, const char* name) {
+template <typename Control> Control* Child(const RunWindow& window, const char* name) {
     auto* control = window.findChild<Control*>(QLatin1String(name));
     EXPECT_NE(control, nullptr) << name;
     return control;

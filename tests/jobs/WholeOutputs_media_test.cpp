@@ -26,8 +26,8 @@ class SmallDisk {
 public:
     explicit SmallDisk(const QString& folder) : m_folder(folder) {
         QDir().mkpath(folder);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
-                            "size=128k") == 0;
+        m_mounted =
+            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=128k") == 0;
     }
     ~SmallDisk() {
         if (m_mounted)
@@ -78,11 +78,11 @@ TEST(WholeOutputs, AFullDiskNeverCostsAnOldFileAndLeavesNoStub) {
     settings.programFolder = disk.ConverterFolder(dir.path());
     // This encoder runs that converter, whichever one the process loaded first.
     ASSERT_TRUE(encoder.LoadAVLib(settings.programFolder)) << encoder.LastErrMsg().toStdString();
-    RunMachine run({&encoder}, decoder, view,
-                   {{QStringLiteral("clip.mp4"), dir.filePath(QStringLiteral("clip.mp4")), {}, 0},
-                    {QStringLiteral("other.mp4"), dir.filePath(QStringLiteral("other.mp4")), {},
-                     0}},
-                   settings);
+    RunMachine run(
+        {&encoder}, decoder, view,
+        {{QStringLiteral("clip.mp4"), dir.filePath(QStringLiteral("clip.mp4")), {}, 0},
+         {QStringLiteral("other.mp4"), dir.filePath(QStringLiteral("other.mp4")), {}, 0}},
+        settings);
     run.Begin();
     const auto log = [&view] { return view.log.join(QLatin1Char('\n')).toStdString(); };
     ASSERT_TRUE(Fixtures::WaitFor([&] { return run.Ended(); }, 120000)) << log();
