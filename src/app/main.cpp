@@ -7,6 +7,7 @@
 #include "common/ProgramIdentity.h"
 #include "common/QtMessageBoxes.h"
 #include "common/StderrMessageBoxes.h"
+#include "jobs/RunOutcome.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
 #include "platform/FFFrameDecoder.h"
@@ -77,6 +78,31 @@ std::optional<int> AnswerWithoutWindow(const QStringList& arguments) {
     }
     return std::nullopt;
 }
+
+bool HasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+const char* const NoDisplayText =
+    "reelsmith: there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not "
+    "set).\nWithout one only an unattended run works: reelsmith -v|-a OUTPUT-FOLDER FILE... x\n";
+
+const char* const WindowAlreadyOpenText =
+    "reelsmith: a Reelsmith window is already open, so this run was not started. Start it "
+    "there, or add x at the end to run it unattended beside that window.\n";
+
+// The offscreen platform, chosen below for a run without a display, warns at every window
+// operation it cannot do; the run's own lines on standard error would drown in that. Its
+// other messages, and every other one, still go out.
+QtMessageHandler passOnMessage = nullptr;
+void QuietOffscreenPlatform(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    passOnMessage(type, context, message);
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -100,14 +126,20 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> status = AnswerWithoutWindow(arguments))
         return *status;
 
-    // A command-line run on a machine without a display still works, without a window.
-    // Files only to add are no run: they need the window.
+    // An unattended run on a machine without a display still works, without a window. Every
+    // other start needs one: files only to add, and a run someone watches, answers and closes.
     const CommandLineJob command = ParseCommandLine(arguments);
     const bool commandLineRun = !command.addOnly && !ParamStr(arguments, 2).isEmpty();
-    if (commandLineRun && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Unattended, nothing may wait for an answer that nobody can give.
+    const bool unattendedRun = commandLineRun && IsUnattended(arguments);
+    if (!HasDisplay()) {
+        if (!unattendedRun) {
+            Print(stderr, QLatin1String(NoDisplayText));
+            return RunExit::NothingRan;
+        }
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        passOnMessage = qInstallMessageHandler(&QuietOffscreenPlatform);
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Reelsmith"));
@@ -116,20 +148,24 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QLatin1String(DesktopEntryId));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    // One window per user: files for it are handed to the one already running. An
-    // unattended run is a batch job of its own and never takes files from elsewhere.
+    // One window per user: two would each write the settings file when they close, and the
+    // last would win. A later start hands its files (maybe none) to the one already running,
+    // which comes to the front. An unattended run is a batch job of its own and never takes
+    // files from elsewhere.
     std::unique_ptr<SingleInstance> instance;
-    if (!command.unattended) {
+    if (!unattendedRun) {
         instance = std::make_unique<SingleInstance>(QLatin1String(DesktopEntryId));
         if (!instance->Register()) {
-            if (command.addOnly && command.process && instance->HandOver(command.files))
+            if (!commandLineRun && instance->HandOver(command.files))
                 return 0;
+            // The open window cannot take a job: it comes to the front, and nothing runs.
+            if (commandLineRun && instance->HandOver({})) {
+                Print(stderr, QLatin1String(WindowAlreadyOpenText));
+                return RunExit::NothingRan;
+            }
             instance.reset();
         }
     }
-
-    // Unattended, nothing may wait for an answer that nobody can give.
-    const bool unattendedRun = commandLineRun && IsUnattended(arguments);
     std::unique_ptr<MessageBoxes> messageBoxes;
     QtMessageBoxes* screenBoxes = nullptr;
     if (unattendedRun) {

@@ -28,7 +28,7 @@ int FirstAddedParameter(const QStringList& arguments) {
 
 CommandLineRequest ReadCommandLineRequest(const QStringList& arguments) {
     const QString first = ParamStr(arguments, 1);
-    if (first == QStringLiteral("--help"))
+    if (first == QStringLiteral("--help") || first == QStringLiteral("-h"))
         return CommandLineRequest::Help;
     if (first == QStringLiteral("--version"))
         return CommandLineRequest::Version;
@@ -43,14 +43,15 @@ QString UsageText() {
         "Usage: reelsmith [--add] [FILE|FOLDER|LIST.fls]...\n"
         "       reelsmith [--settings FILE] [--log FOLDER] [--options FILE] -v|-a OUTPUT-FOLDER\n"
         "                 LIST.fls|FILE... [x]\n"
-        "       reelsmith --help|--version\n"
+        "       reelsmith -h|--help|--version\n"
         "\n"
         "Reelsmith converts video files, extracts their audio and burns them to a data disc.\n"
         "\n"
         "  --add        add the files and folders to the list and run nothing; a .fls list\n"
         "               document opens as File > Open does. Files and folders given without\n"
         "               --add are added the same way. When a Reelsmith window is already\n"
-        "               open, they go to that window.\n"
+        "               open, they go to that window; a start that would open a window\n"
+        "               of its own raises that one instead.\n"
         "  -v           convert every file with the saved settings into OUTPUT-FOLDER\n"
         "  -a           extract the audio of every file into OUTPUT-FOLDER\n"
         "  x            (last) run unattended: nothing waits for an answer, the run's log is\n"
@@ -60,8 +61,11 @@ QString UsageText() {
         "                   standard output, line by line as the run goes\n"
         "  --options FILE   with -v: run every file through the ffmpeg options in FILE, as\n"
         "                   FFMPEG Command does, instead of those the settings make\n"
-        "  --help       show this help and end\n"
+        "  -h, --help   show this help and end\n"
         "  --version    show the version and end\n"
+        "\n"
+        "Without a display (DISPLAY and WAYLAND_DISPLAY unset) only an unattended run works;\n"
+        "every other start says so and ends with 2.\n"
         "\n"
         "Exit status of an unattended run: 0 every file was converted, 1 some files were\n"
         "not converted, 2 nothing could run. --help and --version end with 0, an unknown\n"

@@ -32,7 +32,7 @@ inline QString CommandLineOutputFolder(const QStringList& arguments) {
 // What the first parameter asks for before any window exists.
 enum class CommandLineRequest {
     Start,        // the window (with or without command-line work)
-    Help,         // "--help": the usage on standard output
+    Help,         // "--help" or "-h": the usage on standard output
     Version,      // "--version"
     UnknownOption // any other "--" option: an error and the usage on standard error
 };

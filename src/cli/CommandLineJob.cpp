@@ -23,9 +23,9 @@ void LeaveOut(const QStringList& arguments, int first, const QString& reason,
 }
 
 // Existing files from position first on, up to the first empty parameter and at most
-// MaxCommandLineFiles of them; every other name goes to dropped.
-QStringList ExistingFiles(const QStringList& arguments, int first,
-                          QList<DroppedFile>& dropped) {
+// MaxCommandLineFiles of them, as absolute paths: the list and the log then name them the same
+// wherever the program was started. Every other name goes to dropped, as it was given.
+QStringList ExistingFiles(const QStringList& arguments, int first, QList<DroppedFile>& dropped) {
     QStringList files;
     const int last = first + MaxCommandLineFiles - 1;
     const int marker = MarkerPosition(arguments);
@@ -37,7 +37,7 @@ QStringList ExistingFiles(const QStringList& arguments, int first,
         }
         const QFileInfo info(parameter);
         if (info.isFile())
-            files.append(parameter);
+            files.append(info.absoluteFilePath());
         else if (i != marker)
             dropped.append({parameter, IsUndecodableName(parameter) ? DropReason::NameNotUtf8
                                        : info.exists()              ? DropReason::NotAFile

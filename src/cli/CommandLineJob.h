@@ -14,12 +14,13 @@ struct CommandLineJob {
     bool addOnly = false; // files holds existing files, folders and list documents to add
     Job job = Job::None;
     QString outputFolder;
-    QString listDocument;       // parameter 3 when it names a ".fls" document
-    QStringList files;          // existing files from parameter 3 on, up to the first empty one
+    QString listDocument; // parameter 3 when it names a ".fls" document
+    QStringList files;    // existing files (absolute) from parameter 3 on, up to the
+                          // first empty one
     // Every other name from parameter 3 on (not the final "x"), with the reason it is not
     // taken: missing, no file, after an empty parameter or a list document, past the limit.
     QList<DroppedFile> dropped;
-    bool unattended = false;    // the last parameter is "x"
+    bool unattended = false; // the last parameter is "x"
 };
 
 // At most this many source files are taken from the command line (positions 3 to 999).
@@ -29,8 +30,7 @@ constexpr int MaxCommandLineFiles = 997;
 namespace DropReason {
 inline const QString AfterEmptyParameter = QStringLiteral("comes after an empty argument");
 inline const QString AfterListDocument = QStringLiteral("comes after a list document");
-inline const QString PastFileLimit =
-    QStringLiteral("past the %1th file").arg(MaxCommandLineFiles);
+inline const QString PastFileLimit = QStringLiteral("past the %1th file").arg(MaxCommandLineFiles);
 } // namespace DropReason
 
 // arguments[0] is the program itself.

@@ -11,6 +11,8 @@
 #include "settings/SettingsPanel.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <utility>
 
@@ -30,6 +32,17 @@ void SaveUnattendedLog(const QString& folder, MessageBoxes* messageBoxes, QWidge
     SaveRunLog(folder, SettingsFolder(), lines, &problems);
     for (const QString& problem : problems)
         messageBoxes->Show(owner, problem, QStringLiteral("Error"), MessageBoxes::Icon::Error);
+}
+
+// A relative entry of a list document names a file beside the document, wherever the program
+// was started: the rows hold full paths.
+QStringList BesideDocument(const QString& document, const QStringList& entries) {
+    const QDir folder = QFileInfo(document).absoluteDir();
+    QStringList paths;
+    paths.reserve(entries.size());
+    for (const QString& entry : entries)
+        paths.append(entry.isEmpty() ? entry : QFileInfo(folder, entry).absoluteFilePath());
+    return paths;
 }
 } // namespace
 
@@ -73,6 +86,14 @@ bool CommandLineRun::EndUnattended(const QString& reason) {
     return true;
 }
 
+bool CommandLineRun::SayAndEndUnattended(const QString& reason) {
+    if (!IsUnattended(m_start.arguments))
+        return false;
+    m_needs.messageBoxes->Show(m_needs.owner, reason, QStringLiteral("Error"),
+                               MessageBoxes::Icon::Error);
+    return EndUnattended(reason);
+}
+
 void CommandLineRun::Run() {
     const CommandLineJob command = ParseCommandLine(m_start.arguments);
     if (!command.process)
@@ -83,20 +104,22 @@ void CommandLineRun::Run() {
     }
     QStringList names = command.files;
     if (!command.listDocument.isEmpty()) {
-        if (!m_needs.documents->Read(command.listDocument, names)) {
+        QStringList entries;
+        if (!m_needs.documents->Read(command.listDocument, entries)) {
             EndUnattended(QStringLiteral("Cannot open file \"%1\".").arg(command.listDocument));
             return;
         }
+        names = BesideDocument(command.listDocument, entries);
     }
     m_needs.list->Add(names);
     const QList<DroppedFile> dropped = command.dropped + m_needs.list->LastDropped();
     ReportDropped(dropped);
     if (command.job == CommandLineJob::Job::None) {
-        EndUnattended(QStringLiteral("No job: the first parameter must be -v or -a."));
+        SayAndEndUnattended(QStringLiteral("No job: the first parameter must be -v or -a."));
         return;
     }
     if (m_needs.list->Files()->rowCount() == 0 &&
-        EndUnattended(QStringLiteral("No files to convert.")))
+        SayAndEndUnattended(QStringLiteral("No files to convert.")))
         return;
     RunLauncher& launcher = *m_needs.launcher;
     const bool extract = command.job == CommandLineJob::Job::Extract;

@@ -40,6 +40,9 @@ public:
 private:
     // Unattended, nobody can close a window that has nothing to do: it ends with a log.
     bool EndUnattended(const QString& reason);
+    // The same for a reason nothing else has said yet: whoever started the run reads it on
+    // standard error too, not only in the log.
+    bool SayAndEndUnattended(const QString& reason);
 
     Needs m_needs;
     CommandLineStart m_start;

@@ -39,7 +39,8 @@ protected:
 
     // Starts the real program as the desktop would, on the test's bus, and waits (serving
     // the bus meanwhile) for it to end. Returns its exit status, -1 when it did not end.
-    int SecondStart(const QStringList& arguments, qint64* milliseconds = nullptr) {
+    int SecondStart(const QStringList& arguments, qint64* milliseconds = nullptr,
+                    QString* errors = nullptr) {
         QProcess second;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
@@ -52,6 +53,8 @@ protected:
             QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 15000);
         if (milliseconds)
             *milliseconds = clock.elapsed();
+        if (errors)
+            *errors = QString::fromLocal8Bit(second.readAllStandardError());
         if (!ended) {
             second.kill();
             second.waitForFinished();
@@ -89,6 +92,45 @@ TEST_F(HandOver, SecondStartAddsToTheRunningWindowAndEnds) {
     QDir::setCurrent(before);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(WaitForRows(2));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// A second window would write the settings file too when it closes, and the last one closed
+// would win: any start that would open one brings the running window to the front instead.
+// An unattended run is a job of its own and stays apart.
+TEST_F(HandOver, AStartThatWouldOpenAWindowRaisesTheRunningOne) {
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(Fixtures::MakeClip(clip, 0.4));
+    QList<QStringList> handedOver;
+    QObject::connect(instance.get(), &SingleInstance::PathsHandedOver,
+                     [&handedOver](const QStringList& paths) { handedOver.append(paths); });
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const struct {
+        QStringList arguments;
+        int status;
+        bool raised;
+        const char* err; // within standard error
+    } cases[] = {
+        {{}, 0, true, ""},
+        {{QStringLiteral("--add")}, 0, true, ""},
+        {{QStringLiteral("--add"), dir.filePath(QStringLiteral("gone.mp4"))}, 0, true, ""},
+        // The running window cannot take the job: it comes to the front, and nothing runs.
+        {{QStringLiteral("-v"), out, clip}, 2, true, "a Reelsmith window is already open"},
+        {{QStringLiteral("--log"), QStringLiteral("-"), QStringLiteral("-v"), out,
+          QStringLiteral("x")},
+         2,
+         false,
+         "No files to convert."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        handedOver.clear();
+        QString errors;
+        EXPECT_EQ(SecondStart(c.arguments, nullptr, &errors), c.status) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String(c.err))) << errors.toStdString();
+        EXPECT_EQ(handedOver, c.raised ? QList<QStringList>{QStringList()} : QList<QStringList>());
+    }
+    EXPECT_FALSE(QDir(out).exists());
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 

@@ -186,6 +186,21 @@ TEST_F(CommandLineParsing, AddedPathsAreAbsolute) {
     EXPECT_EQ(job.files, QStringList({P("a.mp4"), P("folder")}));
 }
 
+// The files of a run too: the list, the log and a list saved afterwards name them the same
+// wherever the program was started. A name not taken is reported as it was given.
+TEST_F(CommandLineParsing, RunFilesAreAbsolute) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const CommandLineJob convert =
+        ParseCommandLine({"reelsmith", "-v", "out", "a.mp4", "./folder/../b.avi", "gone.mp4"});
+    const CommandLineJob extract = ParseCommandLine({"reelsmith", "-a", "out", "c.mkv", "x"});
+    QDir::setCurrent(before);
+    EXPECT_EQ(convert.files, QStringList({P("a.mp4"), P("b.avi")}));
+    ASSERT_EQ(convert.dropped.size(), 1);
+    EXPECT_EQ(convert.dropped.first().path, QStringLiteral("gone.mp4"));
+    EXPECT_EQ(extract.files, QStringList({P("c.mkv")}));
+}
+
 TEST_F(CommandLineParsing, RequestsAnsweredWithoutAWindow) {
     QFile dashed(P("--dashed.mp4"));
     ASSERT_TRUE(dashed.open(QIODevice::WriteOnly));
@@ -197,6 +212,7 @@ TEST_F(CommandLineParsing, RequestsAnsweredWithoutAWindow) {
     } cases[] = {
         {{"reelsmith"}, CommandLineRequest::Start},
         {{"reelsmith", "--help"}, CommandLineRequest::Help},
+        {{"reelsmith", "-h"}, CommandLineRequest::Help},
         {{"reelsmith", "--version"}, CommandLineRequest::Version},
         {{"reelsmith", "--no-such-option"}, CommandLineRequest::UnknownOption},
         {{"reelsmith", "--HELP"}, CommandLineRequest::UnknownOption},

@@ -11,6 +11,7 @@ TEST(CommandLineOptions, AnsweredWithoutADisplay) {
         const char* err; // expected within standard error
     } cases[] = {
         {"--help", 0, "Usage: reelsmith", ""},
+        {"-h", 0, "Usage: reelsmith", ""},
         {"--version", 0, "Reelsmith 6.1\n", ""},
         {"--no-such-option", 2, "", "unknown option \"--no-such-option\""},
     };

@@ -275,6 +275,46 @@ TEST_F(UnattendedRun, AKilledProgramLeavesNoConverterRunning) {
         ::kill(pid, SIGKILL);
 }
 
+// Sources are named by their full paths: a name relative to where the program was started,
+// and a list document's relative entry, which names a file beside the document.
+TEST_F(UnattendedRun, SourcesAreNamedByTheirFullPaths) {
+    QDir().mkpath(dir.filePath(QStringLiteral("lists/sub")));
+    const QString beside = dir.filePath(QStringLiteral("lists/sub/beside.mp4"));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("in/clip one.mp4")), beside));
+    const QString list = dir.filePath(QStringLiteral("lists/jobs.fls"));
+    ASSERT_TRUE(Fixtures::WriteBytes(list, "sub/beside.mp4\r\n../in/clip one.mp4\r\n"));
+    const struct {
+        QStringList sources;
+        QStringList named;
+    } cases[] = {
+        {{QStringLiteral("in/clip one.mp4")}, {dir.filePath(QStringLiteral("in/clip one.mp4"))}},
+        {{QStringLiteral("lists/jobs.fls")},
+         {beside, dir.filePath(QStringLiteral("in/clip one.mp4"))}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sources.join(QLatin1Char(' ')).toStdString());
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        Start(process,
+              QStringList{QStringLiteral("--log"), QStringLiteral("-"), QStringLiteral("-a"),
+                          dir.filePath(QStringLiteral("out%1").arg(++round))} +
+                  c.sources + QStringList{QStringLiteral("x")});
+        const Outcome outcome = Finish(process);
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const QStringList lines = outcome.printed.split(QLatin1Char('\n'));
+        QStringList named;
+        for (int i = 1; i < lines.size(); ++i)
+            if (lines.at(i - 1).startsWith(QStringLiteral("File #")))
+                named << lines.at(i);
+        named.sort();
+        QStringList expected = c.named;
+        expected.sort();
+        EXPECT_EQ(named, expected) << outcome.printed.toStdString();
+    }
+}
+
 TEST_F(UnattendedRun, AListThatCannotBeOpenedEndsTheProgramToo) {
     const Outcome outcome = Run({QStringLiteral("-v"), dir.filePath(QStringLiteral("out")),
                                  dir.filePath(QStringLiteral("missing.fls")), QStringLiteral("x")});
