@@ -198,8 +198,9 @@ int main(int argc, char* argv[]) {
     services.ShellOpen = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     FreedesktopNotifications notifications{QLatin1String(DesktopEntryId)};
     services.notifications = &notifications;
-    FreedesktopFileManager fileManager{
-        [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }};
+    FreedesktopFileManager fileManager{[](const QString& folder) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    }};
     services.fileManager = &fileManager;
     services.programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
     CommandLineStart start;

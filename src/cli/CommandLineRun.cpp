@@ -11,8 +11,6 @@
 #include "settings/SettingsPanel.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <cstdio>
 #include <utility>
 
@@ -34,16 +32,6 @@ void SaveUnattendedLog(const QString& folder, MessageBoxes* messageBoxes, QWidge
         messageBoxes->Show(owner, problem, QStringLiteral("Error"), MessageBoxes::Icon::Error);
 }
 
-// A relative entry of a list document names a file beside the document, wherever the program
-// was started: the rows hold full paths.
-QStringList BesideDocument(const QString& document, const QStringList& entries) {
-    const QDir folder = QFileInfo(document).absoluteDir();
-    QStringList paths;
-    paths.reserve(entries.size());
-    for (const QString& entry : entries)
-        paths.append(entry.isEmpty() ? entry : QFileInfo(folder, entry).absoluteFilePath());
-    return paths;
-}
 } // namespace
 
 CommandLineRun::CommandLineRun(Needs needs, CommandLineStart start)
@@ -103,13 +91,9 @@ void CommandLineRun::Run() {
         return;
     }
     QStringList names = command.files;
-    if (!command.listDocument.isEmpty()) {
-        QStringList entries;
-        if (!m_needs.documents->Read(command.listDocument, entries)) {
-            EndUnattended(QStringLiteral("Cannot open file \"%1\".").arg(command.listDocument));
-            return;
-        }
-        names = BesideDocument(command.listDocument, entries);
+    if (!command.listDocument.isEmpty() && !m_needs.documents->Read(command.listDocument, names)) {
+        EndUnattended(QStringLiteral("Cannot open file \"%1\".").arg(command.listDocument));
+        return;
     }
     m_needs.list->Add(names);
     const QList<DroppedFile> dropped = command.dropped + m_needs.list->LastDropped();
@@ -123,12 +107,14 @@ void CommandLineRun::Run() {
         return;
     RunLauncher& launcher = *m_needs.launcher;
     const bool extract = command.job == CommandLineJob::Job::Extract;
+    // Only the run the command line started counts them, even when none was started.
+    launcher.SetDroppedBeforeRun(dropped);
     if (!m_start.optionsFile.isEmpty()) {
-        // Reported above; a typed run counts none.
         if (extract)
             launcher.RefuseRun(QStringLiteral("--options goes with -v, not with -a."));
         else
             launcher.RunOptionsFile();
+        launcher.SetDroppedBeforeRun({});
         return;
     }
     const QString missing = m_needs.settings->MissingSettingText(extract);
@@ -136,10 +122,9 @@ void CommandLineRun::Run() {
         m_needs.messageBoxes->Show(m_needs.owner, missing, QStringLiteral("Warning"),
                                    MessageBoxes::Icon::Warning);
         EndUnattended(missing);
+        launcher.SetDroppedBeforeRun({});
         return;
     }
-    // Only the run the command line started counts them, even when none was started.
-    launcher.SetDroppedBeforeRun(dropped);
     if (extract)
         launcher.Extract();
     else

@@ -7,6 +7,7 @@
 #include "filelist/FileListPane.h"
 #include "filelist/ListDocument.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 #include <utility>
@@ -36,7 +37,12 @@ bool ListDocumentCommands::Read(const QString& path, QStringList& entries) {
     if (reading.leftOut > 0)
         m_needs.messageBoxes->Show(m_owner, TooManyEntriesText(path), QStringLiteral("Warning"),
                                    MessageBoxes::Icon::Warning);
-    entries = reading.entries;
+    // A relative entry names a file beside the document, wherever the program was started:
+    // the rows hold full paths.
+    const QDir folder = QFileInfo(path).absoluteDir();
+    entries.clear();
+    for (const QString& entry : reading.entries)
+        entries.append(entry.isEmpty() ? entry : QFileInfo(folder, entry).absoluteFilePath());
     return true;
 }
 

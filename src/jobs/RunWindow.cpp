@@ -1,5 +1,6 @@
 #include "jobs/RunWindow.h"
 
+#include "common/DesktopOpen.h"
 #include "common/EndAnnouncement.h"
 #include "common/LogPane.h"
 #include "common/MessageBoxes.h"
@@ -12,9 +13,11 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -352,8 +355,17 @@ void RunWindow::SaveLogBeforeTheEnd() {
 }
 
 void RunWindow::OpenOutputFolder() {
-    if (m_launch.services.fileManager && m_run)
-        m_launch.services.fileManager->ShowItems(m_run->ConvertedOutputs());
+    if (!m_launch.services.fileManager || !m_run)
+        return;
+    // The answer may come after this window has closed: the message then has no owner.
+    const QPointer<RunWindow> window = this;
+    MessageBoxes* boxes = m_launch.services.messageBoxes;
+    m_launch.services.fileManager->ShowItems(
+        m_run->ConvertedOutputs(), [window, boxes](const QString& folder) {
+            if (boxes)
+                boxes->Show(window, NoProgramToOpenText(QUrl::fromLocalFile(folder)),
+                            QStringLiteral("Warning"), MessageBoxes::Icon::Warning);
+        });
 }
 
 void RunWindow::EndUnattended() {

@@ -12,11 +12,12 @@ const QString ObjectPath = QStringLiteral("/org/freedesktop/FileManager1");
 constexpr int AnswerTimeoutMs = 10000;
 } // namespace
 
-FreedesktopFileManager::FreedesktopFileManager(std::function<void(const QString&)> openFolder,
+FreedesktopFileManager::FreedesktopFileManager(std::function<bool(const QString&)> openFolder,
                                                QDBusConnection connection)
     : m_openFolder(std::move(openFolder)), m_connection(std::move(connection)) {}
 
-void FreedesktopFileManager::ShowItems(const QStringList& paths) {
+void FreedesktopFileManager::ShowItems(const QStringList& paths,
+                                       std::function<void(const QString&)> notShown) {
     if (paths.isEmpty())
         return;
     QStringList folders;
@@ -27,10 +28,10 @@ void FreedesktopFileManager::ShowItems(const QStringList& paths) {
         if (!folders.contains(folder))
             folders.append(folder);
     }
-    auto openFolders = [open = m_openFolder, folders] {
-        if (open)
-            for (const QString& folder : folders)
-                open(folder);
+    auto openFolders = [open = m_openFolder, folders, notShown] {
+        for (const QString& folder : folders)
+            if (!(open && open(folder)) && notShown)
+                notShown(folder);
     };
     if (!m_connection.isConnected()) {
         openFolders();

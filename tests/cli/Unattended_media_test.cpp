@@ -134,6 +134,15 @@ TEST_F(UnattendedRun, TypedOptionsFromAFileAndTheLogOnStandardOutput) {
     EXPECT_TRUE(typed.printed.contains(QStringLiteral("\nDone.\n"))) << typed.printed.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bin/log.txt"))));
 
+    // A named file that is not there counts as for any run: not every file was converted.
+    const Outcome missing =
+        Run({QStringLiteral("--options"), options, QStringLiteral("--log"), QStringLiteral("-"),
+             QStringLiteral("-v"), dir.filePath(QStringLiteral("out again")), clip,
+             dir.filePath(QStringLiteral("in/not there.mp4")), QStringLiteral("x")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.printed.contains(QStringLiteral("\n1 converted, 0 failed, 1 skipped\n")))
+        << missing.printed.toStdString();
+
     // A file of options that cannot be read, that is empty, or that goes with -a: nothing
     // runs, and the log says why.
     ASSERT_TRUE(Fixtures::WriteBytes(dir.filePath(QStringLiteral("empty.txt")), " \n"));

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "common/DesktopOpen.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
 #include "jobs/RunWindow.h"
@@ -212,6 +213,9 @@ TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
         caption = run->windowTitle();
         offered = Child<QPushButton>(run, "btn_Open")->isVisible();
         Child<QPushButton>(run, "btn_Open")->click();
+        // Without a program to open folders, the user learns so.
+        fileManager.opens = false;
+        Child<QPushButton>(run, "btn_Open")->click();
         // Esc closes a finished run like its Close button, taskbar and all.
         QTest::keyClick(run, Qt::Key_Escape);
         closed = true;
@@ -229,7 +233,11 @@ TEST_F(Runs, ConvertWritesEachOutputBesideItsSource) {
     EXPECT_EQ(log.mid(log.size() - 2), QStringList({"2 converted, 0 failed, 0 skipped", "Done."}));
     EXPECT_EQ(caption, QStringLiteral("2 converted, 0 failed, 0 skipped"));
     EXPECT_TRUE(offered);
-    ASSERT_EQ(fileManager.shown.size(), 1);
+    ASSERT_EQ(fileManager.shown.size(), 2);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().text,
+              NoProgramToOpenText(
+                  QUrl::fromLocalFile(QFileInfo(fileManager.shown[1].first()).absolutePath())));
     QStringList shown = fileManager.shown.first();
     shown.sort();
     EXPECT_EQ(shown, QStringList({W("one/first clip.mkv"), W("two/Zweite \"Datei\".mkv")}));

@@ -101,13 +101,23 @@ TEST_F(DesktopServices, OutputsAreShownByTheFileManagerOrTheirFoldersOpened) {
     const QStringList outputs = {QStringLiteral("/videos/a b.mkv"), QStringLiteral("/videos/c.mkv"),
                                  QStringLiteral("/elsewhere/d.mkv")};
     QStringList opened;
-    auto open = [&opened](const QString& folder) { opened << folder; };
+    auto open = [&opened](const QString& folder) {
+        opened << folder;
+        return true;
+    };
 
     // No file manager on the bus: each folder once, in the order met.
     FreedesktopFileManager without(open, bus.Connection());
     without.ShowItems(outputs);
     EXPECT_TRUE(WaitFor([&] { return opened.size() == 2; }));
     EXPECT_EQ(opened, QStringList({"/videos", "/elsewhere"}));
+
+    // Nothing opens a folder either (no xdg-open): each one is reported, none silently lost.
+    QStringList notShown;
+    FreedesktopFileManager nothing([](const QString&) { return false; }, bus.Connection());
+    nothing.ShowItems(outputs, [&notShown](const QString& folder) { notShown << folder; });
+    EXPECT_TRUE(WaitFor([&] { return notShown.size() == 2; }));
+    EXPECT_EQ(notShown, QStringList({"/videos", "/elsewhere"}));
 
     FakeFileManagerService server;
     const QString service = QStringLiteral("org.freedesktop.FileManager1");

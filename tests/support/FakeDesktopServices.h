@@ -2,6 +2,7 @@
 
 #include "platform/DesktopServices.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 
@@ -14,6 +15,12 @@ public:
 
 class FakeFileManager : public FileManager {
 public:
-    void ShowItems(const QStringList& paths) override { shown.append(paths); }
+    void ShowItems(const QStringList& paths,
+                   std::function<void(const QString&)> notShown = {}) override {
+        shown.append(paths);
+        if (!opens && notShown)
+            notShown(QFileInfo(paths.value(0)).absolutePath());
+    }
+    bool opens = true; // false: nothing opens the folder
     QList<QStringList> shown;
 };
