@@ -295,15 +295,15 @@ TEST_F(Runs, ATypedCommandFfmpegRefusesStartsNoRun) {
     checkOptions = &CheckFfmpegOptions;
     TypeCommandWhenAsked(QStringLiteral("-c:v libx264 -crf 28 -bogus 1 -c:a aac"),
                          QStringLiteral("MKV"));
-    const auto watching = std::make_shared<bool>(true);
-    const auto runOpened = std::make_shared<bool>(false);
-    WhileModal([watching, runOpened] {
-        *runOpened = *runOpened || OpenWindow("frm_Video");
-        return !*watching;
-    });
+    bool runOpened = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&runOpened] { runOpened = runOpened || OpenWindow("frm_Video"); });
+    watch.start();
     Ui(*window).FFMpegcommand1->trigger();
-    *watching = false;
-    EXPECT_FALSE(*runOpened);
+    watch.stop();
+    EXPECT_FALSE(runOpened);
     EXPECT_TRUE(boxes.asked.isEmpty()) << "no overwrite question before the check";
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
