@@ -1,6 +1,8 @@
 #include "jobs/RunMachine.h"
 
+#include "common/FileDates.h"
 #include "jobs/RunTexts.h"
+#include "jobs/TrackPlan.h"
 #include "profiles/Catalogue.h"
 
 #include <QDir>
@@ -361,7 +363,8 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
         FailFile(slot);
         return;
     }
-    const qint64 duration = m_decoder.FileStreamInfo().Duration;
+    const TFileStreamInfo sourceInfo = m_decoder.FileStreamInfo();
+    const qint64 duration = sourceInfo.Duration;
     const MediaFacts sourceFacts = FactsOfOpenFile(m_decoder);
     if (m_settings.kind == RunKind::Audio)
         slot.sourceDuration = duration == NoTimeValue ? -1 : duration;
@@ -385,8 +388,19 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     const QString& fileOptions = m_records[static_cast<std::size_t>(index)].file.options;
     const QString& options = fileOptions.isEmpty() ? m_settings.options : fileOptions;
     AddFileLog(index, QStringLiteral("Parameters ") + options, LogColor::Grey);
+    TrackRequest tracks;
+    tracks.extension = QFileInfo(output).suffix();
+    tracks.audioRun = m_settings.kind == RunKind::Audio;
+    tracks.keepTracks = m_settings.keepTracks;
+    tracks.typed = m_settings.typedOptions;
+    tracks.options = options;
+    tracks.source = sourceInfo;
+    const TrackPlan plan = PlanTracks(tracks);
+    for (const QString& line : plan.leftOut)
+        AddFileLog(index, line, LogColor::Black);
     TOutputOptions outputOptions;
     outputOptions.Options = options;
+    outputOptions.ExtraArguments = plan.arguments;
     OutputJob job = slot.output;
     job.replacing = replacing;
     job.expected = ExpectedOutput(sourceFacts, m_settings.kind == RunKind::Audio, options);
@@ -496,6 +510,10 @@ bool RunMachine::FinishOutput(Slot& slot, bool failed) {
         return false;
     OutputJob job = slot.output;
     slot.output.written.clear(); // finished once
+    // Read before the output may replace its source.
+    const QString& source = m_records[static_cast<std::size_t>(slot.file)].file.path;
+    const std::optional<timespec> sourceDate =
+        m_settings.keepDates && !failed ? ModificationTime(source) : std::nullopt;
     if (failed) {
         if (m_cancelled && !job.replacing) {
             const QString line = m_placement.KeepStopped(job);
@@ -510,6 +528,13 @@ bool RunMachine::FinishOutput(Slot& slot, bool failed) {
         AddFileLog(slot.file, *reason, LogColor::Red);
         m_view.ErrorBeep();
         return false;
+    }
+    // The output is whole and in place; a date it cannot take costs it nothing.
+    if (sourceDate) {
+        if (const std::optional<QString> reason = SetModificationTime(job.finalOutput, *sourceDate))
+            AddFileLog(slot.file,
+                       QStringLiteral("Cannot give the output the source's date: ") + *reason,
+                       LogColor::Maroon);
     }
     return true;
 }

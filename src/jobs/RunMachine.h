@@ -64,6 +64,9 @@ struct RunSettings {
     bool unattended = false;  // started with "x": nobody can answer a question
     // Named for this run but not added to the list; counted as skipped.
     QList<DroppedFile> dropped;
+    bool typedOptions = false; // the text was typed: it chooses the streams itself
+    bool keepTracks = false;   // every audio track and the subtitles the container holds
+    bool keepDates = false;    // outputs get their source's modification time
 };
 
 // One run over the listed files: one encoder job per file, taken up in list order, with
