@@ -102,9 +102,10 @@ QStringList Streams(const TFileStreamInfo& info) {
                            : stream.Kind == TStreamKind::Subtitle ? "subtitle"
                                                                   : "other";
         // Video has no language here; some containers call it "und".
-        streams << (stream.Kind == TStreamKind::Video
-                        ? QString::fromLatin1(kind)
-                        : QString::fromLatin1(kind) + QLatin1Char(' ') + stream.Language);
+        QString text = QString::fromLatin1(kind);
+        if (stream.Kind != TStreamKind::Video && !stream.Language.isEmpty())
+            text += QLatin1Char(' ') + stream.Language;
+        streams << text;
     }
     return streams;
 }
@@ -135,7 +136,7 @@ TEST(KeptTracks, EachContainerKeepsTheTagsChaptersAndTracksItCanHold) {
          "-c:v mpeg4 -c:a libmp3lame -sn",
          false,
          false,
-         {"video", "audio eng"},
+         {"video", "audio"}, // AVI has no place for languages
          0,
          false,
          {"Left out: audio 2 (German): keeping every track is off",
