@@ -113,6 +113,7 @@ QStringList Streams(const TFileStreamInfo& info) {
 struct Case {
     const char* extension;
     const char* options;
+    bool typed;
     bool keepTracks;
     bool keepDates;
     QStringList streams;
@@ -130,10 +131,14 @@ TEST(KeptTracks, EachContainerKeepsTheTagsChaptersAndTracksItCanHold) {
 
     const QStringList all = {"video", "audio eng", "audio ger", "subtitle fre"};
     const Case cases[] = {
-        {".mkv", "-c:v mpeg4 -c:a aac", true, true, all, 2, true, {}},
-        {".mp4", "-c:v mpeg4 -c:a aac", true, true, all, 2, true, {}},
+        {".mkv", "-c:v mpeg4 -c:a aac", false, true, true, all, 2, true, {}},
+        {".mp4", "-c:v mpeg4 -c:a aac", false, true, true, all, 2, true, {}},
+        {".webm", "-f webm -c:v libvpx -c:a libvorbis", false, true, true, all, 2, true, {}},
+        // A typed text's own choices stand; the tags still come along.
+        {".mkv", "-map 0 -c copy -map_chapters -1", true, false, true, all, 0, true, {}},
         {".avi",
          "-c:v mpeg4 -c:a libmp3lame -sn",
+         false,
          false,
          false,
          {"video", "audio"}, // AVI has no place for languages
@@ -144,15 +149,17 @@ TEST(KeptTracks, EachContainerKeepsTheTagsChaptersAndTracksItCanHold) {
           "Left out: chapters: AVI cannot hold chapters"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.extension);
+        SCOPED_TRACE(c.options);
         FFEncoder encoder;
         FFDecoder decoder;
         RecordingView view;
+        view.answerYes = true; // the typed run writes over the first run's output
         RunSettings settings;
         settings.options = QLatin1String(c.options);
         settings.extension = QLatin1String(c.extension);
         settings.outputPath = dir.filePath(QStringLiteral("out")) + QLatin1Char('/');
         settings.keepTracks = c.keepTracks;
+        settings.typedOptions = c.typed;
         settings.keepDates = c.keepDates;
         RunMachine run({&encoder}, decoder, view, {{QStringLiteral("film.mkv"), source, {}, 0}},
                        settings);
