@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // The run gets this many elapsed-timer ticks before the remaining time is estimated.
@@ -354,6 +356,9 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     slot.output.finalOutput = output; // taken from here on, even before the job starts
     slot.sourceDuration = 0;
     slot.size = 0;
+    slot.withoutSubtitles.clear();
+    slot.subtitlesRefused.clear();
+    slot.secondTry = false;
     if (!Parallel())
         m_view.SetBarPosition(0);
 
@@ -401,6 +406,9 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     TOutputOptions outputOptions;
     outputOptions.Options = options;
     outputOptions.ExtraArguments = plan.arguments;
+    slot.options = options;
+    slot.withoutSubtitles = plan.withoutSubtitles;
+    slot.subtitlesRefused = plan.subtitlesRefused;
     OutputJob job = slot.output;
     job.replacing = replacing;
     job.expected = ExpectedOutput(sourceFacts, m_settings.kind == RunKind::Audio, options);
@@ -455,6 +463,10 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
     const int index = slot.file;
     FileRecord* record = index >= 0 ? &m_records[static_cast<std::size_t>(index)] : nullptr;
     const bool undecided = record && record->outcome == FileOutcome::Pending;
+    if (info.TaskIndex < 0 && slot.secondTry)
+        return; // the end of the first try's job; the second try reports on its own
+    if (info.TaskIndex >= 0)
+        slot.secondTry = false;
     if (info.TaskIndex < 0) {
         // The job is over: the encoder may take the next file.
         if (undecided) {
@@ -476,6 +488,8 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
             FinishOutput(slot, true);
             EndStoppedFile(index);
         } else {
+            if (info.Exception && RetryWithoutSubtitles(slot, info.ExceptionMsg))
+                return;
             if (info.Exception) {
                 // The converter names the hidden file it wrote; the user knows the output.
                 QString message = info.ExceptionMsg;
@@ -536,6 +550,36 @@ bool RunMachine::FinishOutput(Slot& slot, bool failed) {
                        QStringLiteral("Cannot give the output the source's date: ") + *reason,
                        LogColor::Maroon);
     }
+    return true;
+}
+
+bool RunMachine::RetryWithoutSubtitles(Slot& slot, const QString& message) {
+    static const QRegularExpression refusal(QStringLiteral(
+        "ubtitle|Could not find tag for codec|not currently supported in container"));
+    if (slot.withoutSubtitles.isEmpty() || !refusal.match(message).hasMatch())
+        return false;
+    const int index = slot.file;
+    const QStringList arguments = std::exchange(slot.withoutSubtitles, {});
+    m_placement.Discard(slot.output);
+    OutputJob job = slot.output;
+    m_placement.Prepare(job);
+    slot.output = job;
+    const QString& source = m_records[static_cast<std::size_t>(index)].file.path;
+    MediaEncoder& encoder = *slot.encoder;
+    encoder.ClearTasks();
+    TInputOptions input;
+    input.FileName = source;
+    const int task = encoder.AddTask(source, input);
+    TOutputOptions outputOptions;
+    outputOptions.Options = slot.options;
+    outputOptions.ExtraArguments = arguments;
+    if (task < 0 || encoder.SetOutput(task, job.written, outputOptions) < 0)
+        return false;
+    for (const QString& line : slot.subtitlesRefused)
+        AddFileLog(index, line, LogColor::Black);
+    slot.secondTry = true;
+    slot.size = 0;
+    encoder.Start(TasksPerEncoder);
     return true;
 }
 

@@ -135,6 +135,12 @@ private:
         OutputJob output;          // of the job under way
         qint64 sourceDuration = 0; // audio runs measure against the source, -1 unknown
         qint64 size = 0;           // bytes written so far
+        // The file's option text, and a second try without the subtitles it keeps, for a
+        // converter that refuses them (empty once tried, or when it keeps none).
+        QString options;
+        QStringList withoutSubtitles;
+        QStringList subtitlesRefused;
+        bool secondTry = false; // under way, its task's report still to come
     };
 
     bool Parallel() const { return m_slots.size() > 1; }
@@ -170,6 +176,9 @@ private:
     // Puts the finished job's output under its final name; false (with the reason logged)
     // when there is no usable output.
     bool FinishOutput(Slot& slot, bool failed);
+    // Starts the file again without its subtitles when the converter's message says it
+    // refused one; false when that is not the case or cannot be done.
+    bool RetryWithoutSubtitles(Slot& slot, const QString& message);
     QString OutputPathFor(int index) const;
     void ArmProcess();
     void SetTaskbar(int position, int maximum);

@@ -197,6 +197,7 @@ TrackPlan PlanTracks(const TrackRequest& request) {
     const int video = ChosenVideo(streams);
     const int audio = ChosenAudio(streams);
     QStringList maps;
+    QStringList otherMaps; // all but the subtitles
     QStringList subtitleEncoders;
     for (int i = 0; i < streams.size(); ++i) {
         const TStreamInfo& stream = streams[i];
@@ -205,15 +206,17 @@ TrackPlan PlanTracks(const TrackRequest& request) {
             continue; // the chapters, which go with the tags
         switch (stream.Kind) {
         case TStreamKind::Video:
-            if (i == video)
+            if (i == video) {
                 maps << map;
-            else
+                otherMaps << map;
+            } else
                 streamLines << LeftOutLine(StreamName(stream, i), OneVideo);
             break;
         case TStreamKind::Audio:
-            if (request.keepTracks)
+            if (request.keepTracks) {
                 maps << map;
-            else if (i != audio)
+                otherMaps << map;
+            } else if (i != audio)
                 streamLines << LeftOutLine(StreamName(stream, i), KeepingOff);
             break;
         case TStreamKind::Subtitle: {
@@ -229,6 +232,8 @@ TrackPlan PlanTracks(const TrackRequest& request) {
             maps << map;
             subtitleEncoders << QStringLiteral("-c:s:%1").arg(subtitleEncoders.size() / 2)
                              << way.encoder;
+            plan.subtitlesRefused << LeftOutLine(StreamName(stream, i),
+                                                 QStringLiteral("the converter refused it"));
             break;
         }
         case TStreamKind::Other:
@@ -238,9 +243,15 @@ TrackPlan PlanTracks(const TrackRequest& request) {
     }
     // Without the setting ffmpeg chooses as it always has; with it every stream is named.
     if (request.keepTracks) {
+        const QStringList tagsAndChapters = plan.arguments;
         for (const QString& map : maps)
             plan.arguments << QStringLiteral("-map") << map;
         plan.arguments += subtitleEncoders;
+        if (!plan.subtitlesRefused.isEmpty()) {
+            plan.withoutSubtitles = tagsAndChapters;
+            for (const QString& map : otherMaps)
+                plan.withoutSubtitles << QStringLiteral("-map") << map;
+        }
     }
     plan.leftOut = streamLines + plan.leftOut;
     return plan;

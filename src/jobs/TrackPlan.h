@@ -20,6 +20,10 @@ struct TrackRequest {
 struct TrackPlan {
     QStringList arguments; // after the option text
     QStringList leftOut;   // "Left out: audio 2 (German): keeping every track is off"
+    // When the plan keeps subtitles: the arguments without them, for a second try when the
+    // converter refuses them, and the lines that then say so. Empty otherwise.
+    QStringList withoutSubtitles;
+    QStringList subtitlesRefused;
 };
 
 TrackPlan PlanTracks(const TrackRequest& request);
