@@ -191,4 +191,47 @@ TEST(KeptTracks, EachContainerKeepsTheTagsChaptersAndTracksItCanHold) {
                   c.keepDates);
     }
 }
+
+// The real encoder takes the second try within the job it is running: a converter that
+// refuses the subtitles (here a wrapper around ffmpeg that says so) still converts the file.
+TEST(KeptTracks, ARefusedSubtitleIsLeftOutAndTheFileConverts) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("film.mkv"));
+    ASSERT_TRUE(MakeFilm(QDir(dir.path()), source));
+    const QString folder = dir.filePath(QStringLiteral("refusing"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString wrapper = folder + QStringLiteral("/ffmpeg");
+    ASSERT_TRUE(Fixtures::WriteBytes(
+        wrapper, "#!/bin/sh\n"
+                 "case \"$*\" in *-c:s:0*) echo 'Could not find tag for codec subrip in stream "
+                 "#3, codec not currently supported in container' >&2; exit 1;; esac\n"
+                 "exec ffmpeg \"$@\"\n"));
+    ASSERT_TRUE(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner));
+
+    // Encoders that load nothing themselves run the process's first converter: the real one,
+    // never this wrapper, which goes with the test's folder.
+    ASSERT_TRUE(FFEncoder().LoadAVLib(QString()));
+    FFEncoder encoder;
+    FFDecoder decoder;
+    RecordingView view;
+    RunSettings settings;
+    settings.options = QStringLiteral("-c:v mpeg4 -c:a aac");
+    settings.extension = QStringLiteral(".mkv");
+    settings.outputPath = dir.filePath(QStringLiteral("out")) + QLatin1Char('/');
+    settings.programFolder = folder;
+    settings.keepTracks = true;
+    ASSERT_TRUE(encoder.LoadAVLib(folder)) << encoder.LastErrMsg().toStdString();
+    RunMachine run({&encoder}, decoder, view, {{QStringLiteral("film.mkv"), source, {}, 0}},
+                   settings);
+    run.Begin();
+    const auto log = [&view] { return view.log.join(QLatin1Char('\n')).toStdString(); };
+    ASSERT_TRUE(Fixtures::WaitFor([&] { return run.Ended(); }, 120000)) << log();
+    EXPECT_EQ(SummaryText(run.Tally()), QStringLiteral("1 converted, 0 failed, 0 skipped"))
+        << log();
+    EXPECT_EQ(view.log.filter(QStringLiteral("Left out: ")),
+              QStringList({"Left out: subtitle 3 (French): the converter refused it"}));
+    ASSERT_TRUE(decoder.LoadFile(settings.outputPath + QStringLiteral("film.mkv")));
+    EXPECT_EQ(Streams(decoder.FileStreamInfo()), QStringList({"video", "audio eng", "audio ger"}));
+    decoder.CloseFile();
+}
 } // namespace
