@@ -525,9 +525,10 @@ bool RunMachine::FinishOutput(Slot& slot, bool failed) {
     OutputJob job = slot.output;
     slot.output.written.clear(); // finished once
     // Read before the output may replace its source.
-    const QString& source = m_records[static_cast<std::size_t>(slot.file)].file.path;
     const std::optional<timespec> sourceDate =
-        m_settings.keepDates && !failed ? ModificationTime(source) : std::nullopt;
+        m_settings.keepDates && !failed
+            ? ModificationTime(m_records[static_cast<std::size_t>(slot.file)].file.path)
+            : std::nullopt;
     if (failed) {
         if (m_cancelled && !job.replacing) {
             const QString line = m_placement.KeepStopped(job);
