@@ -163,6 +163,9 @@ void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
         extractAudio ? settings.AudioExtension() : settings.VideoExtension();
     launch.settings.programFolder = m_needs.programFolder;
     launch.settings.priorityPosition = settings.PriorityPosition();
+    launch.settings.typedOptions = !m_builtSnapshot;
+    launch.settings.keepTracks = m_builtSnapshot && m_builtSnapshot->keepTracks;
+    launch.settings.keepDates = settings.KeepDates();
     for (const FileRow& row : m_needs.files->rows())
         launch.files.push_back({row.caption, row.path(), OptionsFor(row.source), row.durationUs()});
     launch.filesAtOnce = Catalogue::ThreadCount(settings.ThreadsText());

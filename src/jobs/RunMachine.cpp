@@ -1,13 +1,17 @@
 #include "jobs/RunMachine.h"
 
+#include "common/FileDates.h"
 #include "jobs/RunTexts.h"
+#include "jobs/TrackPlan.h"
 #include "profiles/Catalogue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // The run gets this many elapsed-timer ticks before the remaining time is estimated.
@@ -352,6 +356,9 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     slot.output.finalOutput = output; // taken from here on, even before the job starts
     slot.sourceDuration = 0;
     slot.size = 0;
+    slot.withoutSubtitles.clear();
+    slot.subtitlesRefused.clear();
+    slot.secondTry = false;
     if (!Parallel())
         m_view.SetBarPosition(0);
 
@@ -361,7 +368,8 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
         FailFile(slot);
         return;
     }
-    const qint64 duration = m_decoder.FileStreamInfo().Duration;
+    const TFileStreamInfo sourceInfo = m_decoder.FileStreamInfo();
+    const qint64 duration = sourceInfo.Duration;
     const MediaFacts sourceFacts = FactsOfOpenFile(m_decoder);
     if (m_settings.kind == RunKind::Audio)
         slot.sourceDuration = duration == NoTimeValue ? -1 : duration;
@@ -385,8 +393,22 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     const QString& fileOptions = m_records[static_cast<std::size_t>(index)].file.options;
     const QString& options = fileOptions.isEmpty() ? m_settings.options : fileOptions;
     AddFileLog(index, QStringLiteral("Parameters ") + options, LogColor::Grey);
+    TrackRequest tracks;
+    tracks.extension = QFileInfo(output).suffix();
+    tracks.audioRun = m_settings.kind == RunKind::Audio;
+    tracks.keepTracks = m_settings.keepTracks;
+    tracks.typed = m_settings.typedOptions;
+    tracks.options = options;
+    tracks.source = sourceInfo;
+    const TrackPlan plan = PlanTracks(tracks);
+    for (const QString& line : plan.leftOut)
+        AddFileLog(index, line, LogColor::Black);
     TOutputOptions outputOptions;
     outputOptions.Options = options;
+    outputOptions.ExtraArguments = plan.arguments;
+    slot.options = options;
+    slot.withoutSubtitles = plan.withoutSubtitles;
+    slot.subtitlesRefused = plan.subtitlesRefused;
     OutputJob job = slot.output;
     job.replacing = replacing;
     job.expected = ExpectedOutput(sourceFacts, m_settings.kind == RunKind::Audio, options);
@@ -441,6 +463,10 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
     const int index = slot.file;
     FileRecord* record = index >= 0 ? &m_records[static_cast<std::size_t>(index)] : nullptr;
     const bool undecided = record && record->outcome == FileOutcome::Pending;
+    if (info.TaskIndex < 0 && slot.secondTry)
+        return; // the end of the first try's job; the second try reports on its own
+    if (info.TaskIndex >= 0)
+        slot.secondTry = false;
     if (info.TaskIndex < 0) {
         // The job is over: the encoder may take the next file.
         if (undecided) {
@@ -462,6 +488,8 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
             FinishOutput(slot, true);
             EndStoppedFile(index);
         } else {
+            if (info.Exception && RetryWithoutSubtitles(slot, info.ExceptionMsg))
+                return;
             if (info.Exception) {
                 // The converter names the hidden file it wrote; the user knows the output.
                 QString message = info.ExceptionMsg;
@@ -496,6 +524,11 @@ bool RunMachine::FinishOutput(Slot& slot, bool failed) {
         return false;
     OutputJob job = slot.output;
     slot.output.written.clear(); // finished once
+    // Read before the output may replace its source.
+    const std::optional<timespec> sourceDate =
+        m_settings.keepDates && !failed
+            ? ModificationTime(m_records[static_cast<std::size_t>(slot.file)].file.path)
+            : std::nullopt;
     if (failed) {
         if (m_cancelled && !job.replacing) {
             const QString line = m_placement.KeepStopped(job);
@@ -511,6 +544,43 @@ bool RunMachine::FinishOutput(Slot& slot, bool failed) {
         m_view.ErrorBeep();
         return false;
     }
+    // The output is whole and in place; a date it cannot take costs it nothing.
+    if (sourceDate) {
+        if (const std::optional<QString> reason = SetModificationTime(job.finalOutput, *sourceDate))
+            AddFileLog(slot.file,
+                       QStringLiteral("Cannot give the output the source's date: ") + *reason,
+                       LogColor::Maroon);
+    }
+    return true;
+}
+
+bool RunMachine::RetryWithoutSubtitles(Slot& slot, const QString& message) {
+    static const QRegularExpression refusal(QStringLiteral(
+        "ubtitle|Could not find tag for codec|not currently supported in container"));
+    if (slot.withoutSubtitles.isEmpty() || !refusal.match(message).hasMatch())
+        return false;
+    const int index = slot.file;
+    const QStringList arguments = std::exchange(slot.withoutSubtitles, {});
+    m_placement.Discard(slot.output);
+    OutputJob job = slot.output;
+    m_placement.Prepare(job);
+    slot.output = job;
+    const QString& source = m_records[static_cast<std::size_t>(index)].file.path;
+    MediaEncoder& encoder = *slot.encoder;
+    encoder.ClearTasks();
+    TInputOptions input;
+    input.FileName = source;
+    const int task = encoder.AddTask(source, input);
+    TOutputOptions outputOptions;
+    outputOptions.Options = slot.options;
+    outputOptions.ExtraArguments = arguments;
+    if (task < 0 || encoder.SetOutput(task, job.written, outputOptions) < 0)
+        return false;
+    for (const QString& line : slot.subtitlesRefused)
+        AddFileLog(index, line, LogColor::Black);
+    slot.secondTry = true;
+    slot.size = 0;
+    encoder.Start(TasksPerEncoder);
     return true;
 }
 

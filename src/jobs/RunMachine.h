@@ -64,6 +64,9 @@ struct RunSettings {
     bool unattended = false;  // started with "x": nobody can answer a question
     // Named for this run but not added to the list; counted as skipped.
     QList<DroppedFile> dropped;
+    bool typedOptions = false; // the text was typed: it chooses the streams itself
+    bool keepTracks = false;   // every audio track and the subtitles the container holds
+    bool keepDates = false;    // outputs get their source's modification time
 };
 
 // One run over the listed files: one encoder job per file, taken up in list order, with
@@ -132,6 +135,12 @@ private:
         OutputJob output;          // of the job under way
         qint64 sourceDuration = 0; // audio runs measure against the source, -1 unknown
         qint64 size = 0;           // bytes written so far
+        // The file's option text, and a second try without the subtitles it keeps, for a
+        // converter that refuses them (empty once tried, or when it keeps none).
+        QString options;
+        QStringList withoutSubtitles;
+        QStringList subtitlesRefused;
+        bool secondTry = false; // under way, its task's report still to come
     };
 
     bool Parallel() const { return m_slots.size() > 1; }
@@ -167,6 +176,9 @@ private:
     // Puts the finished job's output under its final name; false (with the reason logged)
     // when there is no usable output.
     bool FinishOutput(Slot& slot, bool failed);
+    // Starts the file again without its subtitles when the converter's message says it
+    // refused one; false when that is not the case or cannot be done.
+    bool RetryWithoutSubtitles(Slot& slot, const QString& message);
     QString OutputPathFor(int index) const;
     void ArmProcess();
     void SetTaskbar(int position, int maximum);

@@ -267,7 +267,7 @@ int FFEncoder::SetOutput(int taskIndex, const QString& output, const TOutputOpti
     }
     Task& task = m_tasks[taskIndex];
     task.output = path;
-    task.outputArguments = SplitOptionText(options.Options);
+    task.outputArguments = SplitOptionText(options.Options) + options.ExtraArguments;
     return taskIndex;
 }
 

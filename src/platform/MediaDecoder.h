@@ -30,7 +30,14 @@ struct TStreamInfo {
     bool CoverPicture = false; // one still picture attached to the file, such as cover art
     // Audio.
     QString ChannelLayout; // "stereo", "5.1(side)", "3 channels"
-    int SampleRate = 0;    // hertz
+    int Channels = 0;
+    int SampleRate = 0; // hertz
+    // Subtitles: text (SubRip, ASS, mov_text) or pictures (PGS, DVD); neither when unknown.
+    bool TextSubtitle = false;
+    bool PictureSubtitle = false;
+    // Bookkeeping of the container that its reader sets aside (an MP4 file's chapter track).
+    bool SetAside = false;
+    bool DefaultTrack = false; // marked as the one to play of its kind
     // The stream's "language" and "title" tags.
     QString Language;
     QString Title;
@@ -39,8 +46,9 @@ struct TStreamInfo {
 struct TFileStreamInfo {
     qint64 Duration = NoTimeValue;
     qint64 StartTime = NoTimeValue;
-    qint64 BitRate = 0; // bits per second, 0 when unknown
+    qint64 BitRate = 0;         // bits per second, 0 when unknown
     QList<TStreamInfo> Streams; // every stream, in the file's order
+    int Chapters = 0;
 };
 
 struct TVideoStreamInfo {
@@ -53,8 +61,8 @@ struct TVideoStreamInfo {
 
 struct TAudioStreamInfo {
     int Channels = 0;
-    int SampleRate = 0; // hertz
-    qint64 BitRate = 0; // bits per second, 0 when unknown
+    int SampleRate = 0;            // hertz
+    qint64 BitRate = 0;            // bits per second, 0 when unknown
     qint64 Duration = NoTimeValue; // microseconds
 };
 

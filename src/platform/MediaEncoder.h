@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // What a job reads from its source.
 struct TInputOptions {
@@ -13,6 +14,8 @@ struct TInputOptions {
 struct TOutputOptions {
     QString FileName; // empty: the output given to SetOutput
     QString Options;  // the converter option text, ffmpeg option syntax, no file names
+    // What the run itself adds after the text, one argument each (tags, chapters, streams).
+    QStringList ExtraArguments;
 };
 
 // Reported about every 500 ms while a task runs.

@@ -33,6 +33,8 @@ TStreamInfo DescribeStream(const AVStream* stream) {
         info.Codec = QString::fromUtf8(avcodec_get_name(codec->codec_id));
     info.Language = Tag(stream, "language");
     info.Title = Tag(stream, "title");
+    info.SetAside = stream->discard == AVDISCARD_ALL;
+    info.DefaultTrack = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
     switch (codec->codec_type) {
     case AVMEDIA_TYPE_VIDEO: {
         info.Kind = TStreamKind::Video;
@@ -47,6 +49,7 @@ TStreamInfo DescribeStream(const AVStream* stream) {
     case AVMEDIA_TYPE_AUDIO: {
         info.Kind = TStreamKind::Audio;
         info.SampleRate = codec->sample_rate;
+        info.Channels = codec->ch_layout.nb_channels;
         char layout[128] = {};
         if (codec->ch_layout.nb_channels > 0 &&
             av_channel_layout_describe(&codec->ch_layout, layout, sizeof layout) > 0)
@@ -55,6 +58,10 @@ TStreamInfo DescribeStream(const AVStream* stream) {
     }
     case AVMEDIA_TYPE_SUBTITLE:
         info.Kind = TStreamKind::Subtitle;
+        if (const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->codec_id)) {
+            info.TextSubtitle = (descriptor->props & AV_CODEC_PROP_TEXT_SUB) != 0;
+            info.PictureSubtitle = (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) != 0;
+        }
         break;
     default:
         info.Kind = TStreamKind::Other;
@@ -89,6 +96,7 @@ TFileStreamInfo MediaInput::FileStreamInfo() const {
     info.BitRate = m_format->bit_rate;
     for (int i = 0; i < StreamCount(); ++i)
         info.Streams.append(DescribeStream(m_format->streams[i]));
+    info.Chapters = static_cast<int>(m_format->nb_chapters);
     return info;
 }
 

@@ -309,7 +309,8 @@ QString BuildVideoOptions(const ConversionSnapshot& settings, const SourceFacts&
     if (!chain.isEmpty())
         options += QStringLiteral(" -vf \"") + chain.join(QLatin1Char(',')) + QStringLiteral("\" ");
 
-    options += QStringLiteral(" -sn ");
+    if (!settings.keepTracks)
+        options += QStringLiteral(" -sn ");
     return options;
 }
 

@@ -28,6 +28,9 @@ struct ConversionSnapshot {
     BoxChoice audioBitrate;
     BoxChoice audioFormat;
     EffectSettings effects;
+    // Every audio track and subtitle the container holds: the run names the streams, and
+    // the text no longer turns the subtitles off.
+    bool keepTracks = false;
 };
 
 // The snapshot that boxes at these positions would give, with the catalogue's entries

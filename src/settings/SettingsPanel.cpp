@@ -56,6 +56,8 @@ void SettingsPanel::Apply(const StoredSettings& stored) {
     }
     m_typedPathEdit->setText(stored.location);
     m_originalParametersBox->setChecked(stored.originalSettings);
+    m_keepDatesBox->setChecked(stored.keepDates);
+    m_keepTracksBox->setChecked(stored.keepTracks);
     m_frameSizeBox->setItemText(m_frameSizeBox->count() - 1, stored.customFrameSize);
     if (stored.tab >= 0 && stored.tab < m_pages->count())
         m_pages->setCurrentIndex(stored.tab);
@@ -88,6 +90,8 @@ void SettingsPanel::Snapshot(StoredSettings& stored) const {
         m_askFolderButton->isChecked() ? 1 : (m_besideSourceButton->isChecked() ? 2 : 3);
     stored.location = m_typedPathEdit->text();
     stored.originalSettings = m_originalParametersBox->isChecked();
+    stored.keepDates = m_keepDatesBox->isChecked();
+    stored.keepTracks = m_keepTracksBox->isChecked();
     stored.tab = m_pages->currentIndex();
     stored.cpuUsage = m_priorityBox->currentIndex();
     stored.threads = m_threadsBox->currentIndex();
@@ -212,6 +216,7 @@ ConversionSnapshot SettingsPanel::Conversion() const {
     snapshot.audioBitrate = ChoiceOf(m_audioBitrateBox);
     snapshot.audioFormat = ChoiceOf(m_audioFormatBox);
     snapshot.effects = m_effects;
+    snapshot.keepTracks = m_keepTracksBox->isChecked();
     return snapshot;
 }
 
@@ -303,6 +308,10 @@ SettingsPanel::OutputChoice SettingsPanel::Output() const {
     if (m_askFolderButton->isChecked())
         return OutputChoice::AskEachRun;
     return m_besideSourceButton->isChecked() ? OutputChoice::BesideSource : OutputChoice::TypedPath;
+}
+
+bool SettingsPanel::KeepDates() const {
+    return m_keepDatesBox->isChecked();
 }
 
 QString SettingsPanel::TypedOutputPath() const {

@@ -70,6 +70,8 @@ public:
     int PriorityPosition() const;
     QString ThreadsText() const;
     OutputChoice Output() const;
+    // "Give converted files the source's date".
+    bool KeepDates() const;
     QString TypedOutputPath() const;
     void ShowOutputPage();
     // The file of computers ("Computers:"), as typed; empty: this computer only.
@@ -129,4 +131,6 @@ private:
     QRadioButton* m_typedPathButton;
     QLineEdit* m_typedPathEdit;
     QPushButton* m_browseButton;
+    QCheckBox* m_keepDatesBox;
+    QCheckBox* m_keepTracksBox;
 };

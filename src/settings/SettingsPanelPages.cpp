@@ -219,7 +219,16 @@ void SettingsPanel::CreateOutputPage() {
     grid->addWidget(m_typedPathButton, 2, 0, 1, 2);
     grid->addWidget(m_typedPathEdit, 3, 0);
     grid->addWidget(m_browseButton, 3, 1);
-    grid->setRowStretch(4, 1);
+    m_keepDatesBox =
+        new QCheckBox(QStringLiteral("Give converted files the source's date"), m_outputPage);
+    m_keepDatesBox->setObjectName(QStringLiteral("chk_KeepDates"));
+    m_keepDatesBox->setChecked(true);
+    m_keepTracksBox = new QCheckBox(
+        QStringLiteral("Keep every audio track and subtitle the format can hold"), m_outputPage);
+    m_keepTracksBox->setObjectName(QStringLiteral("chk_KeepTracks"));
+    grid->addWidget(m_keepDatesBox, 4, 0, 1, 2);
+    grid->addWidget(m_keepTracksBox, 5, 0, 1, 2);
+    grid->setRowStretch(6, 1);
     m_askFolderButton->setChecked(true);
     m_typedPathEdit->setEnabled(false);
     m_browseButton->setEnabled(false);

@@ -38,8 +38,7 @@ StoredSettings ReadStoredSettings(const IniFile& ini) {
     s.addPath = ini.ReadString(Main, QStringLiteral("AddPath"), s.addPath);
     s.addView = ini.ReadInteger(Main, QStringLiteral("AddView"), s.addView);
     s.checkForUpdate = ini.ReadBool(Main, QStringLiteral("Update"), s.checkForUpdate);
-    s.originalSettings =
-        ini.ReadBool(Main, QStringLiteral("OriginalSettings"), s.originalSettings);
+    s.originalSettings = ini.ReadBool(Main, QStringLiteral("OriginalSettings"), s.originalSettings);
     s.customFrameSize =
         ValidCustomFrameSize(ini.ReadString(Main, QStringLiteral("Custom"), s.customFrameSize));
     for (int column = 0; column < 4; ++column)
@@ -51,9 +50,10 @@ StoredSettings ReadStoredSettings(const IniFile& ini) {
     s.maximized = ini.ReadBool(Main, QStringLiteral("Maximized"), s.maximized);
 
     s.dark = ini.ReadBool(Conversion, QStringLiteral("Dark"), s.dark);
+    s.keepDates = ini.ReadBool(Conversion, QStringLiteral("KeepDates"), s.keepDates);
+    s.keepTracks = ini.ReadBool(Conversion, QStringLiteral("KeepTracks"), s.keepTracks);
     s.profileType = ini.ReadInteger(Conversion, QStringLiteral("ProfileType"), s.profileType);
-    s.profileFormat =
-        ini.ReadInteger(Conversion, QStringLiteral("ProfileFormat"), s.profileFormat);
+    s.profileFormat = ini.ReadInteger(Conversion, QStringLiteral("ProfileFormat"), s.profileFormat);
     s.cpuUsage = ini.ReadInteger(Conversion, QStringLiteral("CPUusage"), s.cpuUsage);
     s.threads = ini.ReadInteger(Conversion, QStringLiteral("Threads"), s.threads);
     for (const PositionKey& p : PositionKeys)
@@ -89,6 +89,8 @@ void WriteStoredSettings(IniFile& ini, const StoredSettings& s) {
     for (const PositionKey& p : PositionKeys)
         ini.WriteInteger(Conversion, QLatin1String(p.key), s.positions.*p.position);
     ini.WriteBool(Conversion, QStringLiteral("Dark"), s.dark);
+    ini.WriteBool(Conversion, QStringLiteral("KeepDates"), s.keepDates);
+    ini.WriteBool(Conversion, QStringLiteral("KeepTracks"), s.keepTracks);
     ini.WriteInteger(Conversion, QStringLiteral("ProfileType"), s.profileType);
     ini.WriteInteger(Conversion, QStringLiteral("ProfileFormat"), s.profileFormat);
     ini.WriteString(Conversion, QStringLiteral("Hosts"), s.hosts);

@@ -32,6 +32,8 @@ struct StoredSettings {
 
     // [Settings]
     bool dark = false;
+    bool keepDates = true;
+    bool keepTracks = false;
     int profileType = 0;
     int profileFormat = 0;
     int cpuUsage = 2;

@@ -67,7 +67,10 @@ protected:
                          QString(),
                          2,
                          false,
-                         {}};
+                         {},
+                         false,
+                         false,
+                         false};
 };
 
 inline QString Summary(const RunMachine& run) {

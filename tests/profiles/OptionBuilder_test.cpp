@@ -78,6 +78,7 @@ public:
     QString Video(const SourceFacts& source = {}) const {
         return BuildVideoOptions(SnapshotFromPositions(m_boxes, m_effects, m_custom), source);
     }
+    const SettingPositions& Positions() const { return m_boxes; }
     QString Audio(const SourceFacts& source = {}) const {
         return BuildAudioOptions(SnapshotFromPositions(m_boxes, m_effects, m_custom), source);
     }
@@ -538,5 +539,18 @@ TEST(SourceFittedOptions, OddSizesForEvenOnlyEncoders) {
         EXPECT_TRUE(settings.CustomFrameSize("1001x501")
                         .Video(odd)
                         .contains(c.evenOnly ? "scale=1000:500\"" : "scale=1001:501\""));
+    }
+}
+
+// Keeping every track leaves the subtitles on; the rest of the text stays as it was.
+TEST(VideoOptions, KeepingEveryTrackLeavesTheSubtitlesOn) {
+    for (const char* container : {"AVI", "MKV", "WebM"}) {
+        ConversionSnapshot snapshot =
+            SnapshotFromPositions(Settings().Container(container).Positions());
+        const QString usual = BuildVideoOptions(snapshot);
+        snapshot.keepTracks = true;
+        const QString keeping = BuildVideoOptions(snapshot);
+        EXPECT_TRUE(usual.endsWith(QStringLiteral(" -sn "))) << container;
+        EXPECT_EQ(keeping + QStringLiteral(" -sn "), usual) << container;
     }
 }

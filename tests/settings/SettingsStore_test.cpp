@@ -22,8 +22,8 @@ QSet<QString> OurKeys(const QByteArray& text) {
         const QRegularExpressionMatch keyName = key.match(trimmed);
         if (sectionName.hasMatch())
             section = sectionName.captured(1);
-        else if (keyName.hasMatch() && (section == QLatin1String("Reelsmith") ||
-                                        section == QLatin1String("Settings")))
+        else if (keyName.hasMatch() &&
+                 (section == QLatin1String("Reelsmith") || section == QLatin1String("Settings")))
             keys.insert(section + QLatin1Char('/') + keyName.captured(1));
     }
     return keys;
@@ -46,6 +46,8 @@ TEST(SettingsStore, TheGoldenFileComesThroughUnchanged) {
     EXPECT_EQ(stored.remoteProgram, QStringLiteral("/opt/reelsmith/reelsmith"));
     EXPECT_EQ(stored.stallSeconds, 45);
     EXPECT_TRUE(stored.dark);
+    EXPECT_FALSE(stored.keepDates);
+    EXPECT_TRUE(stored.keepTracks);
     EXPECT_FALSE(stored.checkForUpdate);
 
     WriteStoredSettings(ini, stored);

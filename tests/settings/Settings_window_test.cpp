@@ -56,6 +56,8 @@ TEST_F(SettingsStore, FirstRunDefaultsAndTheFileAfterClose) {
     EXPECT_TRUE(Ui(*window).chk_OriginalSettings->isChecked());
     EXPECT_TRUE(Ui(*window).Checkforupdate1->isChecked());
     EXPECT_TRUE(Ui(*window).chk_Specify->isChecked());
+    EXPECT_TRUE(Ui(*window).chk_KeepDates->isChecked());
+    EXPECT_FALSE(Ui(*window).chk_KeepTracks->isChecked());
     EXPECT_EQ(Ui(*window).PageControl1->currentIndex(), 0);
     EXPECT_EQ(Ui(*window).cb_VideoFrameSize->itemText(29), QStringLiteral("7680x4800"));
     window->close();
@@ -74,6 +76,8 @@ TEST_F(SettingsStore, EveryChoiceSurvivesARestartAndForeignKeysStay) {
         window->Settings().AddFiles().view = 2;
         Ui(*window).Checkforupdate1->setChecked(false);
         Ui(*window).chk_OriginalSettings->setChecked(false);
+        Ui(*window).chk_KeepDates->setChecked(false);
+        Ui(*window).chk_KeepTracks->setChecked(true);
         Ui(*window).cb_VideoFrameSize->setItemText(29, QStringLiteral("1000x500"));
         Ui(*window).cb_VideoFrameSize->setCurrentIndex(29);
         Ui(*window).PageControl1->setCurrentIndex(3);
@@ -97,6 +101,8 @@ TEST_F(SettingsStore, EveryChoiceSurvivesARestartAndForeignKeysStay) {
     EXPECT_EQ(window->Settings().AddFiles().view, 2);
     EXPECT_FALSE(Ui(*window).Checkforupdate1->isChecked());
     EXPECT_FALSE(Ui(*window).chk_OriginalSettings->isChecked());
+    EXPECT_FALSE(Ui(*window).chk_KeepDates->isChecked());
+    EXPECT_TRUE(Ui(*window).chk_KeepTracks->isChecked());
     EXPECT_EQ(Ui(*window).cb_VideoFrameSize->itemText(29), QStringLiteral("1000x500"));
     EXPECT_EQ(Ui(*window).cb_VideoFrameSize->currentIndex(), 29);
     EXPECT_EQ(Ui(*window).cb_VideoFrameSize->count(), 30);

@@ -28,6 +28,7 @@ public:
         calls << QStringLiteral("SetOutput ") + output;
         lastOutput = output;
         lastOptions = options.Options;
+        lastExtra = options.ExtraArguments;
         return setOutputResult;
     }
     void RemoveTask(int) override { calls << QStringLiteral("RemoveTask"); }
@@ -87,6 +88,7 @@ public:
     QString lastSource;
     QString lastOutput; // where the run has the job write: a hidden name until it is whole
     QString lastOptions;
+    QStringList lastExtra;
     std::function<void()> onStart;
     std::optional<QByteArray> writes = QByteArray("converted");
 };
@@ -107,6 +109,8 @@ public:
         info.Duration = writtenDuration && QFileInfo(open).fileName().startsWith(".rs-")
                             ? *writtenDuration
                             : duration;
+        if (!QFileInfo(open).fileName().startsWith(".rs-"))
+            info.Streams = streams;
         return info;
     }
     int VideoStreamCount() const override { return 1; }
@@ -116,6 +120,7 @@ public:
     QString LastErrMsg() const override { return QStringLiteral("Invalid data found"); }
 
     QStringList unreadable;
+    QList<TStreamInfo> streams; // of every source
     qint64 duration = 10000000;
     std::optional<qint64> writtenDuration; // of outputs, when it differs from the sources'
     QString open;

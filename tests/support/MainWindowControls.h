@@ -85,6 +85,8 @@ struct MainWindowControls {
     QRadioButton* chk_Path = Find<QRadioButton>("chk_Path");
     QLineEdit* txt_Path = Find<QLineEdit>("txt_Path");
     QPushButton* btn_Browse = Find<QPushButton>("btn_Browse");
+    QCheckBox* chk_KeepDates = Find<QCheckBox>("chk_KeepDates");
+    QCheckBox* chk_KeepTracks = Find<QCheckBox>("chk_KeepTracks");
     QAction* New1 = Find<QAction>("New1");
     QAction* Open1 = Find<QAction>("Open1");
     QAction* Save1 = Find<QAction>("Save1");

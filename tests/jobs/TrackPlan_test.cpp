@@ -1,0 +1,184 @@
+#include "jobs/TrackPlan.h"
+#include "support/QtPrint.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+TStreamInfo Stream(TStreamKind kind, const char* codec, const char* language = "") {
+    TStreamInfo stream;
+    stream.Kind = kind;
+    stream.Codec = QLatin1String(codec);
+    stream.Language = QString::fromUtf8(language);
+    if (kind == TStreamKind::Video) {
+        stream.Width = 320;
+        stream.Height = 240;
+    }
+    if (kind == TStreamKind::Audio)
+        stream.Channels = 2;
+    return stream;
+}
+
+TStreamInfo TextSubtitle(const char* codec, const char* language) {
+    TStreamInfo stream = Stream(TStreamKind::Subtitle, codec, language);
+    stream.TextSubtitle = true;
+    return stream;
+}
+
+TStreamInfo PictureSubtitle(const char* codec) {
+    TStreamInfo stream = Stream(TStreamKind::Subtitle, codec);
+    stream.PictureSubtitle = true;
+    return stream;
+}
+
+// A film: video, English and German sound, French text subtitles, picture subtitles and
+// two chapters.
+TFileStreamInfo Film() {
+    TFileStreamInfo film;
+    film.Streams = {Stream(TStreamKind::Video, "h264"), Stream(TStreamKind::Audio, "aac", "eng"),
+                    Stream(TStreamKind::Audio, "ac3", "ger"), TextSubtitle("subrip", "fre"),
+                    PictureSubtitle("hdmv_pgs_subtitle")};
+    film.Chapters = 2;
+    return film;
+}
+
+struct Case {
+    const char* name;
+    const char* extension;
+    bool audioRun;
+    bool keepTracks;
+    const char* typed; // nullptr: the text was built from the settings
+    QString arguments;
+    QStringList leftOut;
+};
+
+const QString KeepingOff = QStringLiteral("keeping every track is off");
+
+TEST(TrackPlan, StreamsChaptersAndTagsOfEachContainer) {
+    const QString allOfMkv = QStringLiteral("-map_metadata 0 -map_chapters 0 -map 0:0 -map 0:1 "
+                                            "-map 0:2 -map 0:3 -map 0:4 -c:s:0 copy -c:s:1 copy");
+    const Case cases[] = {
+        {"ffmpeg chooses",
+         ".mkv",
+         false,
+         false,
+         nullptr,
+         QStringLiteral("-map_metadata 0 -map_chapters 0"),
+         {QStringLiteral("Left out: audio 2 (German): ") + KeepingOff,
+          QStringLiteral("Left out: subtitle 3 (French): ") + KeepingOff,
+          QStringLiteral("Left out: subtitle 4 (hdmv_pgs_subtitle): ") + KeepingOff}},
+        {"MKV keeps all", ".mkv", false, true, nullptr, allOfMkv, {}},
+        {"MP4 text only",
+         ".mp4",
+         false,
+         true,
+         nullptr,
+         QStringLiteral("-map_metadata 0 -map_chapters 0 -map 0:0 -map 0:1 -map 0:2 -map 0:3 "
+                        "-c:s:0 mov_text"),
+         {QStringLiteral("Left out: subtitle 4 (hdmv_pgs_subtitle): MP4 cannot hold picture "
+                         "subtitles")}},
+        {"WebM as WebVTT",
+         ".webm",
+         false,
+         true,
+         nullptr,
+         QStringLiteral("-map_metadata 0 -map_chapters 0 -map 0:0 -map 0:1 -map 0:2 -map 0:3 "
+                        "-c:s:0 webvtt"),
+         {QStringLiteral("Left out: subtitle 4 (hdmv_pgs_subtitle): WebM cannot hold picture "
+                         "subtitles")}},
+        {"AVI holds neither",
+         ".avi",
+         false,
+         true,
+         nullptr,
+         QStringLiteral("-map_metadata 0 -map_chapters -1 -map 0:0 -map 0:1 -map 0:2"),
+         {QStringLiteral("Left out: subtitle 3 (French): AVI cannot hold subtitles"),
+          QStringLiteral("Left out: subtitle 4 (hdmv_pgs_subtitle): AVI cannot hold subtitles"),
+          QStringLiteral("Left out: chapters: AVI cannot hold chapters")}},
+        {"MP3 extraction",
+         ".mp3",
+         true,
+         true,
+         nullptr,
+         QStringLiteral("-map_metadata 0 -map_chapters 0"),
+         {QStringLiteral("Left out: audio 2 (German): an extraction keeps one track")}},
+        {"WAV extraction",
+         ".wav",
+         true,
+         false,
+         nullptr,
+         QStringLiteral("-map_metadata 0 -map_chapters -1"),
+         {QStringLiteral("Left out: audio 2 (German): an extraction keeps one track"),
+          QStringLiteral("Left out: chapters: WAV cannot hold chapters")}},
+        // A typed text chooses its streams; its own tag and chapter options stand.
+        {"typed",
+         ".avi",
+         false,
+         true,
+         "-map 0 -c copy",
+         QStringLiteral("-map_metadata 0 -map_chapters -1"),
+         {QStringLiteral("Left out: chapters: AVI cannot hold chapters")}},
+        {"typed with its own",
+         ".avi",
+         false,
+         false,
+         "-map_metadata:s:a 0:g -map_chapters 0",
+         QString(),
+         {}},
+    };
+    for (const Case& c : cases) {
+        TrackRequest request;
+        request.extension = QLatin1String(c.extension);
+        request.audioRun = c.audioRun;
+        request.keepTracks = c.keepTracks;
+        request.typed = c.typed != nullptr;
+        request.options = QLatin1String(c.typed ? c.typed : "-c:v libx264 -sn ");
+        request.source = Film();
+        const TrackPlan plan = PlanTracks(request);
+        EXPECT_EQ(plan.arguments.join(QLatin1Char(' ')), c.arguments) << c.name;
+        EXPECT_EQ(plan.leftOut, c.leftOut) << c.name;
+    }
+}
+
+// The streams ffmpeg takes by itself are the ones no line calls left out.
+TEST(TrackPlan, LeftOutLinesNameTheStreamsFfmpegDoesNotTake) {
+    TFileStreamInfo source;
+    TStreamInfo cover = Stream(TStreamKind::Video, "mjpeg");
+    cover.CoverPicture = true;
+    TStreamInfo surround = Stream(TStreamKind::Audio, "ac3");
+    surround.Channels = 6;
+    surround.Title = QStringLiteral("Director");
+    TStreamInfo small = Stream(TStreamKind::Video, "h264");
+    small.Width = 160;
+    source.Streams = {cover,
+                      small,
+                      Stream(TStreamKind::Audio, "aac", "und"),
+                      surround,
+                      Stream(TStreamKind::Video, "hevc"),
+                      Stream(TStreamKind::Other, "ttf")};
+    TrackRequest request;
+    request.extension = QStringLiteral("mkv");
+    request.source = source;
+    const QString oneVideo = QStringLiteral(": a conversion keeps one video stream");
+    EXPECT_EQ(PlanTracks(request).leftOut,
+              QStringList({QStringLiteral("Left out: cover picture 0 (mjpeg)") + oneVideo,
+                           QStringLiteral("Left out: video 1 (h264)") + oneVideo,
+                           QStringLiteral("Left out: audio 2 (aac): ") + KeepingOff,
+                           QStringLiteral("Left out: stream 5 (ttf): only video, audio and "
+                                          "subtitle streams are converted")}));
+
+    // A track marked as the default goes before one with more channels.
+    source.Streams[2].DefaultTrack = true;
+    request.source = source;
+    EXPECT_EQ(PlanTracks(request).leftOut.filter(QStringLiteral("Left out: audio")),
+              QStringList({QStringLiteral("Left out: audio 3 (Director): ") + KeepingOff}));
+
+    // Every stream taken: no line at all. An MP4 file's chapter track is no stream of its own.
+    TStreamInfo chapterTrack = Stream(TStreamKind::Other, "bin_data");
+    chapterTrack.SetAside = true;
+    source.Streams = {Stream(TStreamKind::Video, "h264"), Stream(TStreamKind::Audio, "aac"),
+                      chapterTrack};
+    source.Chapters = 3;
+    request.source = source;
+    EXPECT_TRUE(PlanTracks(request).leftOut.isEmpty());
+}
+} // namespace
