@@ -39,7 +39,7 @@ struct TStreamInfo {
 struct TFileStreamInfo {
     qint64 Duration = NoTimeValue;
     qint64 StartTime = NoTimeValue;
-    qint64 BitRate = 0; // bits per second, 0 when unknown
+    qint64 BitRate = 0;         // bits per second, 0 when unknown
     QList<TStreamInfo> Streams; // every stream, in the file's order
 };
 
@@ -52,9 +52,10 @@ struct TVideoStreamInfo {
 };
 
 struct TAudioStreamInfo {
+    QString Codec; // the codec's short name: "aac"; empty when unknown
     int Channels = 0;
-    int SampleRate = 0; // hertz
-    qint64 BitRate = 0; // bits per second, 0 when unknown
+    int SampleRate = 0;            // hertz
+    qint64 BitRate = 0;            // bits per second, 0 when unknown
     qint64 Duration = NoTimeValue; // microseconds
 };
 
