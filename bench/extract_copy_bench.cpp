@@ -11,6 +11,7 @@
 #include "profiles/OptionBuilder.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -47,14 +48,15 @@ bool RunFfmpeg(const QStringList& arguments, QByteArray* output = nullptr) {
     return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// A test picture (none in WAV) with a stereo tone of `seconds`.
+// A small test picture (none in WAV) with a stereo tone of `seconds`: the sound is what the
+// runs work on.
 bool MakeSource(const QString& path, const Kind& kind, int seconds) {
     const QString length = QString::number(seconds);
     QStringList arguments;
     const bool wav = QLatin1String(kind.extension) == QLatin1String(".wav");
     if (!wav)
         arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-                  << QStringLiteral("testsrc2=size=320x180:rate=25:duration=") + length
+                  << QStringLiteral("testsrc2=size=160x90:rate=5:duration=") + length
                   << QStringLiteral("-c:v") << QStringLiteral("mpeg4");
     arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
               << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length
@@ -177,8 +179,8 @@ int main(int argc, char** argv) {
                                          QStringLiteral("Sources in the batch (default 10)."),
                                          QStringLiteral("N"), QStringLiteral("10"));
     const QCommandLineOption secondsOption(QStringLiteral("seconds"),
-                                           QStringLiteral("Length of each source (default 60)."),
-                                           QStringLiteral("S"), QStringLiteral("60"));
+                                           QStringLiteral("Length of each source (default 1200)."),
+                                           QStringLiteral("S"), QStringLiteral("1200"));
     parser.addOptions({filesOption, secondsOption});
     parser.process(app);
     const int fileCount = std::max(1, parser.value(filesOption).toInt());
@@ -204,7 +206,12 @@ int main(int argc, char** argv) {
         const QString path =
             dir.filePath(QStringLiteral("source%1").arg(i + 1, 2, 10, QLatin1Char('0')) +
                          QLatin1String(kind.extension));
-        if (!MakeSource(path, kind, seconds)) {
+        // Each kind is made once; its later sources are copies of the first.
+        const std::size_t kindCount = std::size(Kinds);
+        const bool made = static_cast<std::size_t>(i) < kindCount
+                              ? MakeSource(path, kind, seconds)
+                              : QFile::copy(sources.at(i - static_cast<int>(kindCount)), path);
+        if (!made) {
             Say(QStringLiteral("ffmpeg could not make %1").arg(path));
             return 2;
         }

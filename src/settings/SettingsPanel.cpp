@@ -80,6 +80,7 @@ void SettingsPanel::Apply(const StoredSettings& stored) {
     SetPosition(m_channelBox, p.channel);
     SetPosition(m_sampleRateBox, p.sampleRate);
     SetPosition(m_audioBitrateBox, p.audioBitrate);
+    AudioFormatChanged(); // the positions above were set quietly
     m_computersEdit->setText(stored.hosts);
 }
 

@@ -304,6 +304,9 @@ TEST_F(Runs, ExtractAudioAsItIsNamesEachOutputAfterItsCodec) {
                   QStringLiteral("audio"));
     }
     delete log;
+    // The windows of later tests read the stored settings.
+    Ui(*window).cb_AudioFormat->setCurrentIndex(0);
+    window->SaveSettings();
 }
 
 // ffmpeg's own word on a typed text comes before any question and any file.

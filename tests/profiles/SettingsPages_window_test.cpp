@@ -3,6 +3,7 @@
 #include "profiles/CustomFrameSizeDialog.h"
 #include "profiles/EffectsDialog.h"
 #include "profiles/OptionBuilder.h"
+#include "settings/SettingsStore.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/MainWindowControls.h"
 
@@ -145,6 +146,16 @@ TEST_F(SettingsPages, CopyRestsTheSoundBoxes) {
     EXPECT_EQ(window->Launcher().Options(), "-map 0:a:0 -c:a copy -vn -sn");
     ui.cb_AudioFormat->setCurrentIndex(0);
     EXPECT_FALSE(ui.pnl_Settings->MissingSettingText(true).isEmpty());
+
+    // Stored settings are put in place quietly; the boxes follow them all the same.
+    StoredSettings stored;
+    ui.pnl_Settings->Snapshot(stored);
+    stored.positions.audioFormat = Catalogue::CopyAudioFormat;
+    ui.pnl_Settings->Apply(stored);
+    EXPECT_EQ(enabled(), QList<bool>({false, false, false}));
+    stored.positions.audioFormat = 1;
+    ui.pnl_Settings->Apply(stored);
+    EXPECT_EQ(enabled(), QList<bool>({true, true, true}));
 }
 
 TEST_F(SettingsPages, EncoderPositionTheListLacks) {
