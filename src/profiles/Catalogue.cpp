@@ -56,6 +56,9 @@ constexpr std::array<CodecExtension, 8> CopiedExtensions{{
 }};
 constexpr const char* PcmCodecPrefix = "pcm_";
 constexpr const char* PcmExtension = ".wav";
+// WAV holds little-endian samples only; the big-endian ones of MOV and AIFF files would be
+// refused.
+constexpr const char* BigEndianSuffix = "be";
 // Matroska takes nearly every audio codec.
 constexpr const char* AnyCodecExtension = ".mka";
 } // namespace
@@ -171,7 +174,8 @@ QString AudioFormatExtension(int audioFormatPosition) {
 }
 
 QString CopiedAudioExtension(const QString& codec) {
-    if (codec.startsWith(QLatin1String(PcmCodecPrefix)))
+    if (codec.startsWith(QLatin1String(PcmCodecPrefix)) &&
+        !codec.endsWith(QLatin1String(BigEndianSuffix)))
         return QLatin1String(PcmExtension);
     for (const CodecExtension& entry : CopiedExtensions)
         if (codec == QLatin1String(entry.codec))

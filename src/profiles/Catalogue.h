@@ -57,7 +57,8 @@ ContainerEncoders EncoderLists(int containerPosition);
 QString ContainerExtension(int containerPosition);
 QString AudioFormatExtension(int audioFormatPosition);
 // The output extension of an extraction that copies an audio stream of this codec
-// (ffmpeg's short name: "aac", "pcm_s16le"); ".mka" for a codec without a file type of its own.
+// (ffmpeg's short name: "aac", "pcm_s16le"); ".mka" for a codec without a file type of its own
+// and for big-endian PCM, which WAV cannot hold.
 QString CopiedAudioExtension(const QString& codec);
 
 // Priority of the encoder's work, by the position of the priority list.

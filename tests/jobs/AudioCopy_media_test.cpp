@@ -102,6 +102,8 @@ TEST(AudioCopy, CopiesTheFirstStreamBitForBitIntoItsCodecsFileType) {
         {"opus in mkv.mkv", Video() + Tone("libopus"), "opus in mkv.opus"},
         {"ac3 in mkv.mkv", Video() + Tone("ac3"), "ac3 in mkv.ac3"},
         {"mp2 in mkv.mkv", Video() + Tone("mp2"), "mp2 in mkv.mka"},
+        // WAV takes no big-endian samples.
+        {"pcm in mov.mov", Video() + Tone("pcm_s16be"), "pcm in mov.mka"},
     };
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out"));
@@ -116,9 +118,9 @@ TEST(AudioCopy, CopiesTheFirstStreamBitForBitIntoItsCodecsFileType) {
     }
 
     const Ran ran = Extract(files, settings, out);
-    EXPECT_EQ(SummaryText(ran.tally), QStringLiteral("8 converted, 0 failed, 0 skipped"))
+    EXPECT_EQ(SummaryText(ran.tally), QStringLiteral("9 converted, 0 failed, 0 skipped"))
         << ran.Log();
-    EXPECT_EQ(ran.log.count(QStringLiteral("Copied without re-encoding")), 8) << ran.Log();
+    EXPECT_EQ(ran.log.count(QStringLiteral("Copied without re-encoding")), 9) << ran.Log();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         const QString output = out + QLatin1Char('/') + QLatin1String(c.output);

@@ -97,12 +97,12 @@ TEST(Catalogue, CopiedAudioGoesIntoTheFileTypeOfItsCodec) {
         const char* extension;
     };
     const Case cases[] = {
-        {"aac", ".m4a"},       {"mp3", ".mp3"},      {"vorbis", ".ogg"},    {"opus", ".opus"},
-        {"flac", ".flac"},     {"ac3", ".ac3"},      {"pcm_s16le", ".wav"}, {"pcm_s24le", ".wav"},
-        {"pcm_f32le", ".wav"}, {"pcm_u8", ".wav"},   {"pcm_mulaw", ".wav"}, {"wmav1", ".wma"},
-        {"wmav2", ".wma"},     {"eac3", ".mka"},     {"dts", ".mka"},       {"alac", ".mka"},
-        {"mp2", ".mka"},       {"wmapro", ".mka"},   {"", ".mka"},          {"AAC", ".mka"},
-        {"pcm", ".mka"},       {"aac_latm", ".mka"},
+        {"aac", ".m4a"},       {"mp3", ".mp3"},       {"vorbis", ".ogg"},    {"opus", ".opus"},
+        {"flac", ".flac"},     {"ac3", ".ac3"},       {"pcm_s16le", ".wav"}, {"pcm_s24le", ".wav"},
+        {"pcm_f32le", ".wav"}, {"pcm_u8", ".wav"},    {"pcm_mulaw", ".wav"}, {"wmav1", ".wma"},
+        {"wmav2", ".wma"},     {"eac3", ".mka"},      {"dts", ".mka"},       {"alac", ".mka"},
+        {"mp2", ".mka"},       {"wmapro", ".mka"},    {"", ".mka"},          {"AAC", ".mka"},
+        {"pcm", ".mka"},       {"pcm_s16be", ".mka"}, {"pcm_s24be", ".mka"}, {"aac_latm", ".mka"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codec);
