@@ -47,6 +47,8 @@ SourceFacts ReadSourceFacts(const MediaDecoder& decoder) {
         }
         TAudioStreamInfo audio;
         if (decoder.GetAudioStreamInfos(audio, i)) {
+            if (!facts.hasAudio)
+                facts.firstAudioCodec = audio.Codec;
             facts.audioBitRates += qMax<qint64>(0, audio.BitRate);
             if (!facts.hasAudio || audio.Channels > facts.audioChannels) {
                 facts.hasAudio = true;

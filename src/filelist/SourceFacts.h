@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // What a probe found out about a source that the conversion of it depends on. Rates are
@@ -18,6 +19,9 @@ struct SourceFacts {
     int audioChannels = 0;
     int audioSampleRate = 0;  // hertz
     qint64 audioBitRates = 0; // of all audio streams together
+    // The codec of the first audio stream, the one an extraction copies: ffmpeg's short
+    // name ("aac"), empty when there is none or the codec is unknown.
+    QString firstAudioCodec;
     qint64 containerBitRate = 0;
 };
 

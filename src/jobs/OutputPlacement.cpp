@@ -24,7 +24,7 @@ QString OutputPlacement::OutputPathFor(const RunFile& file) const {
     const QString folder = m_outputPath.isEmpty()
                                ? QFileInfo(file.path).absolutePath() + QLatin1Char('/')
                                : m_outputPath;
-    return folder + OutputFileName(file.caption, m_extension);
+    return folder + OutputFileName(file.caption, file.extension.value_or(m_extension));
 }
 
 bool OutputPlacement::IsSameFile(const QString& a, const QString& b) {

@@ -167,7 +167,7 @@ void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
     launch.settings.keepTracks = m_builtSnapshot && m_builtSnapshot->keepTracks;
     launch.settings.keepDates = settings.KeepDates();
     for (const FileRow& row : m_needs.files->rows())
-        launch.files.push_back({row.caption, row.path(), OptionsFor(row.source), row.durationUs()});
+        launch.files.push_back(FileFor(row));
     launch.filesAtOnce = Catalogue::ThreadCount(settings.ThreadsText());
     // A hand-edited limit of 0 or less would stop every file at once: it means "as usual".
     const int stallSeconds = m_needs.stallSeconds ? m_needs.stallSeconds() : 0;
@@ -212,6 +212,16 @@ QString RunLauncher::OptionsFor(const SourceFacts& source) const {
         return m_options;
     return m_builtForAudio ? BuildAudioOptions(*m_builtSnapshot, source)
                            : BuildVideoOptions(*m_builtSnapshot, source);
+}
+
+RunFile RunLauncher::FileFor(const FileRow& row) const {
+    RunFile file{row.caption, row.path(), OptionsFor(row.source), row.durationUs()};
+    // A copied stream goes into the file type made for its codec, which differs by source.
+    if (m_builtSnapshot && m_builtForAudio && CopiesAudio(*m_builtSnapshot)) {
+        file.extension = ExtractionExtension(*m_builtSnapshot, row.source);
+        file.copiesAudio = true;
+    }
+    return file;
 }
 
 void RunLauncher::Convert() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filelist/DroppedFile.h"
+#include "filelist/FileRow.h"
 #include "jobs/RunWindow.h"
 #include "profiles/OptionBuilder.h"
 
@@ -73,6 +74,9 @@ public:
     // source when the text was built from the settings, the text itself when it was typed.
     const QString& Options() const { return m_options; }
     QString OptionsFor(const SourceFacts& source) const;
+    // One listed file of the last run as the run takes it: its options and, where it
+    // differs from the run's, its output extension.
+    RunFile FileFor(const FileRow& row) const;
 
 private:
     bool EnsureFiles();

@@ -376,6 +376,12 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     m_progress.SetExpected(index, duration);
     m_decoder.CloseFile();
     AddFileLog(index, QStringLiteral("Loading file... OK"), LogColor::Green);
+    if (m_settings.kind == RunKind::Audio && !sourceFacts.hasAudio) {
+        // ffmpeg would refuse it with words of its own that differ by format.
+        AddFileLog(index, QStringLiteral("No audio stream to extract"), LogColor::Red);
+        FailFile(slot);
+        return;
+    }
     m_view.EnableStopAndPause(true);
 
     MediaEncoder& encoder = *slot.encoder;
@@ -502,6 +508,9 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
                 record->output = output;
                 m_writtenBytes += QFileInfo(output).size();
                 slot.size = 0;
+                if (record->file.copiesAudio)
+                    AddFileLog(index, QStringLiteral("Copied without re-encoding"),
+                               LogColor::Green);
                 AddFileLog(index, QStringLiteral("Success!"), LogColor::Green);
                 // Only a file converted to its end fills the bar; a stopped or failed one
                 // leaves it where it got.

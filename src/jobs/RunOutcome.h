@@ -4,6 +4,7 @@
 #include "filelist/DroppedFile.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 struct RunFile {
@@ -11,6 +12,9 @@ struct RunFile {
     QString path;                // full source path
     QString options = QString(); // this file's converter option text; empty: the run's
     qint64 duration = 0;         // microseconds as listed; 0 when unknown
+    // This file's output extension, when it is not the run's (a copied stream's file type).
+    std::optional<QString> extension = std::nullopt;
+    bool copiesAudio = false; // its audio is copied as it is, not encoded
 };
 
 enum class FileOutcome {

@@ -108,6 +108,8 @@ bool FFDecoder::GetAudioStreamInfos(TAudioStreamInfo& info, int streamIndex) con
     const AVCodecParameters* codec = stream->codecpar;
     if (codec->codec_type != AVMEDIA_TYPE_AUDIO)
         return false;
+    if (codec->codec_id != AV_CODEC_ID_NONE)
+        info.Codec = QString::fromUtf8(avcodec_get_name(codec->codec_id));
     info.Channels = codec->ch_layout.nb_channels;
     info.SampleRate = codec->sample_rate;
     info.BitRate = codec->bit_rate;

@@ -60,6 +60,7 @@ struct TVideoStreamInfo {
 };
 
 struct TAudioStreamInfo {
+    QString Codec; // the codec's short name: "aac"; empty when unknown
     int Channels = 0;
     int SampleRate = 0;            // hertz
     qint64 BitRate = 0;            // bits per second, 0 when unknown

@@ -35,8 +35,32 @@ const std::array<ContainerEntry, 10> Containers{{
     {"WMV", {"WMV"}, {"WMA"}},
 }};
 
-// Extracted files, by the position of the audio format list.
-const std::array<const char*, 5> AudioExtensions{".mp3", ".wav", ".ogg", ".flac", ".wma"};
+// Extracted files, by the position of the audio format list. A copied stream's file type
+// depends on its codec, so its entry here is only the fallback.
+const std::array<const char*, 6> AudioExtensions{".mp3", ".wav", ".ogg", ".flac", ".wma", ".mka"};
+
+struct CodecExtension {
+    const char* codec; // ffmpeg's short name
+    const char* extension;
+};
+// The file type made for a copied audio codec.
+constexpr std::array<CodecExtension, 8> CopiedExtensions{{
+    {"aac", ".m4a"},
+    {"mp3", ".mp3"},
+    {"vorbis", ".ogg"},
+    {"opus", ".opus"},
+    {"flac", ".flac"},
+    {"ac3", ".ac3"},
+    {"wmav1", ".wma"},
+    {"wmav2", ".wma"},
+}};
+constexpr const char* PcmCodecPrefix = "pcm_";
+constexpr const char* PcmExtension = ".wav";
+// WAV holds little-endian samples only; the big-endian ones of MOV and AIFF files would be
+// refused.
+constexpr const char* BigEndianSuffix = "be";
+// Matroska takes nearly every audio codec.
+constexpr const char* AnyCodecExtension = ".mka";
 } // namespace
 
 const QStringList& VideoFormats() {
@@ -92,7 +116,7 @@ const QStringList& VideoBitrates() {
 }
 
 const QStringList& AudioFormats() {
-    static const QStringList list = List({"MP3", "WAV", "OGG", "FLAC", "WMA"});
+    static const QStringList list = List({"MP3", "WAV", "OGG", "FLAC", "WMA", "Original (copy)"});
     return list;
 }
 
@@ -147,6 +171,16 @@ QString AudioFormatExtension(int audioFormatPosition) {
     if (audioFormatPosition < 0 || audioFormatPosition >= static_cast<int>(AudioExtensions.size()))
         return {};
     return QString::fromLatin1(AudioExtensions[static_cast<size_t>(audioFormatPosition)]);
+}
+
+QString CopiedAudioExtension(const QString& codec) {
+    if (codec.startsWith(QLatin1String(PcmCodecPrefix)) &&
+        !codec.endsWith(QLatin1String(BigEndianSuffix)))
+        return QLatin1String(PcmExtension);
+    for (const CodecExtension& entry : CopiedExtensions)
+        if (codec == QLatin1String(entry.codec))
+            return QLatin1String(entry.extension);
+    return QLatin1String(AnyCodecExtension);
 }
 
 EncoderPriority PriorityAt(int priorityPosition) {

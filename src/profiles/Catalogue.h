@@ -17,6 +17,7 @@ const QStringList& VideoBitrates(); // kilobits per second
 
 // " Audio settings " page
 const QStringList& AudioFormats();     // extraction only
+constexpr int CopyAudioFormat = 5;     // "Original (copy)": the first audio stream as it is
 const QStringList& AudioSampleRates(); // hertz
 const QStringList& AudioChannels();
 const QStringList& AudioBitrates(); // kilobits per second; no "Original" entry
@@ -55,6 +56,10 @@ ContainerEncoders EncoderLists(int containerPosition);
 // audio extraction; empty for a position outside the list.
 QString ContainerExtension(int containerPosition);
 QString AudioFormatExtension(int audioFormatPosition);
+// The output extension of an extraction that copies an audio stream of this codec
+// (ffmpeg's short name: "aac", "pcm_s16le"); ".mka" for a codec without a file type of its own
+// and for big-endian PCM, which WAV cannot hold.
+QString CopiedAudioExtension(const QString& codec);
 
 // Priority of the encoder's work, by the position of the priority list.
 enum class EncoderPriority { Idle, Lowest, Normal, Highest };

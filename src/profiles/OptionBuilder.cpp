@@ -316,6 +316,9 @@ QString BuildVideoOptions(const ConversionSnapshot& settings, const SourceFacts&
 
 QString BuildAudioOptions(const ConversionSnapshot& settings, const SourceFacts& source) {
     const int format = settings.audioFormat.position;
+    // The first audio stream as it is: rate, channels and bit rate stay the source's.
+    if (format == Catalogue::CopyAudioFormat)
+        return QStringLiteral("-map 0:a:0 -c:a copy -vn -sn");
     const bool known = format >= 0 && format < static_cast<int>(ExtractionEncoders.size());
     const QString encoder =
         known ? QLatin1String(ExtractionEncoders[static_cast<size_t>(format)]) : QString();
@@ -325,4 +328,10 @@ QString BuildAudioOptions(const ConversionSnapshot& settings, const SourceFacts&
         options += QStringLiteral(" -c:a ") + encoder;
     options += QStringLiteral(" -vn");
     return options;
+}
+
+QString ExtractionExtension(const ConversionSnapshot& settings, const SourceFacts& source) {
+    if (CopiesAudio(settings))
+        return Catalogue::CopiedAudioExtension(source.firstAudioCodec);
+    return Catalogue::AudioFormatExtension(settings.audioFormat.position);
 }

@@ -47,3 +47,12 @@ QString BuildVideoOptions(const ConversionSnapshot& settings, const SourceFacts&
 
 // The output options of an audio extraction of one source.
 QString BuildAudioOptions(const ConversionSnapshot& settings, const SourceFacts& source = {});
+
+// Whether an extraction with these settings copies the source's first audio stream as it is.
+inline bool CopiesAudio(const ConversionSnapshot& settings) {
+    return settings.audioFormat.position == Catalogue::CopyAudioFormat;
+}
+
+// The output extension of an extraction of one source: the copied codec's file type, else
+// the chosen format's.
+QString ExtractionExtension(const ConversionSnapshot& settings, const SourceFacts& source = {});

@@ -82,6 +82,7 @@ void SettingsPanel::Apply(const StoredSettings& stored) {
     SetPosition(m_channelBox, p.channel);
     SetPosition(m_sampleRateBox, p.sampleRate);
     SetPosition(m_audioBitrateBox, p.audioBitrate);
+    AudioFormatChanged(); // the positions above were set quietly
     m_computersEdit->setText(stored.hosts);
 }
 
@@ -138,6 +139,12 @@ void SettingsPanel::FillEncoders() {
     m_audioEncoderBox->addItems(lists.audio);
     m_videoEncoderBox->setCurrentIndex(0);
     m_audioEncoderBox->setCurrentIndex(0);
+}
+
+void SettingsPanel::AudioFormatChanged() {
+    const bool encoded = m_audioFormatBox->currentIndex() != Catalogue::CopyAudioFormat;
+    for (QComboBox* box : {m_channelBox, m_sampleRateBox, m_audioBitrateBox})
+        box->setEnabled(encoded);
 }
 
 void SettingsPanel::FillFormats() {
@@ -224,7 +231,9 @@ QComboBox* SettingsPanel::MissingSettingBox(bool extractAudio) const {
     // A hand-edited settings file can leave a box without a selection; a run would then
     // build outputs named "clip." or options such as "-b:a k".
     QList<QComboBox*> needed;
-    if (extractAudio)
+    if (extractAudio && m_audioFormatBox->currentIndex() == Catalogue::CopyAudioFormat)
+        needed = {m_audioFormatBox};
+    else if (extractAudio)
         needed = {m_audioFormatBox, m_channelBox, m_sampleRateBox, m_audioBitrateBox};
     else
         needed = {m_videoFormatBox, m_videoEncoderBox, m_aspectBox,       m_frameSizeBox,

@@ -87,6 +87,8 @@ private:
     void ShowBox(QWidget* box);
     void FillFormats();
     void FillEncoders();
+    // A copied stream keeps the source's rate, channels and bit rate: their boxes rest.
+    void AudioFormatChanged();
     void ApplyProfile();
     void AskCustomFrameSize();
     void PickComputersFile();

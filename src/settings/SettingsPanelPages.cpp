@@ -192,6 +192,9 @@ void SettingsPanel::CreatePages() {
     // activated fires only on the user's picks, never on positions set by the program.
     connect(m_typeBox, &QComboBox::activated, this, &SettingsPanel::FillFormats);
     connect(m_videoFormatBox, &QComboBox::activated, this, &SettingsPanel::FillEncoders);
+    // Positions the program sets without a signal (loading the settings) call it themselves.
+    connect(m_audioFormatBox, &QComboBox::currentIndexChanged, this,
+            &SettingsPanel::AudioFormatChanged);
     connect(m_applyButton, &QPushButton::clicked, this, &SettingsPanel::ApplyProfile);
     connect(m_customSizeButton, &QPushButton::clicked, this, &SettingsPanel::AskCustomFrameSize);
 

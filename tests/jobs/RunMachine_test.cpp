@@ -370,6 +370,92 @@ TEST_F(RunMachineTest, AudioRunsMeasureAgainstTheSourceAndKeepTheSizeAfterStop) 
     EXPECT_FALSE(view.stopEnabled);
 }
 
+// An extraction whose files each bring their own output type: each output gets its file's
+// extension and says it was copied; a file without sound fails before any job, and the run
+// goes on to the next one.
+TEST_F(RunMachineTest, CopiedFilesKeepTheirOwnExtensionsAndSilentOnesFail) {
+    const QString silent = MakeSource(QStringLiteral("quiet.mp4"));
+    decoder.silent << silent;
+    MakeSource(QStringLiteral("a.mp4"));
+    MakeSource(QStringLiteral("b.avi"));
+    settings.extension = QStringLiteral(".mka");
+    settings.options = QStringLiteral("-map 0:a:0 -c:a copy -vn -sn");
+    auto file = [this](const QString& name, const QString& extension) {
+        RunFile listed{name, dir.path() + QLatin1Char('/') + name, QString(), 0};
+        listed.extension = extension;
+        listed.copiesAudio = true;
+        return listed;
+    };
+    settings.kind = RunKind::Audio;
+    RunMachine run(Encoders(), decoder, view,
+                   {file(QStringLiteral("a.mp4"), QStringLiteral(".m4a")),
+                    file(QStringLiteral("quiet.mp4"), QStringLiteral(".mka")),
+                    file(QStringLiteral("b.avi"), QStringLiteral(".mp3"))},
+                   settings);
+    Begin(run);
+    EXPECT_TRUE(WritesHiddenBeside(encoder.lastOutput, dir.path() + QStringLiteral("/a.m4a")));
+    encoder.Finish();
+    run.TakeUpNextFiles(); // the silent file
+    run.TakeUpNextFiles();
+    EXPECT_TRUE(WritesHiddenBeside(encoder.lastOutput, dir.path() + QStringLiteral("/b.mp3")));
+    encoder.Finish();
+    run.TakeUpNextFiles();
+
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(Summary(run), QStringLiteral("2 converted, 1 failed, 0 skipped"));
+    EXPECT_EQ(encoder.calls.filter(QStringLiteral("AddTask")).size(), 2);
+    EXPECT_EQ(run.ConvertedOutputs(), QStringList({dir.path() + QStringLiteral("/a.m4a"),
+                                                   dir.path() + QStringLiteral("/b.mp3")}));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/quiet.mka")));
+    const std::vector<FileRecord>& records = run.Records();
+    const QStringList quietBlock = [&records] {
+        QStringList texts;
+        for (const LogLine& line : records[1].block)
+            texts << line.text;
+        return texts;
+    }();
+    EXPECT_EQ(quietBlock.mid(1),
+              QStringList({"File #2", silent, "Loading file... OK", "No audio stream to extract"}));
+    EXPECT_EQ(records[1].block.back().color, LogColor::Red);
+    for (const std::size_t copied : {std::size_t(0), std::size_t(2)}) {
+        const std::vector<LogLine>& block = records[copied].block;
+        ASSERT_GE(block.size(), 2u);
+        EXPECT_EQ(block[block.size() - 2].text, QStringLiteral("Copied without re-encoding"));
+        EXPECT_EQ(block.back().text, QStringLiteral("Success!"));
+    }
+}
+
+// The line is the same for every extraction, encoded or copied.
+TEST_F(RunMachineTest, AnExtractionOfASilentFileSaysSo) {
+    decoder.silent << MakeSource(QStringLiteral("quiet.avi"));
+    settings.extension = QStringLiteral(".mp3");
+    auto run = Make({QStringLiteral("quiet.avi")}, RunKind::Audio);
+    Begin(*run);
+    run->TakeUpNextFiles();
+    ASSERT_TRUE(run->Ended());
+    EXPECT_TRUE(encoder.calls.filter(QStringLiteral("Start")).isEmpty());
+    EXPECT_TRUE(view.log.contains(QStringLiteral("No audio stream to extract")));
+    EXPECT_FALSE(view.log.contains(QStringLiteral("Copied without re-encoding")));
+    EXPECT_EQ(Summary(*run), QStringLiteral("0 converted, 1 failed, 0 skipped"));
+
+    // A video conversion of it goes ahead: its picture is what it is for.
+    RecordingView videoView;
+    RunSettings video = settings;
+    video.kind = RunKind::Video;
+    video.extension = QStringLiteral(".mp4");
+    FakeEncoder& other = encoders[1];
+    RunMachine conversion(
+        {&other}, decoder, videoView,
+        {{QStringLiteral("quiet.avi"), dir.path() + QStringLiteral("/quiet.avi"), QString(), 0}},
+        video);
+    conversion.Begin();
+    conversion.LoadAndStart();
+    EXPECT_TRUE(other.calls.contains(QStringLiteral("Start 1")));
+    other.Finish();
+    conversion.TakeUpNextFiles();
+    EXPECT_EQ(Summary(conversion), QStringLiteral("1 converted, 0 failed, 0 skipped"));
+}
+
 QString FileOf(const FakeEncoder& encoder) {
     return encoder.running ? QFileInfo(encoder.lastSource).completeBaseName() + QLatin1Char('.') +
                                  QFileInfo(encoder.lastOutput).suffix()

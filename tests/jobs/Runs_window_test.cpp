@@ -7,6 +7,7 @@
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
 #include "platform/FfmpegOptionCheck.h"
+#include "profiles/Catalogue.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "support/FakeDesktopServices.h"
@@ -286,6 +287,26 @@ TEST_F(Runs, ExtractAudioInEveryFormat) {
         }
         delete log;
     }
+}
+
+// Each file's sound is copied into the file type of its own codec: AAC from the MP4, MP3
+// from the AVI.
+TEST_F(Runs, ExtractAudioAsItIsNamesEachOutputAfterItsCodec) {
+    Ui(*window).cb_AudioFormat->setCurrentIndex(Catalogue::CopyAudioFormat);
+    QStringList* log = CloseRunWhenEnded();
+    Ui(*window).Extractaudio1->trigger();
+    const std::string shown = log->join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log->count(QStringLiteral("Copied without re-encoding")), 2) << shown;
+    EXPECT_TRUE(log->contains(QStringLiteral("2 converted, 0 failed, 0 skipped"))) << shown;
+    for (const char* output : {"one/first clip.m4a", "two/Zweite \"Datei\".mp3"}) {
+        EXPECT_TRUE(QFile::exists(W(output))) << output << "\n" << shown;
+        EXPECT_EQ(Fixtures::ProbeEntries(W(output), QStringLiteral("stream=codec_type")).trimmed(),
+                  QStringLiteral("audio"));
+    }
+    delete log;
+    // The windows of later tests read the stored settings.
+    Ui(*window).cb_AudioFormat->setCurrentIndex(0);
+    window->SaveSettings();
 }
 
 // ffmpeg's own word on a typed text comes before any question and any file.

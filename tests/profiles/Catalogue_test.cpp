@@ -57,11 +57,14 @@ TEST(Catalogue, ListsAndMeanings) {
     EXPECT_EQ(AudioBitrates().size(), 14);
     EXPECT_EQ(Priorities().at(InitialPriority), "Normal");
 
-    const QStringList extensions{".mp3", ".wav", ".ogg", ".flac", ".wma"};
-    ASSERT_EQ(AudioFormats(), QStringList({"MP3", "WAV", "OGG", "FLAC", "WMA"}));
+    // Stored positions keep their meaning: the copy entry came last.
+    const QStringList extensions{".mp3", ".wav", ".ogg", ".flac", ".wma", ".mka"};
+    ASSERT_EQ(AudioFormats(), QStringList({"MP3", "WAV", "OGG", "FLAC", "WMA", "Original (copy)"}));
+    EXPECT_EQ(AudioFormats().at(CopyAudioFormat), "Original (copy)");
     for (int position = 0; position < extensions.size(); ++position)
         EXPECT_EQ(AudioFormatExtension(position), extensions.at(position));
-    EXPECT_TRUE(AudioFormatExtension(5).isEmpty());
+    EXPECT_TRUE(AudioFormatExtension(6).isEmpty());
+    EXPECT_TRUE(AudioFormatExtension(-1).isEmpty());
 
     EXPECT_EQ(PriorityAt(0), EncoderPriority::Idle);
     EXPECT_EQ(PriorityAt(1), EncoderPriority::Lowest);
@@ -86,4 +89,23 @@ TEST(Catalogue, CustomFrameSizeFindsAnEntryOrTakesTheLastSlot) {
     EXPECT_EQ(FrameSizePositionFor(entries, QStringLiteral("1000x500")), CustomFrameSizePosition);
     EXPECT_EQ(FrameSizePositionFor(entries, QStringLiteral("7680x4800")), CustomFrameSizePosition);
     EXPECT_EQ(FrameSizePositionFor(entries, QStringLiteral("x500")), CustomFrameSizePosition);
+}
+
+TEST(Catalogue, CopiedAudioGoesIntoTheFileTypeOfItsCodec) {
+    struct Case {
+        const char* codec;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"aac", ".m4a"},       {"mp3", ".mp3"},       {"vorbis", ".ogg"},    {"opus", ".opus"},
+        {"flac", ".flac"},     {"ac3", ".ac3"},       {"pcm_s16le", ".wav"}, {"pcm_s24le", ".wav"},
+        {"pcm_f32le", ".wav"}, {"pcm_u8", ".wav"},    {"pcm_mulaw", ".wav"}, {"wmav1", ".wma"},
+        {"wmav2", ".wma"},     {"eac3", ".mka"},      {"dts", ".mka"},       {"alac", ".mka"},
+        {"mp2", ".mka"},       {"wmapro", ".mka"},    {"", ".mka"},          {"AAC", ".mka"},
+        {"pcm", ".mka"},       {"pcm_s16be", ".mka"}, {"pcm_s24be", ".mka"}, {"aac_latm", ".mka"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        EXPECT_EQ(CopiedAudioExtension(QLatin1String(c.codec)), QLatin1String(c.extension));
+    }
 }

@@ -367,6 +367,36 @@ TEST(AudioOptions, Examples) {
               "-b:a 192k -ac 2 -ar 48000 -c:a libmp3lame -vn");
 }
 
+// A copy keeps the first audio stream as it is, whatever the sound boxes say, and names its
+// file after the stream's codec.
+TEST(AudioOptions, OriginalCopiesTheFirstStream) {
+    SourceFacts surround = Source(2000000, 6, 22050);
+    surround.firstAudioCodec = QStringLiteral("ac3");
+    const Settings copy = Settings()
+                              .AudioFormat("Original (copy)")
+                              .Channel("Mono")
+                              .SampleRate("8000")
+                              .AudioBitrate("32");
+    for (const SourceFacts& source : {SourceFacts(), surround})
+        EXPECT_EQ(copy.Audio(source), "-map 0:a:0 -c:a copy -vn -sn");
+    SettingPositions copied;
+    copied.audioFormat = Catalogue::CopyAudioFormat;
+    const ConversionSnapshot snapshot = SnapshotFromPositions(copied);
+    EXPECT_TRUE(CopiesAudio(snapshot));
+    EXPECT_EQ(ExtractionExtension(snapshot, surround), ".ac3");
+    EXPECT_EQ(ExtractionExtension(snapshot, {}), ".mka"); // a source nobody probed
+
+    // The encoding formats keep one extension for every source.
+    for (int format = 0; format < Catalogue::CopyAudioFormat; ++format) {
+        SettingPositions boxes;
+        boxes.audioFormat = format;
+        const ConversionSnapshot encoded = SnapshotFromPositions(boxes);
+        EXPECT_FALSE(CopiesAudio(encoded));
+        EXPECT_EQ(ExtractionExtension(encoded, surround), Catalogue::AudioFormatExtension(format));
+        EXPECT_FALSE(BuildAudioOptions(encoded, surround).contains("copy"));
+    }
+}
+
 // "Original" video bit rate keeps the source's rate where the encoder's own default would
 // be low; H.264, H.265 and the disc standards keep their own (the first two under a ceiling,
 // see below).

@@ -1,12 +1,12 @@
 // Every option text the builders give for the catalogue and the profiles, converted with the
 // installed ffmpeg and read back with ffprobe: the output must open and carry what was chosen.
 
+#include "common/OptionText.h"
 #include "filelist/RowBuilder.h"
 #include "platform/FFDecoder.h"
 #include "profiles/Catalogue.h"
 #include "profiles/EncoderLimits.h"
 #include "profiles/OptionBuilder.h"
-#include "common/OptionText.h"
 #include "profiles/Profiles.h"
 #include "support/Fixtures.h"
 
@@ -328,7 +328,8 @@ TEST_F(OptionTextConverts, EveryProfileWithAndWithoutOriginalParameters) {
 
 TEST_F(OptionTextConverts, EveryExtractionFormat) {
     std::vector<Job> jobs;
-    for (int format = 0; format < Catalogue::AudioFormats().size(); ++format) {
+    // The encoding formats; the copy has tests of its own.
+    for (int format = 0; format < Catalogue::CopyAudioFormat; ++format) {
         // The first start, and the sound most profiles choose.
         for (bool profileLike : {false, true}) {
             SettingPositions boxes;
@@ -595,9 +596,8 @@ TEST(OriginalVideoRate, H264StaysWithinTheSourceRate) {
     ASSERT_TRUE(Fixtures::RunFfmpeg(QStringList{"-nostdin", "-i", "file:" + source} +
                                     SplitOptionText(options) + QStringList{"file:" + output}))
         << qPrintable(options);
-    const qint64 rate = Fixtures::ProbeEntries(output, QStringLiteral("stream=bit_rate"))
-                            .trimmed()
-                            .toLongLong();
+    const qint64 rate =
+        Fixtures::ProbeEntries(output, QStringLiteral("stream=bit_rate")).trimmed().toLongLong();
     SCOPED_TRACE(qPrintable(options));
     EXPECT_GT(rate, 0);
     EXPECT_LE(static_cast<double>(rate), 1.05 * static_cast<double>(facts.videoBitRate));

@@ -3,6 +3,7 @@
 #include "profiles/CustomFrameSizeDialog.h"
 #include "profiles/EffectsDialog.h"
 #include "profiles/OptionBuilder.h"
+#include "settings/SettingsStore.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/MainWindowControls.h"
 
@@ -118,6 +119,43 @@ TEST_F(SettingsPages, ContainerPickRefillsAndForgetsTheEncoders) {
     // A position set by the program runs no handler: the lists stay as they are.
     Ui(*window).cb_VideoFormat->setCurrentIndex(Catalogue::VideoFormats().indexOf("WMV"));
     EXPECT_EQ(Entries(Ui(*window).cb_VideoEncoder), Catalogue::EncoderLists(0).video);
+}
+
+// A copied stream keeps the source's sound: the boxes that would change it rest meanwhile,
+// whether the user picks the entry or the settings set it, and a copy needs none of them.
+TEST_F(SettingsPages, CopyRestsTheSoundBoxes) {
+    const MainWindowControls ui = Ui(*window);
+    const QList<QComboBox*> sound{ui.cb_AudioChannel, ui.cb_AudioSampleRate, ui.cb_AudioBitrate};
+    auto enabled = [&sound] {
+        QList<bool> states;
+        for (const QComboBox* box : sound)
+            states << box->isEnabled();
+        return states;
+    };
+    Pick(ui.cb_AudioFormat, "Original (copy)");
+    EXPECT_EQ(enabled(), QList<bool>({false, false, false}));
+    EXPECT_TRUE(ui.cb_AudioEncoder->isEnabled()); // a video conversion's encoder
+    Pick(ui.cb_AudioFormat, "OGG");
+    EXPECT_EQ(enabled(), QList<bool>({true, true, true}));
+    ui.cb_AudioFormat->setCurrentIndex(Catalogue::CopyAudioFormat);
+    EXPECT_EQ(enabled(), QList<bool>({false, false, false}));
+
+    ui.cb_AudioBitrate->setCurrentIndex(-1); // as from a damaged settings file
+    EXPECT_TRUE(ui.pnl_Settings->MissingSettingText(true).isEmpty());
+    window->Launcher().BuildOptions(true);
+    EXPECT_EQ(window->Launcher().Options(), "-map 0:a:0 -c:a copy -vn -sn");
+    ui.cb_AudioFormat->setCurrentIndex(0);
+    EXPECT_FALSE(ui.pnl_Settings->MissingSettingText(true).isEmpty());
+
+    // Stored settings are put in place quietly; the boxes follow them all the same.
+    StoredSettings stored;
+    ui.pnl_Settings->Snapshot(stored);
+    stored.positions.audioFormat = Catalogue::CopyAudioFormat;
+    ui.pnl_Settings->Apply(stored);
+    EXPECT_EQ(enabled(), QList<bool>({false, false, false}));
+    stored.positions.audioFormat = 1;
+    ui.pnl_Settings->Apply(stored);
+    EXPECT_EQ(enabled(), QList<bool>({true, true, true}));
 }
 
 TEST_F(SettingsPages, EncoderPositionTheListLacks) {

@@ -114,13 +114,19 @@ public:
         return info;
     }
     int VideoStreamCount() const override { return 1; }
-    bool IsVideoStream(int) const override { return true; }
+    // Stream 0 is the video, stream 1 the sound of every file but those named silent.
+    int StreamCount() const override { return silent.contains(open) ? 1 : 2; }
+    bool IsVideoStream(int streamIndex) const override { return streamIndex == 0; }
     bool GetVideoStreamInfos(TVideoStreamInfo&, int) const override { return true; }
+    bool GetAudioStreamInfos(TAudioStreamInfo&, int streamIndex) const override {
+        return streamIndex == 1 && !silent.contains(open);
+    }
     QString FormatName() const override { return QStringLiteral("mov"); }
     QString LastErrMsg() const override { return QStringLiteral("Invalid data found"); }
 
     QStringList unreadable;
     QList<TStreamInfo> streams; // of every source
+    QStringList silent;         // files without sound
     qint64 duration = 10000000;
     std::optional<qint64> writtenDuration; // of outputs, when it differs from the sources'
     QString open;
