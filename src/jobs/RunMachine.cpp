@@ -333,6 +333,14 @@ void RunMachine::EndFile(int index, FileOutcome outcome) {
         m_progress.SetEnded(index, outcome == FileOutcome::Converted);
     m_log.ReleaseReady();
     ShowRun();
+    Q_EMIT FilesChanged();
+}
+
+bool RunMachine::Running(int index) const {
+    for (const Slot& slot : m_slots)
+        if (slot.file == index)
+            return true;
+    return false;
 }
 
 void RunMachine::EndStoppedFile(int index) {
@@ -359,6 +367,7 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     slot.withoutSubtitles.clear();
     slot.subtitlesRefused.clear();
     slot.secondTry = false;
+    Q_EMIT FilesChanged();
     if (!Parallel())
         m_view.SetBarPosition(0);
 
@@ -653,6 +662,7 @@ void RunMachine::EndStopped() {
     m_view.EnableClose(true);
     m_view.Beep();
     m_ended = true;
+    Q_EMIT Over();
     m_view.RunOver(Tally());
 }
 
@@ -679,6 +689,7 @@ void RunMachine::EndRun() {
     m_view.EnableClose(true);
     m_view.Beep();
     m_ended = true;
+    Q_EMIT Over();
     m_view.RunOver(Tally());
     if (m_settings.unattended)
         m_view.EndUnattended();

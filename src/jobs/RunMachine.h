@@ -119,9 +119,18 @@ public:
     // them), in the order they would follow.
     QStringList UnshownLogLines() const { return m_log.Unshown(); }
 
+    // Whether the file's job is under way.
+    bool Running(int index) const;
+
     // The clock of "Time elapsed:" runs; the next files are about to be taken up.
     bool ClockRunning() const { return m_elapsedTimer.isActive(); }
     bool TakeUpPending() const { return m_processTimer.isActive(); }
+
+Q_SIGNALS:
+    // A file was taken up or ended: what a record of the run's progress follows.
+    void FilesChanged();
+    // The run has ended in order, after its last file or after Stop, before RunOver.
+    void Over();
 
 private:
     QTimer m_startTimer;

@@ -62,7 +62,7 @@ void FarmEncoder::Start(int threadCount) {
         QTimer::singleShot(0, this, [this] { Terminate(true, QStringLiteral("No task.")); });
         return;
     }
-    m_job = m_farm.Submit(m_source);
+    m_job = m_farm.Submit(m_source, m_output);
     if (m_job < 0) {
         const QString reason = m_farm.LastError();
         QTimer::singleShot(0, this, [this, reason] { Terminate(true, reason); });

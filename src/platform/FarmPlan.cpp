@@ -46,9 +46,12 @@ QString FarmRemoteFolder(const QString& localHostName, const QString& stagingFol
 
 QStringList FarmParallelArguments(const FarmJobPlan& plan) {
     const QString staging = plan.stagingFolder + QStringLiteral("/./");
-    // {/.} is the staged name without its extension: the job's own output folder and name.
-    const QString returned = staging + QStringLiteral("{/.}/{/.}") + plan.extension;
-    QStringList arguments{QStringLiteral("--sshloginfile"), plan.hostsFile,
+    // An input line is the staged source and its output's extension, which differs by file
+    // when a stream is copied into the file type made for its codec. {1/.} is the staged name
+    // without its extension: the job's own output folder and name.
+    const QString returned = staging + QStringLiteral("{1/.}/{1/.}{2}");
+    QStringList arguments{QStringLiteral("--colsep"), QStringLiteral("\t"),
+                          QStringLiteral("--sshloginfile"), plan.hostsFile,
                           // Every job of the run works in the run's folder, where the base
                           // files are; they differ in the names of their files.
                           QStringLiteral("--workdir"), plan.remoteFolder,
@@ -62,7 +65,7 @@ QStringList FarmParallelArguments(const FarmJobPlan& plan) {
         arguments << QStringLiteral("--basefile") << staging + plan.optionsName;
         options << QStringLiteral("--options") << plan.optionsName;
     }
-    arguments << QStringLiteral("--transferfile") << QStringLiteral("{}")
+    arguments << QStringLiteral("--transferfile") << QStringLiteral("{1}")
               << QStringLiteral("--return") << returned << QStringLiteral("--cleanup")
               << QStringLiteral("--retries") << QString::number(plan.retries)
               << QStringLiteral("--joblog")
@@ -74,7 +77,7 @@ QStringList FarmParallelArguments(const FarmJobPlan& plan) {
               // The log goes to parallel's output, not into the run's folder on the host.
               << QStringLiteral("--log") << QStringLiteral("-")
               << (plan.extractAudio ? QStringLiteral("-a") : QStringLiteral("-v"))
-              << QStringLiteral("{/.}/") << QStringLiteral("{/}") << QStringLiteral("x");
+              << QStringLiteral("{1/.}/") << QStringLiteral("{1/}") << QStringLiteral("x");
     return arguments;
 }
 
@@ -108,9 +111,22 @@ QString FarmStagedName(int job, const QString& sourcePath) {
     return name;
 }
 
-QString FarmReturnedPath(const FarmJobPlan& plan, const QString& stagedName) {
+QString FarmJobExtension(const FarmJobPlan& plan, const QString& outputPath) {
+    if (plan.extension.isEmpty())
+        return {};
+    return QLatin1Char('.') + QFileInfo(outputPath).suffix();
+}
+
+QString FarmInputLine(const FarmJobPlan& plan, const QString& stagedName,
+                      const QString& extension) {
+    return plan.stagingFolder + QStringLiteral("/./") + stagedName + QLatin1Char('\t') + extension +
+           QLatin1Char('\n');
+}
+
+QString FarmReturnedPath(const FarmJobPlan& plan, const QString& stagedName,
+                         const QString& extension) {
     const QString base = QFileInfo(stagedName).completeBaseName();
-    return plan.stagingFolder + QLatin1Char('/') + base + QLatin1Char('/') + base + plan.extension;
+    return plan.stagingFolder + QLatin1Char('/') + base + QLatin1Char('/') + base + extension;
 }
 
 QStringList FarmVersionArguments(const FarmHost& host, const QString& remoteProgram) {

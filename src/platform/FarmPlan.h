@@ -30,7 +30,7 @@ struct FarmJobPlan {
     QString remoteFolder;  // the run's folder on every host, relative to the login's home
     QString remoteProgram; // started on every host
     bool extractAudio = false;
-    QString extension; // of the outputs, ".mp3"; empty: none
+    QString extension; // of the run's outputs, ".mp3"; empty: none
     int retries = 3;
 };
 
@@ -38,10 +38,10 @@ struct FarmJobPlan {
 // run's staging folder, so that runs of several computers on one host never meet.
 QString FarmRemoteFolder(const QString& localHostName, const QString& stagingFolder);
 
-// The arguments of the parallel run: one job per input line, each line the path of a staged
-// source ("<staging>/./<name>"). The settings (and options) go to each host once, into the
-// run's folder there; every job converts into a folder of its own named after the staged
-// source, and its output comes back as "<staging>/<base>/<base><ext>".
+// The arguments of the parallel run: one job per input line (FarmInputLine). The settings (and
+// options) go to each host once, into the run's folder there; every job converts into a
+// folder of its own named after the staged source, and its output comes back as
+// "<staging>/<base>/<base><ext>".
 QStringList FarmParallelArguments(const FarmJobPlan& plan);
 
 // The arguments that remove the run's folder from every host: what a stopped parallel
@@ -69,8 +69,18 @@ QStringList FarmGuardArguments(const FarmJobPlan& plan);
 // that is plain too (the remote side accepts files by their extension).
 QString FarmStagedName(int job, const QString& sourcePath);
 
+// The extension a host gives a job's output: the one of the output it becomes here. That is
+// the run's, or, for a stream copied into the file type made for its codec, the file's own,
+// which the host works out from the same file the same way.
+QString FarmJobExtension(const FarmJobPlan& plan, const QString& outputPath);
+
+// A job's line of parallel's input: the staged source ("<staging>/./<name>") and the
+// extension of its output, separated by a tab (neither holds one: the program made both).
+QString FarmInputLine(const FarmJobPlan& plan, const QString& stagedName, const QString& extension);
+
 // Where the output of a staged source lands when it comes back.
-QString FarmReturnedPath(const FarmJobPlan& plan, const QString& stagedName);
+QString FarmReturnedPath(const FarmJobPlan& plan, const QString& stagedName,
+                         const QString& extension);
 
 // The arguments that ask one host for the remote program's version.
 QStringList FarmVersionArguments(const FarmHost& host, const QString& remoteProgram);

@@ -209,7 +209,7 @@ ParallelFarm::Batch* ParallelFarm::StartBatch() {
     return raw;
 }
 
-int ParallelFarm::Submit(const QString& source) {
+int ParallelFarm::Submit(const QString& source, const QString& output) {
     if (m_stopping) {
         m_error = QStringLiteral("The run is stopping.");
         return -1;
@@ -229,10 +229,10 @@ int ParallelFarm::Submit(const QString& source) {
         return -1;
     }
     ++m_nextJob;
-    m_staged.insert(job, staged);
+    const QString extension = FarmJobExtension(m_plan, output);
+    m_staged.insert(job, StagedJob{staged, extension});
     m_open->jobs.insert(m_open->nextSequence++, job);
-    m_open->process->write(
-        (m_plan.stagingFolder + QStringLiteral("/./") + staged + QLatin1Char('\n')).toLocal8Bit());
+    m_open->process->write(FarmInputLine(m_plan, staged, extension).toLocal8Bit());
     // A line of a few dozen bytes into an empty pipe: sent now, not when the loop gets to it.
     m_open->process->waitForBytesWritten(1000);
     return job;
@@ -246,7 +246,8 @@ void ParallelFarm::FilesHandedOut() {
 }
 
 QString ParallelFarm::ReturnedPath(int job) const {
-    return FarmReturnedPath(m_plan, m_staged.value(job));
+    const StagedJob staged = m_staged.value(job);
+    return FarmReturnedPath(m_plan, staged.name, staged.extension);
 }
 
 void ParallelFarm::ReadJobLogs() {
@@ -279,7 +280,7 @@ void ParallelFarm::EndJob(Batch& batch, int sequence, const QString& host, int e
     const int job = batch.jobs.take(sequence);
     // The staged name still finds the output while the job's end is reported.
     Q_EMIT JobEnded(job, host, exitStatus, problem);
-    QFile::remove(m_plan.stagingFolder + QLatin1Char('/') + m_staged.take(job));
+    QFile::remove(m_plan.stagingFolder + QLatin1Char('/') + m_staged.take(job).name);
 }
 
 void ParallelFarm::BatchFinished(Batch* batch) {

@@ -54,8 +54,9 @@ public:
 
     void Prepare(Log log, std::function<void(bool ok)> done) override;
 
-    // Hands a file to parallel: the job's number, or -1 with the reason in LastError().
-    int Submit(const QString& source);
+    // Hands a file to parallel, to become output here: the job's number, or -1 with the
+    // reason in LastError().
+    int Submit(const QString& source, const QString& output);
     // No more files for now. Parallel only notices that its jobs have ended when it reads
     // input, so the input of the files handed in so far is closed here; files that come
     // later go to a parallel of their own.
@@ -99,7 +100,11 @@ private:
     std::vector<std::unique_ptr<Batch>> m_batches;
     Batch* m_open = nullptr; // the batch that takes files
     QTimer m_poll;
-    QHash<int, QString> m_staged; // job under way -> its staged name
+    struct StagedJob {
+        QString name;      // the staged source's
+        QString extension; // of its output
+    };
+    QHash<int, StagedJob> m_staged; // job under way -> its staged source
     int m_nextJob = 1;
     bool m_stopping = false;
     QProcess* m_cleanup = nullptr;

@@ -92,9 +92,11 @@ TEST(FarmPlan, ParallelGetsOnlyTheProgramsOwnNamesAndQuotesTheCommand) {
     // The run's folder on a host: this computer's name, plain, and the staging folder's.
     EXPECT_EQ(valueOf(QStringLiteral("--workdir")),
               QStringLiteral(".parallel/tmp/reelsmith-mypcx-stage"));
-    EXPECT_EQ(valueOf(QStringLiteral("--return")), QStringLiteral("/tmp/stage/./{/.}/{/.}.mp3"));
+    // A job's line is its staged source and its output's extension, which may differ by file.
+    EXPECT_EQ(valueOf(QStringLiteral("--colsep")), QStringLiteral("\t"));
+    EXPECT_EQ(valueOf(QStringLiteral("--return")), QStringLiteral("/tmp/stage/./{1/.}/{1/.}{2}"));
     EXPECT_TRUE(arguments.contains(QStringLiteral("--cleanup")));
-    EXPECT_EQ(valueOf(QStringLiteral("--transferfile")), QStringLiteral("{}"));
+    EXPECT_EQ(valueOf(QStringLiteral("--transferfile")), QStringLiteral("{1}"));
     EXPECT_EQ(valueOf(QStringLiteral("--basefile")), QStringLiteral("/tmp/stage/./settings.ini"));
     EXPECT_EQ(valueOf(QStringLiteral("--retries")), QStringLiteral("3"));
     // Every job is told that the end of its ssh session is its stop.
@@ -105,10 +107,19 @@ TEST(FarmPlan, ParallelGetsOnlyTheProgramsOwnNamesAndQuotesTheCommand) {
     EXPECT_EQ(arguments.mid(command),
               (QStringList{plan.remoteProgram, QStringLiteral("--settings"),
                            QStringLiteral("settings.ini"), QStringLiteral("--log"),
-                           QStringLiteral("-"), QStringLiteral("-a"), QStringLiteral("{/.}/"),
-                           QStringLiteral("{/}"), QStringLiteral("x")}));
-    EXPECT_EQ(FarmReturnedPath(plan, QStringLiteral("job7.avi")),
-              QStringLiteral("/tmp/stage/job7/job7.mp3"));
+                           QStringLiteral("-"), QStringLiteral("-a"), QStringLiteral("{1/.}/"),
+                           QStringLiteral("{1/}"), QStringLiteral("x")}));
+    // The job's extension is the one of the output it becomes here: the run's, or a copied
+    // stream's own; none when the run's outputs have none.
+    const QString extension = FarmJobExtension(plan, QStringLiteral("/music/a.b c.m4a"));
+    EXPECT_EQ(extension, QStringLiteral(".m4a"));
+    EXPECT_EQ(FarmInputLine(plan, QStringLiteral("job7.avi"), extension),
+              QStringLiteral("/tmp/stage/./job7.avi\t.m4a\n"));
+    EXPECT_EQ(FarmReturnedPath(plan, QStringLiteral("job7.avi"), extension),
+              QStringLiteral("/tmp/stage/job7/job7.m4a"));
+    FarmJobPlan bare = plan;
+    bare.extension.clear();
+    EXPECT_EQ(FarmJobExtension(bare, QStringLiteral("/music/a.b c")), QString());
 
     // A typed option text goes to every host once, and every job runs through it.
     plan.extractAudio = false;

@@ -238,6 +238,34 @@ TEST_F(FarmRun, ATypedCommandRunsOnTheHostsAsTyped) {
     }
 }
 
+// A copied stream goes into the file type made for its codec, which differs by file: each
+// output comes back under its own.
+TEST_F(FarmRun, CopiedAudioComesBackInEachFilesOwnFileType) {
+    const QString aac = dir.filePath(QStringLiteral("in/with aac.mp4"));
+    const QString mp3 = dir.filePath(QStringLiteral("in/with mp3.mkv"));
+    ASSERT_TRUE(Fixtures::MakeClip(aac, 0.5, {QStringLiteral("-c:a"), QStringLiteral("aac")}));
+    ASSERT_TRUE(
+        Fixtures::MakeClip(mp3, 0.5, {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}));
+    QFile settings(dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::Append));
+    settings.write("AudioFormat2=5\n");
+    settings.close();
+    QProcess run;
+    Start(run, {QStringLiteral("-a"), dir.filePath(QStringLiteral("out")), aac, mp3,
+                QStringLiteral("x")});
+    ASSERT_TRUE(WaitForEnd(run, 180000)) << "the run did not end";
+    EXPECT_EQ(run.exitCode(), 0) << Log().toStdString();
+    EXPECT_FALSE(StartedOverSsh().isEmpty());
+    const QDir out(dir.filePath(QStringLiteral("out")));
+    EXPECT_EQ(out.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("with aac.m4a"), QStringLiteral("with mp3.mp3")}));
+    EXPECT_EQ(Fixtures::ProbeEntries(out.filePath(QStringLiteral("with aac.m4a")),
+                                     QStringLiteral("stream=codec_name"))
+                  .trimmed(),
+              QStringLiteral("aac"));
+    EXPECT_EQ(RemoteFoldersLeft(), QStringList());
+}
+
 TEST_F(FarmRun, StopLeavesNoConverterOnTheHosts) {
     const QStringList clips =
         MakeClips({QStringLiteral("long one.mp4"), QStringLiteral("long two.mp4"),
