@@ -80,6 +80,8 @@ MediaFacts FactsOfOpenFile(const MediaDecoder& decoder) {
             if (decoder.GetVideoStreamInfos(video, i))
                 facts.videoDuration = Longer(facts.videoDuration, Known(video.Duration));
         } else if (decoder.GetAudioStreamInfos(audio, i)) {
+            if (!facts.hasAudio)
+                facts.firstAudioDuration = Known(audio.Duration);
             facts.hasAudio = true;
             facts.audioDuration = Longer(facts.audioDuration, Known(audio.Duration));
         }
@@ -102,7 +104,14 @@ OutputExpectation ExpectedOutput(const MediaFacts& source, bool audioOnly, const
     qint64 length = NoTimeValue;
     if (expected.video)
         length = Longer(length, source.videoDuration);
-    if (expected.audio || audioOnly)
+    // A copied first track is as long as that track, whatever the others are.
+    const bool firstAudioOnly = audioOnly &&
+                                arguments.indexOf(QStringLiteral("0:a:0")) ==
+                                    arguments.indexOf(QStringLiteral("-map")) + 1 &&
+                                arguments.count(QStringLiteral("-map")) == 1;
+    if (firstAudioOnly && source.firstAudioDuration != NoTimeValue)
+        length = source.firstAudioDuration;
+    else if (expected.audio || audioOnly)
         length = Longer(length, source.audioDuration);
     if (length == NoTimeValue)
         length = source.duration;

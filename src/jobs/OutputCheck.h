@@ -12,6 +12,7 @@ struct MediaFacts {
     qint64 duration = NoTimeValue;      // the container's, microseconds
     qint64 videoDuration = NoTimeValue; // the longest video stream's
     qint64 audioDuration = NoTimeValue; // the longest audio stream's
+    qint64 firstAudioDuration = NoTimeValue;
 };
 
 // The facts of the file the decoder has open.

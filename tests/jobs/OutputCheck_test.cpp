@@ -38,6 +38,9 @@ TEST(OutputCheck, AnOutputCountsOnlyWhenItIsWhole) {
     MediaFacts shortAudio = Clip(10 * Second);
     shortAudio.videoDuration = 10 * Second;
     shortAudio.audioDuration = 8 * Second;
+    MediaFacts shortFirstTrack = longerAudio;
+    shortFirstTrack.firstAudioDuration = 6 * Second;
+    const char* const copyFirstTrack = "-map 0:a:0 -c:a copy -vn -sn";
     const Case cases[] = {
         {"whole", Clip(10 * Second), false, "-c:v libx264", Clip(10 * Second), std::nullopt},
         {"within 2 %", Clip(100 * Second), false, "", Clip(98 * Second + 100000), std::nullopt},
@@ -65,6 +68,10 @@ TEST(OutputCheck, AnOutputCountsOnlyWhenItIsWhole) {
         {"extraction of longer audio ended early", longerAudio, true, "-vn",
          Clip(8 * Second, false, true),
          QStringLiteral("The output is incomplete: 8.0 s of 10.0 s")},
+        {"a copied first track is as long as it, not as the longest", shortFirstTrack, true,
+         copyFirstTrack, Clip(6 * Second, false, true), std::nullopt},
+        {"a copied first track cut short", shortFirstTrack, true, copyFirstTrack,
+         Clip(3 * Second, false, true), QStringLiteral("The output is incomplete: 3.0 s of 6.0 s")},
         {"trimmed with -t", Clip(10 * Second), false, "-t 4", Clip(4 * Second), std::nullopt},
         {"trimmed with -ss and -to", Clip(10 * Second), false, "-ss 00:00:02 -to 5.5",
          Clip(3500000), std::nullopt},
