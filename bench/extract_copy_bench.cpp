@@ -126,21 +126,21 @@ std::vector<RunFile> Listed(const QStringList& sources, const ConversionSnapshot
     return files;
 }
 
-// Wall seconds of the whole run; -1 when not every file was extracted. `outputs` gets the
-// files it wrote, in list order.
-double Extract(const QStringList& sources, int audioFormat, const QString& folder,
-               QStringList& outputs) {
+// What the whole run cost; a wall time of -1 when not every file was extracted. `outputs`
+// gets the files it wrote, in list order.
+Measured Extract(const QStringList& sources, int audioFormat, const QString& folder,
+                 QStringList& outputs) {
+    Measured failed;
+    failed.wallSeconds = -1;
     QDir(folder).removeRecursively();
     if (!QDir().mkpath(folder))
-        return -1;
+        return failed;
     SettingPositions boxes;
     boxes.audioFormat = audioFormat;
     boxes.channel = 2;
     const ConversionSnapshot settings = SnapshotFromPositions(boxes);
     // Probed beforehand, as the file list does when files are added.
     std::vector<RunFile> files = Listed(sources, settings);
-    QElapsedTimer timer;
-    timer.start();
     FFEncoder encoder;
     FFDecoder decoder;
     QuietView view;
@@ -160,11 +160,12 @@ double Extract(const QStringList& sources, int audioFormat, const QString& folde
     });
     poll.start(SampleIntervalMs);
     QTimer::singleShot(RunTimeoutMs, &loop, &QEventLoop::quit);
-    machine.Begin();
-    loop.exec();
-    const double wall = double(timer.nsecsElapsed()) / 1e9;
+    const Measured measured = MeasureLoop(loop, [&machine] {
+        machine.Begin();
+        return true;
+    });
     outputs = machine.ConvertedOutputs();
-    return machine.Ended() && outputs.size() == sources.size() ? wall : -1;
+    return machine.Ended() && outputs.size() == sources.size() ? measured : failed;
 }
 } // namespace
 
@@ -220,9 +221,11 @@ int main(int argc, char** argv) {
 
     QStringList copied;
     QStringList encoded;
-    const double copy =
+    const Measured copyRun =
         Extract(sources, Catalogue::CopyAudioFormat, dir.filePath(QStringLiteral("copy")), copied);
-    const double mp3 = Extract(sources, 0, dir.filePath(QStringLiteral("mp3")), encoded);
+    const Measured mp3Run = Extract(sources, 0, dir.filePath(QStringLiteral("mp3")), encoded);
+    const double copy = copyRun.wallSeconds;
+    const double mp3 = mp3Run.wallSeconds;
     if (copy < 0 || mp3 < 0) {
         Say(QStringLiteral("a run did not extract every file (copy %1 s, MP3 %2 s)")
                 .arg(copy)
@@ -239,12 +242,19 @@ int main(int argc, char** argv) {
                      same ? QStringLiteral("bit-exact") : QStringLiteral("DIFFERS")));
     }
     const double ratio = mp3 / std::max(copy, 1e-6);
-    Say(QStringLiteral("\ncopy  %1 s").arg(copy, 0, 'f', 2));
-    Say(QStringLiteral("mp3   %1 s").arg(mp3, 0, 'f', 2));
-    Say(QStringLiteral("mp3 / copy = %1 (goal >= %2): %3")
+    // Processor time does not grow with what else loads the machine; the wall time does.
+    const double cpuRatio = mp3Run.cpuSeconds / std::max(copyRun.cpuSeconds, 1e-6);
+    Say(QStringLiteral("\ncopy  %1 s wall, %2 s processor")
+            .arg(copy, 0, 'f', 2)
+            .arg(copyRun.cpuSeconds, 0, 'f', 2));
+    Say(QStringLiteral("mp3   %1 s wall, %2 s processor")
+            .arg(mp3, 0, 'f', 2)
+            .arg(mp3Run.cpuSeconds, 0, 'f', 2));
+    Say(QStringLiteral("mp3 / copy = %1 wall (goal >= %2): %3")
             .arg(ratio, 0, 'f', 1)
             .arg(SpeedUpGoal, 0, 'f', 0)
             .arg(GoalText(ratio >= SpeedUpGoal)));
+    Say(QStringLiteral("mp3 / copy = %1 processor").arg(cpuRatio, 0, 'f', 1));
     Say(QStringLiteral("bit-exact: %1 of %2: %3")
             .arg(exact)
             .arg(sources.size())

@@ -142,9 +142,7 @@ void SettingsPanel::FillEncoders() {
 }
 
 void SettingsPanel::AudioFormatChanged() {
-    const bool encoded = m_audioFormatBox->currentIndex() != Catalogue::CopyAudioFormat;
-    for (QComboBox* box : {m_channelBox, m_sampleRateBox, m_audioBitrateBox})
-        box->setEnabled(encoded);
+    m_copyNote->setHidden(m_audioFormatBox->currentIndex() != Catalogue::CopyAudioFormat);
 }
 
 void SettingsPanel::FillFormats() {

@@ -135,4 +135,5 @@ private:
     QPushButton* m_browseButton;
     QCheckBox* m_keepDatesBox;
     QCheckBox* m_keepTracksBox;
+    QLabel* m_copyNote; // shown while extraction copies the sound
 };

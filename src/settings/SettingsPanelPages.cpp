@@ -164,6 +164,14 @@ void SettingsPanel::CreatePages() {
     AddRow(audio, 1, 1,
            MakeLabel(m_audioPage, "Label13", QStringLiteral("Bit rate:"), m_audioBitrateBox),
            m_audioBitrateBox);
+    // The sound boxes stay open while extraction copies: converted videos still use them.
+    m_copyNote = new QLabel(QStringLiteral("Extracted audio is copied as it is: channel, sample "
+                                           "rate and bit rate apply to converted videos only."),
+                            m_audioPage);
+    m_copyNote->setObjectName(QStringLiteral("lbl_CopyNote"));
+    m_copyNote->setWordWrap(true);
+    m_copyNote->setHidden(true);
+    audio->addWidget(m_copyNote, 2, 3, 1, 3);
 
     // " CPU usage "
     m_threadsBox = MakeBox(m_cpuPage, "cb_Threads", Catalogue::Threads());

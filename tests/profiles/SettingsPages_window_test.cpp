@@ -121,24 +121,25 @@ TEST_F(SettingsPages, ContainerPickRefillsAndForgetsTheEncoders) {
     EXPECT_EQ(Entries(Ui(*window).cb_VideoEncoder), Catalogue::EncoderLists(0).video);
 }
 
-// A copied stream keeps the source's sound: the boxes that would change it rest meanwhile,
-// whether the user picks the entry or the settings set it, and a copy needs none of them.
-TEST_F(SettingsPages, CopyRestsTheSoundBoxes) {
+// A copied stream keeps the source's sound: the page says that the sound boxes then serve
+// converted videos only (they stay open for those), whether the user picks the entry or the
+// settings set it, and a copy needs none of them.
+TEST_F(SettingsPages, CopySaysTheSoundBoxesServeVideosOnly) {
     const MainWindowControls ui = Ui(*window);
     const QList<QComboBox*> sound{ui.cb_AudioChannel, ui.cb_AudioSampleRate, ui.cb_AudioBitrate};
-    auto enabled = [&sound] {
-        QList<bool> states;
+    const auto* note = ui.pnl_Settings->findChild<QLabel*>(QStringLiteral("lbl_CopyNote"));
+    ASSERT_NE(note, nullptr);
+    auto noted = [&sound, note] {
         for (const QComboBox* box : sound)
-            states << box->isEnabled();
-        return states;
+            EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
+        return !note->isHidden();
     };
     Pick(ui.cb_AudioFormat, "Original (copy)");
-    EXPECT_EQ(enabled(), QList<bool>({false, false, false}));
-    EXPECT_TRUE(ui.cb_AudioEncoder->isEnabled()); // a video conversion's encoder
+    EXPECT_TRUE(noted());
     Pick(ui.cb_AudioFormat, "OGG");
-    EXPECT_EQ(enabled(), QList<bool>({true, true, true}));
+    EXPECT_FALSE(noted());
     ui.cb_AudioFormat->setCurrentIndex(Catalogue::CopyAudioFormat);
-    EXPECT_EQ(enabled(), QList<bool>({false, false, false}));
+    EXPECT_TRUE(noted());
 
     ui.cb_AudioBitrate->setCurrentIndex(-1); // as from a damaged settings file
     EXPECT_TRUE(ui.pnl_Settings->MissingSettingText(true).isEmpty());
@@ -152,10 +153,10 @@ TEST_F(SettingsPages, CopyRestsTheSoundBoxes) {
     ui.pnl_Settings->Snapshot(stored);
     stored.positions.audioFormat = Catalogue::CopyAudioFormat;
     ui.pnl_Settings->Apply(stored);
-    EXPECT_EQ(enabled(), QList<bool>({false, false, false}));
+    EXPECT_TRUE(noted());
     stored.positions.audioFormat = 1;
     ui.pnl_Settings->Apply(stored);
-    EXPECT_EQ(enabled(), QList<bool>({true, true, true}));
+    EXPECT_FALSE(noted());
 }
 
 TEST_F(SettingsPages, EncoderPositionTheListLacks) {
