@@ -181,4 +181,34 @@ TEST(TrackPlan, LeftOutLinesNameTheStreamsFfmpegDoesNotTake) {
     request.source = source;
     EXPECT_TRUE(PlanTracks(request).leftOut.isEmpty());
 }
+// Eight sound tracks and twenty subtitles: every one is named in order, and each subtitle
+// gets its own encoder by its place among the subtitles.
+TEST(TrackPlan, ManyTracksKeepTheirOrderAndTheirOwnEncoders) {
+    TFileStreamInfo source;
+    source.Streams = {Stream(TStreamKind::Video, "h264")};
+    for (int i = 0; i < 8; ++i)
+        source.Streams << Stream(TStreamKind::Audio, "aac");
+    for (int i = 0; i < 20; ++i)
+        source.Streams << (i % 2 ? PictureSubtitle("dvd_subtitle") : TextSubtitle("subrip", "eng"));
+    TrackRequest request;
+    request.extension = QStringLiteral(".mp4");
+    request.keepTracks = true;
+    request.source = source;
+    const TrackPlan plan = PlanTracks(request);
+    QStringList maps;
+    for (int i = 0; i + 1 < plan.arguments.size(); ++i)
+        if (plan.arguments[i] == QLatin1String("-map"))
+            maps << plan.arguments[i + 1];
+    QStringList expected;
+    for (int i = 0; i <= 8; ++i)
+        expected << QStringLiteral("0:%1").arg(i);
+    for (int i = 9; i < 29; i += 2)
+        expected << QStringLiteral("0:%1").arg(i); // the text ones
+    EXPECT_EQ(maps, expected);
+    EXPECT_EQ(plan.arguments.mid(plan.arguments.indexOf(QStringLiteral("-c:s:9")), 2),
+              QStringList({QStringLiteral("-c:s:9"), QStringLiteral("mov_text")}));
+    EXPECT_FALSE(plan.arguments.contains(QStringLiteral("-c:s:10")));
+    EXPECT_EQ(plan.leftOut.size(), 10); // the picture subtitles, each with its reason
+    EXPECT_EQ(plan.subtitlesRefused.size(), 10);
+}
 } // namespace

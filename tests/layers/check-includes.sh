@@ -9,6 +9,7 @@ src="$1/src"
 layers=(
   "app"
   "cli"
+  "watch"
   "jobs burn inspect update"
   "settings"
   "profiles"
