@@ -274,7 +274,7 @@ void RunMachine::ProcessItem(int index, Slot& slot) {
 bool RunMachine::MayOverwrite(int index, const QString& output, bool isSource) {
     // In unattended mode nobody can answer: the answer that loses nothing is No.
     if (m_settings.unattended)
-        return false;
+        return !isSource && m_settings.mayReplace && m_settings.mayReplace(output);
     std::optional<bool>& toAll = isSource ? m_replaceSourceAll : m_overwriteAll;
     if (toAll)
         return *toAll;

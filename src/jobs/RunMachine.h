@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -67,6 +68,9 @@ struct RunSettings {
     bool typedOptions = false; // the text was typed: it chooses the streams itself
     bool keepTracks = false;   // every audio track and the subtitles the container holds
     bool keepDates = false;    // outputs get their source's modification time
+    // Unattended: existing outputs that may be replaced all the same (a watch's own outputs of
+    // an earlier version of their source). Others are never written over.
+    std::function<bool(const QString& output)> mayReplace;
 };
 
 // One run over the listed files: one encoder job per file, taken up in list order, with

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "jobs/RunMachine.h"
+#include "platform/FolderWatcher.h"
+#include "watch/QuietFiles.h"
+#include "watch/WatchLedger.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// What a watch shows: its log and the files under way.
+class WatchView {
+public:
+    virtual ~WatchView() = default;
+    virtual void AddLog(const QString& text, LogColor color, bool bold) = 0;
+    virtual void SetRunningFiles(const QList<RunningFile>& files) = 0;
+};
+
+struct WatchSettings {
+    QString folder;       // watched, with its sub-folders: absolute and clean
+    QString outputFolder; // absolute and clean; may lie inside the watched folder
+    // The runs' settings as any run's (kind, options, extension, priority, …); the output
+    // path and the unattended flag are the watch's own.
+    RunSettings run;
+    int filesAtOnce = 1;
+    int stallLimitMs = 0; // 0: the encoder's own
+    qint64 quietMs = 30000;
+    QString ledgerFile; // where the ledger is kept across restarts
+    // A file that kept still, as adding it to the list would take it: the run's entry, or
+    // nothing with the reason it is not taken (not a media file, …).
+    std::function<std::optional<RunFile>(const QString& path, QString& reason)> listFile;
+    std::function<std::unique_ptr<MediaEncoder>()> encoderFactory;
+    MediaDecoderFactory decoderFactory;
+};
+
+// A folder watched without end: every file that appears in it (or its sub-folders), is of a
+// type the program takes and has kept still for the quiet time is converted once, in runs of
+// the files ready together. What was taken and written is kept in a ledger, so a restart
+// neither converts a file twice nor forgets one, and the watch's own outputs are never taken
+// as sources.
+class WatchSession : public QObject, private RunView {
+    Q_OBJECT
+public:
+    // How often files that are waiting to keep still are looked at again.
+    static constexpr int LookIntervalMs = 1000;
+
+    WatchSession(WatchSettings settings, WatchView& view, QObject* parent = nullptr);
+    ~WatchSession() override;
+
+    // False (with the reason logged in red) when the ledger cannot be kept.
+    bool Start();
+    // Stops the files under way as Stop does; Ended follows once they have.
+    void Stop();
+    bool Busy() const { return m_run != nullptr; }
+    const WatchLedger& Ledger() const { return m_ledger; }
+
+Q_SIGNALS:
+    void Ended();
+
+private:
+    void Seen(const QString& path, qint64 size, qint64 modifiedMs);
+    void LookAgain();
+    void TakeReadyFiles();
+    void StartRun();
+    void RecordEnded();
+    void RunOverNow();
+    bool SaveLedger();
+
+    // RunView: the watch's log and running files; the rest is a window's business.
+    void AddLog(const QString& text, LogColor color, bool bold) override;
+    void SetCaption(const QString&) override {}
+    void SetFileLabel(const QString&) override {}
+    void SetBarPosition(int) override {}
+    void SetPercentText(const QString&) override {}
+    void SetSizeText(const QString&) override {}
+    void SetElapsedText(const QString&) override {}
+    void SetRemainingText(const QString&) override {}
+    void SetPauseCaption(const QString&) override {}
+    void EnableStopAndPause(bool) override {}
+    void HideStopAndPause() override {}
+    void EnableClose(bool) override {}
+    MessageBoxes::Answer AskOverwrite(const MessageBoxes::Question&) override;
+    void Beep() override {}
+    void ErrorBeep() override {}
+    void SetTaskbarVisible(bool) override {}
+    void SetTaskbarProgress(int, int) override {}
+    void SetRunningFiles(const QList<RunningFile>& files) override;
+    void RunOver(const RunTally&) override {}
+    void EndUnattended() override {}
+
+    WatchSettings m_settings;
+    WatchView& m_view;
+    WatchLedger m_ledger;
+    FolderWatcher m_watcher;
+    QuietFiles m_quiet;
+    QTimer m_lookTimer;
+    std::vector<RunFile> m_queue; // ready, waiting for the run under way to end
+    QSet<QString> m_underWay;     // queued or in the run: not looked at meanwhile
+    std::vector<std::unique_ptr<MediaEncoder>> m_encoders;
+    std::unique_ptr<MediaDecoder> m_decoder;
+    std::unique_ptr<RunMachine> m_run;
+    std::vector<bool> m_recorded; // of the run's files, whose end is in the ledger
+    bool m_stopping = false;
+};

@@ -1,0 +1,166 @@
+#include "filelist/RowBuilder.h"
+#include "platform/FFDecoder.h"
+#include "platform/FFEncoder.h"
+#include "profiles/OptionBuilder.h"
+#include "support/Fixtures.h"
+#include "watch/WatchSession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+struct Shown : WatchView {
+    void AddLog(const QString& text, LogColor, bool) override { log << text; }
+    void SetRunningFiles(const QList<RunningFile>&) override {}
+    // How often each source was taken up (its path is a line of its block).
+    int TimesTaken(const QString& path) const { return static_cast<int>(log.count(path)); }
+    // Files whose block ends well (each run also says so of loading the converter).
+    int Converted() const {
+        int converted = 0;
+        for (int i = 1; i < log.size(); ++i)
+            converted += log[i] == QLatin1String("Success!") &&
+                         log[i - 1] != QLatin1String("Loading AV components...");
+        return converted;
+    }
+    std::string Text() const { return log.join(QLatin1Char('\n')).toStdString(); }
+    QStringList log;
+};
+
+// Extraction to MP3, as the settings' defaults give it, of every file that keeps still.
+WatchSettings Extracting(const QString& folder, const QString& output, const QString& ledger,
+                         qint64 quietMs) {
+    const ConversionSnapshot snapshot = SnapshotFromPositions(SettingPositions());
+    WatchSettings settings;
+    settings.folder = folder;
+    settings.outputFolder = output;
+    settings.ledgerFile = ledger;
+    settings.quietMs = quietMs;
+    settings.filesAtOnce = 2;
+    settings.run.kind = RunKind::Audio;
+    settings.run.options = BuildAudioOptions(snapshot);
+    settings.run.extension = Catalogue::AudioFormatExtension(0);
+    settings.listFile = [snapshot](const QString& path, QString& reason) -> std::optional<RunFile> {
+        FFDecoder decoder;
+        if (!decoder.LoadFile(path)) {
+            reason = decoder.LastErrMsg();
+            return std::nullopt;
+        }
+        const ProbedFile probed = ReadProbedFile(decoder, path, QFileInfo(path).size());
+        return RunFile{QFileInfo(path).fileName(), path, BuildAudioOptions(snapshot, probed.source),
+                       0};
+    };
+    settings.encoderFactory = [] { return std::make_unique<FFEncoder>(); };
+    settings.decoderFactory = [] { return std::make_unique<FFDecoder>(); };
+    return settings;
+}
+
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Lets the session work for a while, whatever happens.
+void Idle(int ms) {
+    Fixtures::WaitFor([] { return false; }, ms);
+}
+} // namespace
+
+// Fifty files dropped at once (and a few that are no sources) are each converted once, the
+// outputs in a folder inside the watched one are never taken, a restart converts nothing
+// again, and a file replaced by a new one of the same name is converted again.
+TEST(WatchSession, EachFileOnceAndNeverItsOwnOutputs) {
+    QTemporaryDir dir;
+    const QString watched = dir.filePath(QStringLiteral("watched"));
+    const QString out = watched + QStringLiteral("/out");
+    const QString ledger = dir.filePath(QStringLiteral("state/watch.json"));
+    const QString staging = dir.filePath(QStringLiteral("staging"));
+    ASSERT_TRUE(QDir().mkpath(staging) && QDir().mkpath(watched + QStringLiteral("/sub")));
+    const QString clip = staging + QStringLiteral("/clip.mp4");
+    ASSERT_TRUE(Fixtures::MakeClip(clip, 0.3));
+    QStringList sources;
+    for (int i = 0; i < 50; ++i) {
+        sources << QStringLiteral("%1/%2clip%3.mp4")
+                       .arg(watched, i % 2 ? QStringLiteral("sub/") : QString())
+                       .arg(i);
+        ASSERT_TRUE(QFile::copy(clip, staging + QStringLiteral("/%1.mp4").arg(i)));
+    }
+    ASSERT_TRUE(Fixtures::WriteBytes(watched + QStringLiteral("/notes.txt"), "not a video"));
+    ASSERT_TRUE(Fixtures::WriteBytes(watched + QStringLiteral("/.hidden.mp4"), "hidden"));
+
+    {
+        Shown shown;
+        WatchSession session(Extracting(watched, out, ledger, 300), shown);
+        ASSERT_TRUE(session.Start()) << shown.Text();
+        // All at once: renamed in, each whole as it appears.
+        for (int i = 0; i < 50; ++i)
+            ASSERT_TRUE(QFile::rename(staging + QStringLiteral("/%1.mp4").arg(i), sources[i]));
+        ASSERT_TRUE(Fixtures::WriteBytes(watched + QStringLiteral("/broken.mp4"), "no media"));
+        EXPECT_TRUE(
+            Fixtures::WaitFor([&] { return shown.Converted() == 50 && !session.Busy(); }, 180000))
+            << shown.Text();
+        Idle(1500); // several quiet times: nothing more is taken
+        EXPECT_EQ(shown.Converted(), 50);
+        for (const QString& source : sources)
+            EXPECT_EQ(shown.TimesTaken(source), 1) << source.toStdString();
+        EXPECT_EQ(FilesIn(out).size(), 50);
+        EXPECT_EQ(shown.log.filter(QStringLiteral("Skipped \"")).size(), 1) << shown.Text();
+        EXPECT_TRUE(shown.log.filter(QStringLiteral("notes.txt")).isEmpty());
+        EXPECT_TRUE(shown.log.filter(QStringLiteral(".hidden.mp4")).isEmpty());
+    }
+    {
+        Shown shown;
+        WatchSession session(Extracting(watched, out, ledger, 300), shown);
+        ASSERT_TRUE(session.Start());
+        Idle(1500);
+        EXPECT_EQ(shown.Converted(), 0) << shown.Text();
+        EXPECT_TRUE(shown.log.filter(QStringLiteral("Skipped \"")).isEmpty()) << shown.Text();
+
+        // A new file under an old name: converted again, its own earlier output replaced.
+        const QString output = out + QStringLiteral("/clip0.mp3");
+        const qint64 before = QFileInfo(output).size();
+        ASSERT_TRUE(Fixtures::MakeClip(staging + QStringLiteral("/longer.mp4"), 2.0));
+        ASSERT_TRUE(QFile::remove(sources[0]));
+        ASSERT_TRUE(QFile::rename(staging + QStringLiteral("/longer.mp4"), sources[0]));
+        EXPECT_TRUE(
+            Fixtures::WaitFor([&] { return shown.Converted() == 1 && !session.Busy(); }, 60000))
+            << shown.Text();
+        EXPECT_GT(QFileInfo(output).size(), before);
+        EXPECT_EQ(FilesIn(out).size(), 50);
+    }
+}
+
+// A file written bit by bit is not taken while it grows, only once it has kept still.
+TEST(WatchSession, AFileIsNotTakenWhileItIsWritten) {
+    QTemporaryDir dir;
+    const QString watched = dir.filePath(QStringLiteral("watched"));
+    ASSERT_TRUE(QDir().mkpath(watched));
+    const QString made = dir.filePath(QStringLiteral("made.mp4"));
+    ASSERT_TRUE(Fixtures::MakeClip(made, 1.0));
+    QFile source(made);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+
+    Shown shown;
+    WatchSession session(Extracting(watched, dir.filePath(QStringLiteral("out")),
+                                    dir.filePath(QStringLiteral("watch.json")), 1500),
+                         shown);
+    ASSERT_TRUE(session.Start());
+    const QString growing = watched + QStringLiteral("/growing.mp4");
+    QFile target(growing);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    constexpr int Pieces = 10;
+    for (int i = 0; i < Pieces; ++i) {
+        const qsizetype piece = bytes.size() / Pieces + 1;
+        target.write(bytes.mid(i * piece, piece));
+        target.flush();
+        Idle(500);
+        EXPECT_EQ(shown.TimesTaken(growing), 0) << "taken while growing, after piece " << i;
+    }
+    target.close();
+    EXPECT_TRUE(Fixtures::WaitFor([&] { return shown.Converted() == 1 && !session.Busy(); }, 60000))
+        << shown.Text();
+    EXPECT_EQ(shown.TimesTaken(growing), 1);
+}
