@@ -1,17 +1,14 @@
 #include "common/LogPane.h"
 #include "jobs/RunWindow.h"
+#include "support/DropFiles.h"
 #include "support/FakeMedia.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
 
-#include <QApplication>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -22,20 +19,6 @@ template <typename Control> Control* Child(const RunWindow& window, const char* 
     auto* control = window.findChild<Control*>(QLatin1String(name));
     EXPECT_NE(control, nullptr) << name;
     return control;
-}
-
-// Drops local files onto a widget as a file manager would.
-void DropFiles(QWidget* target, const QStringList& paths) {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls << QUrl::fromLocalFile(path);
-    data.setUrls(urls);
-    const QPoint at(10, 10);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
 }
 
 // A run window whose list can be changed, on fake encoders; files named for it are taken as
