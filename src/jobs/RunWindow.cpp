@@ -132,17 +132,16 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, RunLaunch launch)
     m_progressBar->setTextVisible(false);
     MakeLabel(figures, "lbl_Elapsed", QStringLiteral("Time elapsed:"), 8, 66);
     m_sizeLabel = MakeRightLabel(figures, "lbl_FPS", layout.rightEdge, 66);
-    // With several files the estimate is for all of them, and says so; a list that can grow
-    // leaves room for saying so.
+    // With several files the estimate is for all of them, and says so; so does a run whose
+    // list can grow.
     const bool queue = m_launch.services.acceptFiles && !m_launch.settings.unattended;
-    m_remainingCaption =
+    QLabel* remainingCaption =
         MakeLabel(figures, "lbl_Remaining",
                   m_launch.files.size() > 1 || queue ? QStringLiteral("Time remaining (all files):")
                                                      : QStringLiteral("Time remaining:"),
                   8, 88);
-    const int valueX = std::max(ValueLabelX, m_remainingCaption->x() +
-                                                 m_remainingCaption->sizeHint().width() + LabelGap);
-    ShowFileCount();
+    const int valueX = std::max(ValueLabelX, remainingCaption->x() +
+                                                 remainingCaption->sizeHint().width() + LabelGap);
     m_elapsedLabel = MakeLabel(figures, "lbl_ElapsedValue", QString(), valueX, 66);
     m_remainingLabel = MakeLabel(figures, "lbl_RemainingValue", QString(), valueX, 88);
     column->addWidget(figures);
@@ -227,7 +226,6 @@ void RunWindow::showEvent(QShowEvent* event) {
         m_queuePane->Attach(*m_run);
         connect(m_stopButton, &QPushButton::clicked, m_queuePane, &RunQueuePane::Refresh);
         connect(m_queuePane, &RunQueuePane::AddRequested, this, [this] { AddFiles({}); });
-        connect(m_run.get(), &RunMachine::FilesChanged, this, &RunWindow::ShowFileCount);
         // Files dropped anywhere on the window, the log and the list included.
         for (QWidget* target : {static_cast<QWidget*>(this), m_logPane->viewport()}) {
             auto* drop = new DropTarget(target);
@@ -287,11 +285,6 @@ void RunWindow::AddFiles(QStringList names) {
             m_run->AddFiles(std::move(files));
     }
     m_run->HoldEnd(false);
-}
-
-void RunWindow::ShowFileCount() {
-    if (m_run && m_run->FileCount() > 1)
-        m_remainingCaption->setText(QStringLiteral("Time remaining (all files):"));
 }
 
 void RunWindow::reject() {

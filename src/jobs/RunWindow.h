@@ -116,7 +116,6 @@ private:
     void ClearTaskbar();
     // Through the list's acceptance into the run; no names: the user is asked for them.
     void AddFiles(QStringList names);
-    void ShowFileCount();
     void OpenOutputFolder();
     // Keeps the lines where the unattended run's starter finds them, once.
     void KeepUnattendedLog(const QStringList& lines);
@@ -131,7 +130,6 @@ private:
     QLabel* m_elapsedLabel = nullptr;
     QLabel* m_sizeLabel = nullptr; // of the output written so far
     QLabel* m_remainingLabel = nullptr;
-    QLabel* m_remainingCaption = nullptr;
     // The files under way, when several are converted at once...
     QTreeWidget* m_runningList = nullptr;
     // ...or every file of a run whose list can be changed while it goes.
