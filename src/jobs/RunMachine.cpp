@@ -346,10 +346,11 @@ void RunMachine::EndFile(int index, FileOutcome outcome) {
 }
 
 bool RunMachine::Running(int index) const {
-    for (const Slot& slot : m_slots)
-        if (slot.file == index)
-            return true;
-    return false;
+    // Not once its task has reported its end, though the job's last report is still to come.
+    return index >= 0 && index < FileCount() &&
+           m_records[static_cast<std::size_t>(index)].outcome == FileOutcome::Pending &&
+           std::any_of(m_slots.begin(), m_slots.end(),
+                       [index](const Slot& slot) { return slot.file == index; });
 }
 
 void RunMachine::EndStoppedFile(const Slot& slot, int index) {
@@ -782,16 +783,15 @@ bool RunMachine::ListChanged(bool changed) {
 }
 
 bool RunMachine::Skip(int index) {
-    if (m_ended || m_cancelled || index < 0)
+    if (m_ended || m_cancelled)
         return false;
-    if (index == m_askingFile)
+    if (index >= 0 && index == m_askingFile)
         return m_skipAsked = true;
+    if (!Running(index))
+        return false;
     for (Slot& slot : m_slots) {
-        if (slot.file != index || slot.skipping)
-            continue;
-        slot.skipping = true;
-        slot.encoder->Stop(true);
-        return true;
+        if (slot.file == index && !std::exchange(slot.skipping, true))
+            slot.encoder->Stop(true);
     }
-    return false;
+    return true;
 }

@@ -73,7 +73,9 @@ struct RunSettings {
 
 // One run over the listed files: one encoder job per file, taken up in list order, with
 // progress, time estimates, pause, stop, overwrite questions and the log (OrderedLog). Given
-// several encoders, that many files are converted at the same time.
+// several encoders, that many files are converted at the same time. The list may change while
+// the run goes (RunQueue): files added at its end, waiting ones taken out or moved, a running
+// one skipped.
 //
 // Every output is written under a hidden temporary name beside it and put in place only when
 // it is whole (OutputPlacement), so a failed or stopped job never costs the user the file
@@ -139,7 +141,7 @@ public:
     // them), in the order they would follow.
     QStringList UnshownLogLines() const { return m_log.Unshown(); }
 
-    // Whether the file's job is under way.
+    // Whether the file is being converted.
     bool Running(int index) const;
     // Whether the file is not taken up yet.
     bool Waiting(int index) const { return m_queue.Waiting(index); }

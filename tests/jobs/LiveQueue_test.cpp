@@ -150,6 +150,28 @@ TEST_F(LiveQueue, SkipStopsTheFileAndGoesOn) {
     EXPECT_FALSE(run->Cancelled());
 }
 
+// Skip that comes after the file's task has reported its end, while the job's last report
+// (and so the next file) is still to come, is too late: nothing is stopped.
+TEST_F(LiveQueue, SkipBetweenAFilesEndAndTheNextIsRefused) {
+    auto run = MakeRun({"a", "b"});
+    Begin(*run);
+    FakeEncoder::Write(encoder.lastOutput, "converted");
+    TTerminateInfo task;
+    task.TaskIndex = 0;
+    task.Finished = true;
+    Q_EMIT encoder.OnTerminate(task);
+    EXPECT_FALSE(run->Running(0));
+    EXPECT_FALSE(run->Skip(0));
+    TTerminateInfo job;
+    job.TaskIndex = -1;
+    job.Finished = true;
+    Q_EMIT encoder.OnTerminate(job);
+    run->TakeUpNextFiles();
+    EXPECT_FALSE(encoder.calls.contains(QStringLiteral("Stop")));
+    EXPECT_EQ(started, QStringList({"a", "b"}));
+    EXPECT_EQ(run->Records()[0].outcome, FileOutcome::Converted);
+}
+
 // Skipped while paused, between files the run stays paused with Resume at hand.
 TEST_F(LiveQueue, SkipWhilePausedKeepsResume) {
     auto run = MakeRun({"a", "b"});
