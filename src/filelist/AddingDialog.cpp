@@ -62,7 +62,7 @@ void AddingDialog::StartAdding() {
 void AddingDialog::ProbeFiles() {
     AddingJob::Request request;
     request.pendingPaths = m_context.droppedFiles;
-    request.listedPaths = m_context.files->ListedPaths();
+    request.listedPaths = m_context.files->ListedPaths() + m_context.alsoListed;
     request.libraryFolder = m_context.libraryFolder;
     request.decoderFactory = m_context.decoderFactory;
 

@@ -5,6 +5,7 @@
 #include "filelist/FileSort.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QTimer>
 #include <memory>
 
@@ -24,6 +25,8 @@ public:
         FileListModel* files = nullptr;
         FileSortState sort;
         QStringList droppedFiles;
+        // Sources taken as listed besides the list's own (a run's files when it is added to).
+        QSet<QString> alsoListed;
         QString libraryFolder;
         MediaDecoderFactory decoderFactory;
         MessageBoxes* messageBoxes = nullptr;

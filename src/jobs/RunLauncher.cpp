@@ -5,6 +5,7 @@
 #include "common/MessageBoxes.h"
 #include "common/ProgramIdentity.h"
 #include "common/SafeFile.h"
+#include "filelist/AddingDialog.h"
 #include "filelist/FileListModel.h"
 #include "jobs/OutputFolder.h"
 #include "jobs/RunOutcome.h"
@@ -188,6 +189,11 @@ void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
         // gives each host as many as it takes.
         launch.filesAtOnce = static_cast<int>(launch.files.size());
     }
+    if (!m_mode.unattended)
+        launch.services.acceptFiles = [this](QWidget* owner, const QStringList& names,
+                                             const QSet<QString>& listed) {
+            return AcceptFiles(owner, names, listed);
+        };
     launch.darkTheme = m_needs.darkTheme && m_needs.darkTheme();
     if (m_needs.darkTextColor)
         launch.darkTextColor = m_needs.darkTextColor();
@@ -198,6 +204,26 @@ void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
     run.SetOutputFolder(folder);
     run.SetDroppedFiles(std::exchange(m_droppedBeforeRun, {}));
     run.exec();
+}
+
+std::vector<RunFile> RunLauncher::AcceptFiles(QWidget* owner, const QStringList& names,
+                                              const QSet<QString>& listed) const {
+    // The adding window of the list, into a list of its own: the same extension list, probe
+    // and passing over of sources already there.
+    FileListModel accepted;
+    AddingDialog::Context context;
+    context.files = &accepted;
+    context.droppedFiles = names;
+    context.alsoListed = listed;
+    context.libraryFolder = m_needs.programFolder;
+    context.decoderFactory = m_needs.services.decoderFactory;
+    context.messageBoxes = m_needs.services.messageBoxes;
+    AddingDialog adding(std::move(context), owner);
+    adding.exec();
+    std::vector<RunFile> files;
+    for (const FileRow& row : accepted.rows())
+        files.push_back(FileFor(row));
+    return files;
 }
 
 void RunLauncher::BuildOptions(bool extractAudio) {

@@ -88,6 +88,9 @@ private:
     // false, after saying ffmpeg's reason, when ffmpeg does not take it.
     bool TypedOptionsAccepted();
     void StartRun(bool extractAudio, const QString& folder);
+    // Files added to a run under way, as the list would take them, fitted like the others.
+    std::vector<RunFile> AcceptFiles(QWidget* owner, const QStringList& names,
+                                     const QSet<QString>& listed) const;
 
     Needs m_needs;
     StartMode m_mode;

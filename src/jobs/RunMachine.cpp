@@ -43,7 +43,8 @@ RunMachine::RunMachine(const std::vector<MediaEncoder*>& encoders, MediaDecoder&
     : QObject(parent), m_decoder(decoder), m_view(view), m_settings(std::move(settings)),
       m_placement(decoder, m_settings.outputPath, m_settings.extension),
       m_log(m_records,
-            [this](const LogLine& line) { m_view.AddLog(line.text, line.color, line.bold); }) {
+            [this](const LogLine& line) { m_view.AddLog(line.text, line.color, line.bold); }),
+      m_queue(m_records, m_progress) {
     std::vector<qint64> lengths;
     m_records.reserve(files.size());
     for (RunFile& file : files) {
@@ -132,7 +133,7 @@ void RunMachine::ShowRun() {
     QList<RunningFile> running;
     for (const Slot* slot : busy)
         running.append({m_records[static_cast<std::size_t>(slot->file)].file.caption,
-                        m_progress.FilePercent(slot->file)});
+                        m_progress.FilePercent(slot->file), slot->file});
     m_view.SetRunningFiles(running);
     m_view.SetFileLabel(running.size() == 1
                             ? QStringLiteral("Saving 1 file...")
@@ -200,8 +201,13 @@ void RunMachine::BeginFiles() {
     m_started = true;
     m_view.EnableClose(false);
     TakeUpFiles();
-    if (!AnyBusy() && m_nextFile >= FileCount() && !m_processTimer.isActive())
+    if (NothingLeft())
         EndRun();
+}
+
+bool RunMachine::NothingLeft() const {
+    return !AnyBusy() && m_queue.AllTakenUp() && !m_processTimer.isActive() && !m_endHeld &&
+           m_askingFile < 0;
 }
 
 QString RunMachine::OutputPathFor(int index) const {
@@ -225,15 +231,15 @@ void RunMachine::TakeUpFiles() {
 
 void RunMachine::HandOutFiles() {
     for (Slot& slot : m_slots) {
-        if (m_nextFile >= FileCount() || m_cancelled || m_paused || m_asking)
+        if (m_queue.AllTakenUp() || m_cancelled || m_paused || m_askingFile >= 0)
             return;
         if (slot.file >= 0)
             continue;
         // Two files of the list with one output (a.avi and a.mp4 into MKV) must not write
         // it at the same time: the later one waits, and then finds it as one at a time would.
-        if (OutputTaken(m_nextFile))
+        if (OutputTaken(m_queue.Next()))
             return;
-        ProcessItem(m_nextFile++, slot);
+        ProcessItem(m_queue.TakeUp(), slot);
     }
 }
 
@@ -262,7 +268,10 @@ void RunMachine::ProcessItem(int index, Slot& slot) {
         StartTask(slot, index, output, false);
         return;
     }
-    if (MayOverwrite(index, output, OutputPlacement::IsSameFile(output, file.path))) {
+    const bool overwrite =
+        MayOverwrite(index, output, OutputPlacement::IsSameFile(output, file.path));
+    const bool skipAsked = std::exchange(m_skipAsked, false);
+    if (overwrite && !skipAsked) {
         StartTask(slot, index, output, true);
     } else {
         AddFileLog(index, QStringLiteral("Skipped!"), LogColor::Red);
@@ -303,9 +312,9 @@ bool RunMachine::MayOverwrite(int index, const QString& output, bool isSource) {
         m_elapsedTimer.stop();
     // The question may wait in an event loop of its own, where files that end must not
     // start the next ones behind its back: one question at a time, before its file starts.
-    m_asking = true;
+    m_askingFile = index;
     const MessageBoxes::Answer answer = m_view.AskOverwrite(question);
-    m_asking = false;
+    m_askingFile = -1;
     if (clockStops)
         m_elapsedTimer.start();
     if (Parallel())
@@ -337,15 +346,18 @@ void RunMachine::EndFile(int index, FileOutcome outcome) {
 }
 
 bool RunMachine::Running(int index) const {
-    for (const Slot& slot : m_slots)
-        if (slot.file == index)
-            return true;
-    return false;
+    // Not once its task has reported its end, though the job's last report is still to come.
+    return index >= 0 && index < FileCount() &&
+           m_records[static_cast<std::size_t>(index)].outcome == FileOutcome::Pending &&
+           std::any_of(m_slots.begin(), m_slots.end(),
+                       [index](const Slot& slot) { return slot.file == index; });
 }
 
-void RunMachine::EndStoppedFile(int index) {
-    AddFileLog(index, QStringLiteral("Stopped by user."), LogColor::Red);
-    EndFile(index, FileOutcome::Stopped);
+void RunMachine::EndStoppedFile(const Slot& slot, int index) {
+    AddFileLog(index,
+               slot.skipping ? QStringLiteral("Skipped!") : QStringLiteral("Stopped by user."),
+               LogColor::Red);
+    EndFile(index, slot.skipping ? FileOutcome::Skipped : FileOutcome::Stopped);
 }
 
 void RunMachine::FailFile(Slot& slot) {
@@ -367,6 +379,7 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     slot.withoutSubtitles.clear();
     slot.subtitlesRefused.clear();
     slot.secondTry = false;
+    slot.skipping = false;
     Q_EMIT FilesChanged();
     if (!Parallel())
         m_view.SetBarPosition(0);
@@ -487,8 +500,8 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
         if (undecided) {
             // A job that ended without a word about its task did not convert the file.
             FinishOutput(slot, true);
-            if (m_cancelled)
-                EndStoppedFile(index);
+            if (m_cancelled || slot.skipping)
+                EndStoppedFile(slot, index);
             else
                 EndFile(index, FileOutcome::Failed);
         }
@@ -499,9 +512,9 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
     }
     // The task's own report decides the file; the job's final report only moves on.
     if (undecided) {
-        if (m_cancelled) {
+        if (m_cancelled || slot.skipping) {
             FinishOutput(slot, true);
-            EndStoppedFile(index);
+            EndStoppedFile(slot, index);
         } else {
             if (info.Exception && RetryWithoutSubtitles(slot, info.ExceptionMsg))
                 return;
@@ -548,7 +561,8 @@ bool RunMachine::FinishOutput(Slot& slot, bool failed) {
             ? ModificationTime(m_records[static_cast<std::size_t>(slot.file)].file.path)
             : std::nullopt;
     if (failed) {
-        if (m_cancelled && !job.replacing) {
+        // What a skipped file got to is not wanted; a stopped run's may be.
+        if (m_cancelled && !slot.skipping && !job.replacing) {
             const QString line = m_placement.KeepStopped(job);
             if (!line.isEmpty())
                 AddFileLog(slot.file, line, LogColor::Red);
@@ -629,11 +643,13 @@ void RunMachine::TakeUpNextFiles() {
         if (FileCount() == 1)
             SetTaskbar(0, 100);
         else
-            SetTaskbar(m_nextFile, FileCount());
-        m_view.EnableStopAndPause(false);
+            SetTaskbar(m_queue.Next(), FileCount());
+        // Paused between files (the file under way was skipped), Resume stays at hand.
+        if (!m_paused)
+            m_view.EnableStopAndPause(false);
     }
     TakeUpFiles();
-    if (!AnyBusy() && m_nextFile >= FileCount() && !m_processTimer.isActive())
+    if (NothingLeft())
         EndRun();
 }
 
@@ -698,6 +714,10 @@ void RunMachine::EndRun() {
 void RunMachine::Tick() {
     ++m_runSeconds;
     ShowElapsed();
+    ShowRemaining();
+}
+
+void RunMachine::ShowRemaining() {
     if (m_runSeconds <= EstimateAfterSeconds)
         return;
     // The whole run, not only the files under way: what is left of every file at the pace
@@ -737,4 +757,41 @@ void RunMachine::Stop() {
             slot.encoder->Stop(true);
     if (!AnyBusy())
         ArmProcess();
+}
+
+bool RunMachine::AddFiles(std::vector<RunFile> files) {
+    if (m_ended || m_cancelled)
+        return false;
+    m_queue.Add(std::move(files));
+    return ListChanged(true);
+}
+
+bool RunMachine::ListChanged(bool changed) {
+    if (!changed)
+        return false;
+    const int running = m_slots.front().file;
+    if (Parallel())
+        ShowRun();
+    else if (running >= 0)
+        m_view.SetCaption(QStringLiteral("Saving... [%1/%2]").arg(running + 1).arg(FileCount()));
+    ShowRemaining();
+    Q_EMIT FilesChanged();
+    // An idle encoder takes up an added file; a removed one may have waited for an output.
+    if (m_started)
+        ArmProcess();
+    return true;
+}
+
+bool RunMachine::Skip(int index) {
+    if (m_ended || m_cancelled)
+        return false;
+    if (index >= 0 && index == m_askingFile)
+        return m_skipAsked = true;
+    if (!Running(index))
+        return false;
+    for (Slot& slot : m_slots) {
+        if (slot.file == index && !std::exchange(slot.skipping, true))
+            slot.encoder->Stop(true);
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "jobs/OutputPlacement.h"
 #include "jobs/RunOutcome.h"
 #include "jobs/RunProgress.h"
+#include "jobs/RunQueue.h"
 #include "platform/MediaDecoder.h"
 #include "platform/MediaEncoder.h"
 #include "platform/RunPreparation.h"
@@ -21,6 +22,7 @@
 struct RunningFile {
     QString name;
     int percent = -1; // -1 while its length is unknown
+    int file = -1;    // its place in the run's list
 };
 
 // What the run asks of its window. The window only shows what the run decides.
@@ -75,7 +77,9 @@ struct RunSettings {
 
 // One run over the listed files: one encoder job per file, taken up in list order, with
 // progress, time estimates, pause, stop, overwrite questions and the log (OrderedLog). Given
-// several encoders, that many files are converted at the same time.
+// several encoders, that many files are converted at the same time. The list may change while
+// the run goes (RunQueue): files added at its end, waiting ones taken out or moved, a running
+// one skipped.
 //
 // Every output is written under a hidden temporary name beside it and put in place only when
 // it is whole (OutputPlacement), so a failed or stopped job never costs the user the file
@@ -103,6 +107,24 @@ public:
     void PauseOrResume();
     void Stop();
 
+    // The list changed while the run goes (a window's controls; unattended runs have none).
+    // Each change that is made says so with FilesChanged; a refused one changes nothing.
+    // Files are added at the end; false once the run has ended or is stopping.
+    bool AddFiles(std::vector<RunFile> files);
+    // Only files not taken up yet are taken out or moved (to a place a waiting file holds).
+    bool RemoveFile(int index) { return ListChanged(m_queue.Remove(index)); }
+    bool MoveFile(int index, int to) { return ListChanged(m_queue.Move(index, to)); }
+    // Stops the file under way as Stop does, counts it as skipped and goes on with the next
+    // one. A file whose overwrite question is open is skipped whatever the answer.
+    bool Skip(int index);
+    // Files for the run are being chosen or probed: the run does not end meanwhile, even
+    // when its last file ends, so that they are still taken up.
+    void HoldEnd(bool hold) {
+        m_endHeld = hold;
+        if (!hold && m_started)
+            ArmProcess();
+    }
+
     // Timer handlers; public so tests can drive time.
     void LoadAndStart();
     void Tick();
@@ -110,7 +132,7 @@ public:
 
     bool Cancelled() const { return m_cancelled; }
     bool Ended() const { return m_ended; }
-    int FileCount() const { return static_cast<int>(m_records.size()); }
+    int FileCount() const { return m_queue.Count(); }
     int FilesAtOnce() const { return static_cast<int>(m_slots.size()); }
     const std::vector<FileRecord>& Records() const { return m_records; }
     RunTally Tally() const;
@@ -123,15 +145,18 @@ public:
     // them), in the order they would follow.
     QStringList UnshownLogLines() const { return m_log.Unshown(); }
 
-    // Whether the file's job is under way.
+    // Whether the file is being converted.
     bool Running(int index) const;
+    // Whether the file is not taken up yet.
+    bool Waiting(int index) const { return m_queue.Waiting(index); }
 
     // The clock of "Time elapsed:" runs; the next files are about to be taken up.
     bool ClockRunning() const { return m_elapsedTimer.isActive(); }
     bool TakeUpPending() const { return m_processTimer.isActive(); }
 
 Q_SIGNALS:
-    // A file was taken up or ended: what a record of the run's progress follows.
+    // A file was taken up or ended, or the list was changed: what a record of the run's
+    // progress follows (Records() are then the run's files in their order).
     void FilesChanged();
     // The run has ended in order, after its last file or after Stop, before RunOver.
     void Over();
@@ -154,6 +179,7 @@ private:
         QStringList withoutSubtitles;
         QStringList subtitlesRefused;
         bool secondTry = false; // under way, its task's report still to come
+        bool skipping = false;  // stopped by Skip, its end's report still to come
     };
 
     bool Parallel() const { return m_slots.size() > 1; }
@@ -177,8 +203,14 @@ private:
     bool MayOverwrite(int index, const QString& output, bool isSource);
     void StartTask(Slot& slot, int index, const QString& output, bool replacing);
     void FailFile(Slot& slot);
-    // A file whose job ended after Stop: its block says so.
-    void EndStoppedFile(int index);
+    // A file whose job ended after Stop or Skip: its block says so.
+    void EndStoppedFile(const Slot& slot, int index);
+    // Nothing is under way or about to be: the run is over.
+    bool NothingLeft() const;
+    // After a change of the list (none when `changed` is false): the figures that count the
+    // files, and the next files; returns `changed`.
+    bool ListChanged(bool changed);
+    void ShowRemaining();
     void EndFile(int index, FileOutcome outcome);
     void EndRun();
     void EndStopped();
@@ -208,14 +240,16 @@ private:
     OutputPlacement m_placement;
     OrderedLog m_log;
 
-    int m_nextFile = 0;        // the next file to take up
+    RunQueue m_queue;
     qint64 m_runSeconds = 0;   // on the run's clock, which stands still while paused
     qint64 m_writtenBytes = 0; // outputs of the files converted so far
     bool m_cancelled = false;
     bool m_ended = false;
     bool m_paused = false;
     bool m_started = false;
-    bool m_asking = false;
+    bool m_endHeld = false;
+    int m_askingFile = -1; // whose overwrite question is open
+    bool m_skipAsked = false;
     // "Yes to all" / "No to all", kept apart for outputs that would replace their source.
     std::optional<bool> m_overwriteAll;
     std::optional<bool> m_replaceSourceAll;

@@ -38,6 +38,25 @@ void RunProgress::SetEnded(int file, bool converted) {
         entry.reached = std::max(entry.reached, entry.expected);
 }
 
+void RunProgress::Append(qint64 expected) {
+    m_files.push_back({std::max<qint64>(expected, 0), 0, false, false});
+}
+
+void RunProgress::Remove(int file) {
+    if (Valid(file))
+        m_files.erase(m_files.begin() + file);
+}
+
+void RunProgress::Move(int from, int to) {
+    if (!Valid(from) || !Valid(to))
+        return;
+    const auto first = m_files.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+}
+
 int RunProgress::Percent() const {
     qint64 total = 0;
     qint64 behind = 0;

@@ -24,6 +24,12 @@ public:
     // A converted file was converted to its end, whatever the last report said.
     void SetEnded(int file, bool converted);
 
+    // The run's list changed while it went: a file added at the end, taken out, or moved to
+    // another place (the files between shift by one).
+    void Append(qint64 expected);
+    void Remove(int file);
+    void Move(int from, int to);
+
     // Whole percent of the run, 0 to 100; -1 while no length is known at all.
     int Percent() const;
     // The run is over: the share of it that was done, by length, or by the number of files

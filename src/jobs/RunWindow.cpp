@@ -4,12 +4,15 @@
 #include "common/EndAnnouncement.h"
 #include "common/LogPane.h"
 #include "common/MessageBoxes.h"
+#include "filelist/FileListView.h"
+#include "jobs/RunQueuePane.h"
 #include "platform/DesktopServices.h"
 #include "platform/FarmEncoder.h"
 #include "platform/TaskbarProgress.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,6 +27,7 @@
 namespace {
 constexpr int ButtonWidth = 75;
 constexpr int MaxRunningRows = 8;
+constexpr int QueueRows = 6;
 constexpr int ButtonHeight = 25;
 constexpr int ButtonSpacing = 81;
 constexpr int TopPanelHeight = 113;
@@ -72,6 +76,31 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     button->setGeometry(x, 16, ButtonWidth, ButtonHeight);
     return button;
 }
+
+QTreeWidget* MakeRunningList(QWidget* parent, int atOnce) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QStringLiteral("lw_Running"));
+    list->setColumnCount(2);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // One line per file at once, so the list scrolls only when a farm run has more files
+    // under way than fit.
+    const int rows = std::min(atOnce, MaxRunningRows);
+    if (atOnce > rows)
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const int listHeight = rows * (parent->fontMetrics().height() + 4) + 2 * list->frameWidth();
+    list->setFixedHeight(listHeight);
+    list->setVisible(atOnce > 1);
+
+    return list;
+}
 } // namespace
 
 RunWindow::RunWindow(QWidget* owner, RunKind kind, RunLaunch launch)
@@ -103,11 +132,13 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, RunLaunch launch)
     m_progressBar->setTextVisible(false);
     MakeLabel(figures, "lbl_Elapsed", QStringLiteral("Time elapsed:"), 8, 66);
     m_sizeLabel = MakeRightLabel(figures, "lbl_FPS", layout.rightEdge, 66);
-    // With several files the estimate is for all of them, and says so.
+    // With several files the estimate is for all of them, and says so; so does a run whose
+    // list can grow.
+    const bool queue = m_launch.services.acceptFiles && !m_launch.settings.unattended;
     QLabel* remainingCaption =
         MakeLabel(figures, "lbl_Remaining",
-                  m_launch.files.size() > 1 ? QStringLiteral("Time remaining (all files):")
-                                            : QStringLiteral("Time remaining:"),
+                  m_launch.files.size() > 1 || queue ? QStringLiteral("Time remaining (all files):")
+                                                     : QStringLiteral("Time remaining:"),
                   8, 88);
     const int valueX = std::max(ValueLabelX, remainingCaption->x() +
                                                  remainingCaption->sizeHint().width() + LabelGap);
@@ -117,26 +148,14 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, RunLaunch launch)
 
     const int atOnce =
         std::max(1, std::min(m_launch.filesAtOnce, static_cast<int>(m_launch.files.size())));
-    m_runningList = new QTreeWidget(this);
-    m_runningList->setObjectName(QStringLiteral("lw_Running"));
-    m_runningList->setColumnCount(2);
-    m_runningList->setHeaderHidden(true);
-    m_runningList->setRootIsDecorated(false);
-    m_runningList->setUniformRowHeights(true);
-    m_runningList->setSelectionMode(QAbstractItemView::NoSelection);
-    m_runningList->setFocusPolicy(Qt::NoFocus);
-    m_runningList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_runningList->header()->setStretchLastSection(false);
-    m_runningList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_runningList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    // One line per file at once, so the list scrolls only when a farm run has more files
-    // under way than fit.
-    const int rows = std::min(atOnce, MaxRunningRows);
-    if (atOnce > rows)
-        m_runningList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const int listHeight = rows * (fontMetrics().height() + 4) + 2 * m_runningList->frameWidth();
-    m_runningList->setFixedHeight(listHeight);
-    m_runningList->setVisible(atOnce > 1);
+    int listHeight = 0;
+    if (queue) {
+        m_queuePane = new RunQueuePane(QueueRows, m_launch.farm.hosts.isEmpty(), this);
+        listHeight = m_queuePane->sizeHint().height();
+    } else {
+        m_runningList = MakeRunningList(this, atOnce);
+        listHeight = atOnce > 1 ? m_runningList->maximumHeight() : 0;
+    }
 
     m_logPane = new LogPane(this);
     m_logPane->setObjectName(QStringLiteral("log_Main"));
@@ -144,10 +163,14 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, RunLaunch launch)
     auto* logHolder = new QWidget(this);
     auto* logLayout = new QVBoxLayout(logHolder);
     logLayout->setContentsMargins(layout.logMargins);
-    logLayout->addWidget(m_runningList);
+    if (m_queuePane)
+        logLayout->addWidget(m_queuePane);
+    else
+        logLayout->addWidget(m_runningList);
     logLayout->addWidget(m_logPane);
     column->addWidget(logHolder, 1);
-    setFixedSize(layout.clientSize + QSize(0, atOnce > 1 ? listHeight + logLayout->spacing() : 0));
+    setFixedSize(layout.clientSize +
+                 QSize(0, listHeight > 0 ? listHeight + logLayout->spacing() : 0));
 
     auto* buttons = new QWidget(this);
     buttons->setObjectName(QStringLiteral("Panel2"));
@@ -199,6 +222,17 @@ void RunWindow::showEvent(QShowEvent* event) {
     m_run->SetPreparation(m_farm.get());
     connect(m_pauseButton, &QPushButton::clicked, m_run.get(), &RunMachine::PauseOrResume);
     connect(m_stopButton, &QPushButton::clicked, m_run.get(), &RunMachine::Stop);
+    if (m_queuePane) {
+        m_queuePane->Attach(*m_run);
+        connect(m_stopButton, &QPushButton::clicked, m_queuePane, &RunQueuePane::Refresh);
+        connect(m_queuePane, &RunQueuePane::AddRequested, this, [this] { AddFiles({}); });
+        // Files dropped anywhere on the window, the log and the list included.
+        for (QWidget* target : {static_cast<QWidget*>(this), m_logPane->viewport()}) {
+            auto* drop = new DropTarget(target);
+            connect(drop, &DropTarget::Dropped, this,
+                    [this, drop] { AddFiles(drop->DroppedFiles); });
+        }
+    }
     m_run->Begin();
 }
 
@@ -229,6 +263,28 @@ void RunWindow::ClearTaskbar() {
         taskbar->SetProgress(0, 100);
         taskbar->SetVisible(false);
     }
+}
+
+void RunWindow::AddFiles(QStringList names) {
+    const RunServices& services = m_launch.services;
+    if (!m_run || m_run->Ended() || m_run->Cancelled() || !services.acceptFiles)
+        return;
+    // Choosing and probing take their time: a run whose last file ends meanwhile waits for
+    // the files, so they are converted too.
+    m_run->HoldEnd(true);
+    if (names.isEmpty())
+        names = services.pickFiles
+                    ? services.pickFiles(this)
+                    : QFileDialog::getOpenFileNames(this, QStringLiteral("Add files to the run"));
+    QSet<QString> listed;
+    for (const FileRecord& record : m_run->Records())
+        listed.insert(record.file.path);
+    if (!names.isEmpty()) {
+        std::vector<RunFile> files = services.acceptFiles(this, names, listed);
+        if (!files.empty())
+            m_run->AddFiles(std::move(files));
+    }
+    m_run->HoldEnd(false);
 }
 
 void RunWindow::reject() {
@@ -303,6 +359,10 @@ void RunWindow::SetTaskbarProgress(int position, int maximum) {
 }
 
 void RunWindow::SetRunningFiles(const QList<RunningFile>& files) {
+    if (m_queuePane) {
+        m_queuePane->ShowPercents(files);
+        return;
+    }
     // A handful of lines (one per file at once), refilled in place.
     while (m_runningList->topLevelItemCount() > files.size())
         delete m_runningList->takeTopLevelItem(m_runningList->topLevelItemCount() - 1);
@@ -320,6 +380,8 @@ void RunWindow::SetRunningFiles(const QList<RunningFile>& files) {
 }
 
 void RunWindow::RunOver(const RunTally& tally) {
+    if (m_queuePane)
+        m_queuePane->Refresh();
     const RunServices& services = m_launch.services;
     if (tally.converted > 0 && services.fileManager)
         m_openFolderButton->show();

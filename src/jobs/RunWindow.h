@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
+class RunQueuePane;
 class TaskbarProgress;
 
 // The services a run window works with, handed over by whoever opens it.
@@ -29,6 +31,14 @@ struct RunServices {
     std::function<void(const QStringList&)> saveUnattendedLog;
     // ...or hands on each line as the log shows it (a log on standard output).
     std::function<void(const QString&)> passLogLine;
+    // Files added to a run while it goes, from names of files and folders: what the main list
+    // would take (the extension list and the probe), without the sources in `listed`. None:
+    // the run's list cannot be changed (an unattended run).
+    std::function<std::vector<RunFile>(QWidget* owner, const QStringList& names,
+                                       const QSet<QString>& listed)>
+        acceptFiles;
+    // Asks which files to add; none: the desktop's open dialog.
+    std::function<QStringList(QWidget* owner)> pickFiles;
 };
 
 // Everything a run window needs, taken when the run is launched.
@@ -104,6 +114,8 @@ protected:
 
 private:
     void ClearTaskbar();
+    // Through the list's acceptance into the run; no names: the user is asked for them.
+    void AddFiles(QStringList names);
     void OpenOutputFolder();
     // Keeps the lines where the unattended run's starter finds them, once.
     void KeepUnattendedLog(const QStringList& lines);
@@ -118,8 +130,10 @@ private:
     QLabel* m_elapsedLabel = nullptr;
     QLabel* m_sizeLabel = nullptr; // of the output written so far
     QLabel* m_remainingLabel = nullptr;
-    // The files under way, when several are converted at once.
+    // The files under way, when several are converted at once...
     QTreeWidget* m_runningList = nullptr;
+    // ...or every file of a run whose list can be changed while it goes.
+    RunQueuePane* m_queuePane = nullptr;
     LogPane* m_logPane = nullptr;
     QPushButton* m_pauseButton = nullptr;
     QPushButton* m_stopButton = nullptr;

@@ -607,6 +607,32 @@ TEST_F(RunMachineTest, SeveralAtOnceAskOneQuestionAtATime) {
     EXPECT_TRUE(encoders[0].running) << "c, after its own question";
 }
 
+// The last file's question is open while the other file ends: the run waits for the answer
+// instead of ending under the question.
+TEST_F(RunMachineTest, TheRunDoesNotEndWhileTheLastQuestionIsOpen) {
+    atOnce = 2;
+    settings.extension = QStringLiteral(".mkv");
+    MakeSource(QStringLiteral("a.mp4"));
+    MakeSource(QStringLiteral("b.mp4"));
+    WriteFile(dir.path() + QStringLiteral("/b.mkv"), "old");
+    auto run = Make({"a.mp4", "b.mp4"});
+    view.answerYes = true;
+    bool endedWhileAsking = false;
+    view.onAsk = [&] {
+        encoders[0].Finish();
+        run->TakeUpNextFiles();
+        endedWhileAsking = run->Ended();
+    };
+    Begin(*run);
+    EXPECT_FALSE(endedWhileAsking);
+    ASSERT_TRUE(encoders[1].running);
+    encoders[1].Finish();
+    run->TakeUpNextFiles();
+    ASSERT_TRUE(run->Ended());
+    EXPECT_EQ(Summary(*run), QStringLiteral("2 converted, 0 failed, 0 skipped"));
+    EXPECT_EQ(view.log.last(), QStringLiteral("Done."));
+}
+
 // a.avi and a.mp4 both become a.mkv: never written by two jobs at once.
 TEST_F(RunMachineTest, FilesWithOneOutputAreNotConvertedAtTheSameTime) {
     atOnce = 2;

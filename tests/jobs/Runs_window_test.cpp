@@ -10,6 +10,7 @@
 #include "profiles/Catalogue.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsLocation.h"
+#include "support/DropFiles.h"
 #include "support/FakeDesktopServices.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -444,6 +446,38 @@ TEST_F(Runs, ACancelledCommandStartsNoRun) {
     EXPECT_FALSE(runOpened);
     EXPECT_EQ(Ui(*window).cb_VideoFormat->currentText(), QStringLiteral("MKV"));
     EXPECT_FALSE(QFile::exists(W("one/first clip.mkv")));
+}
+
+// Files dropped onto a run under way pass the list's checks (the extension, the probe, a
+// source the run holds already) and are converted after the others; the main list stays as
+// it was.
+TEST_F(Runs, FilesDroppedOntoARunAreCheckedAndConvertedToo) {
+    MainWindowControls::Pick(Ui(*window).cb_VideoFormat,
+                             Ui(*window).cb_VideoFormat->findText(QStringLiteral("MKV")));
+    ASSERT_TRUE(QFile::copy(W("one/first clip.mp4"), W("third.mp4")));
+    ASSERT_TRUE(Fixtures::WriteBytes(W("notes.mp4"), "not a clip"));
+    ASSERT_TRUE(Fixtures::WriteBytes(W("notes.txt"), "text"));
+    bool dropped = false;
+    WhileModal([this, &dropped] {
+        auto* run = OpenWindow<RunWindow>("frm_Video");
+        if (!run || !run->Run())
+            return false;
+        DropFiles(run, {W("third.mp4"), W("one/first clip.mp4"), W("notes.mp4"), W("notes.txt")});
+        dropped = true;
+        return true;
+    });
+    QStringList* log = CloseRunWhenEnded();
+    Ui(*window).Convert1->trigger();
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(log->filter(QRegularExpression(QStringLiteral("^File #"))),
+              QStringList({"File #1", "File #2", "File #3"}));
+    EXPECT_EQ(log->mid(log->indexOf(QStringLiteral("File #3")) + 1, 1),
+              QStringList({W("third.mp4")}));
+    EXPECT_EQ(log->filter(QStringLiteral("notes")), QStringList());
+    EXPECT_EQ(log->at(log->size() - 2), QStringLiteral("3 converted, 0 failed, 0 skipped"));
+    EXPECT_TRUE(QFile::exists(W("third.mkv")));
+    EXPECT_EQ(window->Files()->rowCount(), 2);
+    delete log;
 }
 
 // The "Threads" box is the number of files converted at the same time.
