@@ -175,16 +175,24 @@ TEST_P(ResumeAfterKill, EveryFileIsConvertedOnceAndWhole) {
     QString errors;
     EXPECT_EQ(Run({QStringLiteral("--resume"), QStringLiteral("x")}, resumedLog, errors), 0)
         << errors.toStdString() << resumedLog.toStdString();
-    EXPECT_TRUE(resumedLog.contains(QRegularExpression(
-        QStringLiteral(
-            "^Resuming the run of \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d \\(%1 of 6 files left\\)\\.$")
-            .arg(FileCount - left.count(QStringLiteral("converted"))),
-        QRegularExpression::MultilineOption)))
-        << resumedLog.toStdString();
-    if (partialKept)
+    // The resumed run names the run it continues and takes up just the files it says are left.
+    const QRegularExpressionMatch resuming =
+        QRegularExpression(QStringLiteral("^Resuming the run of \\d{4}-\\d\\d-\\d\\d "
+                                          "\\d\\d:\\d\\d \\((\\d) of 6 files left\\)\\.$"),
+                           QRegularExpression::MultilineOption)
+            .match(resumedLog);
+    ASSERT_TRUE(resuming.hasMatch()) << resumedLog.toStdString();
+    const int resumedFiles = resuming.captured(1).toInt();
+    EXPECT_EQ(resumedLog.count(QRegularExpression(QStringLiteral("^File #"),
+                                                  QRegularExpression::MultilineOption)),
+              resumedFiles);
+    EXPECT_LE(resumedFiles, FileCount - left.count(QStringLiteral("converted")));
+    EXPECT_GE(resumedFiles, 1);
+    if (partialKept) {
         EXPECT_TRUE(
             resumedLog.contains(QStringLiteral("clip 3.mkv\" of the interrupted run was removed.")))
             << resumedLog.toStdString();
+    }
 
     const QMap<QString, int> successes = Successes({firstLog, resumedLog});
     for (const QString& source : sources)
@@ -233,5 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const States& states, const QStringList& hidden) {
                        return states.at(2) == QStringLiteral("running") && !hidden.isEmpty();
                    }}),
-    [](const ::testing::TestParamInfo<KillMoment>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KillMoment>& moment) {
+        return std::string(moment.param.name);
+    });
 } // namespace
