@@ -8,8 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -23,6 +27,26 @@ QString WithDelimiter(QString folder) {
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+int OpenFolder(const QString& folder) {
+    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The temporary files of journal saves (SaveFileSafely) that a killed program left: removed
+// when no program holds the folder, so none is saving there now.
+void ClearCutShortSaves(const QString& folder) {
+    const int descriptor = OpenFolder(folder);
+    if (descriptor < 0)
+        return;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        static const QRegularExpression pattern(QStringLiteral("^\\.rs-[0-9a-z]+\\.tmp$"));
+        for (const QString& name :
+             QDir(folder).entryList({QStringLiteral(".rs-*.tmp")}, QDir::Files | QDir::Hidden))
+            if (pattern.match(name).hasMatch())
+                QFile::remove(WithDelimiter(folder) + name);
+    }
+    ::close(descriptor); // the lock goes with it
 }
 
 std::unique_ptr<QLockFile> LockFor(const QString& journal) {
@@ -60,9 +84,16 @@ QString RunJournalFolder() {
 }
 
 HeldJournal::HeldJournal(QString path, std::unique_ptr<QLockFile> lock)
-    : m_path(std::move(path)), m_lock(std::move(lock)) {}
+    : m_path(std::move(path)), m_lock(std::move(lock)),
+      m_folder(OpenFolder(QFileInfo(m_path).absolutePath())) {
+    if (m_folder >= 0)
+        (void)::flock(m_folder, LOCK_SH);
+}
 
-HeldJournal::~HeldJournal() = default;
+HeldJournal::~HeldJournal() {
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
 
 std::unique_ptr<HeldJournal> HeldJournal::Create(const QString& folder, QString* error) {
     if (!QDir().mkpath(folder)) {
@@ -105,6 +136,7 @@ void HeldJournal::Remove() {
 
 InterruptedRun FindInterruptedRun(const QString& folder) {
     InterruptedRun found;
+    ClearCutShortSaves(folder);
     QStringList names = QDir(folder).entryList({JournalPrefix + QLatin1Char('*') + JournalSuffix},
                                                QDir::Files | QDir::Hidden, QDir::Name);
     std::reverse(names.begin(), names.end()); // the latest first

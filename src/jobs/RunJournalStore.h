@@ -16,7 +16,8 @@ QString RunJournalFolder();
 // One run's journal file and the lock its program holds on it while the run goes: a program
 // that finds the journal learns that its run is not interrupted, and never takes it up. A
 // program that ended without letting go (a crash, a kill, a power cut) leaves a lock that the
-// next one may take.
+// next one may take. The folder is held too (shared), so that the temporary files of saves cut
+// short are cleared only when no program is saving there.
 class HeldJournal {
 public:
     // A new journal's name in folder (made when missing), its lock taken; none with the reason.
@@ -40,6 +41,7 @@ private:
 
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
+    int m_folder = -1; // the folder's descriptor, holding its shared lock
 };
 
 // The latest run that did not end in order, its journal held from here on.
@@ -54,8 +56,9 @@ struct InterruptedRun {
     QString busyJournal;
     qint64 busyProcess = 0;
 };
-// Journals whose files were all converted are removed on the way. The files that were under
-// way are settled first (SettleFilesUnderWay).
+// Journals whose files were all converted are removed on the way, and so are the temporary
+// files of saves a killed program left, when no other program holds the folder. The files that were
+// under way are settled first (SettleFilesUnderWay).
 InterruptedRun FindInterruptedRun(const QString& folder);
 
 // A file under way when the program ended whose output had been put in place (a new file

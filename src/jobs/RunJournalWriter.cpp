@@ -50,8 +50,11 @@ void RunJournalWriter::Write() {
     m_journal.files.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const FileRecord& record = records[i];
+        const JournalState state = StateOf(m_run, static_cast<int>(i), record.outcome);
+        // Read again while the file is under way: its stamp is that of what was converted,
+        // even when a new file came under the same name since it was listed.
         auto stamp = m_stamps.constFind(record.file.path);
-        if (stamp == m_stamps.cend()) {
+        if (stamp == m_stamps.cend() || state == JournalState::Running) {
             const QFileInfo source(record.file.path);
             stamp = m_stamps.insert(
                 record.file.path,
@@ -61,7 +64,7 @@ void RunJournalWriter::Write() {
         }
         JournalFile entry;
         entry.file = record.file;
-        entry.state = StateOf(m_run, static_cast<int>(i), record.outcome);
+        entry.state = state;
         entry.size = stamp->first;
         entry.modifiedMs = stamp->second;
         if (entry.state == JournalState::Running || record.outcome == FileOutcome::Stopped) {
@@ -86,9 +89,10 @@ void RunJournalWriter::Write() {
 
 void RunJournalWriter::NoteOutput(JournalFile& entry, const QString& output) {
     // First written when the file is taken up, before its converter starts.
-    auto before = m_before.constFind(output);
+    // By source: two files of the list may write one output, one after the other.
+    auto before = m_before.constFind(entry.file.path);
     if (before == m_before.cend())
-        before = m_before.insert(output, InodeOf(output));
+        before = m_before.insert(entry.file.path, InodeOf(output));
     entry.output = output;
     entry.outputInodeBefore = *before;
 }
@@ -97,7 +101,7 @@ void RunJournalWriter::NotePartialOutput(JournalFile& entry, const QString& outp
     // What stands under an output's name that was new is the stopped file's, kept cut short.
     // One that replaces an older file is never kept, so that file is the user's.
     const QFileInfo partial(output);
-    if (m_before.value(output, -1) != 0 || !partial.exists())
+    if (m_before.value(entry.file.path, -1) != 0 || !partial.exists())
         return;
     entry.partialOutput = output;
     entry.partialSize = partial.size();

@@ -45,9 +45,9 @@ private:
     RunJournal m_journal;
     const RunMachine& m_run;
     std::function<void(const QString&)> m_warn;
-    // The sources as the run found them: read once per file.
+    // The sources as the run found them: read once per file, and while it is under way.
     QHash<QString, std::pair<qint64, qint64>> m_stamps;
-    // What stood under each output's name when its file was taken up (its inode, 0: nothing).
+    // What stood under each source's output name when it was taken up (its inode, 0: nothing).
     QHash<QString, qint64> m_before;
     bool m_keep = false;
     bool m_warned = false;

@@ -184,7 +184,11 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, RunLaunch launch)
     connect(m_openFolderButton, &QPushButton::clicked, this, &RunWindow::OpenOutputFolder);
 }
 
-RunWindow::~RunWindow() = default;
+RunWindow::~RunWindow() {
+    // An unattended run that could not begin ends the program without closing its window.
+    if (m_journal && m_run && m_run->Ended())
+        m_journal->Finish();
+}
 
 void RunWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

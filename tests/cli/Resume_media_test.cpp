@@ -67,7 +67,7 @@ struct KillMoment {
     std::function<bool(const States& states, const QStringList& hidden)> now;
 };
 
-class ResumeAfterKill : public ::testing::TestWithParam<KillMoment> {
+class ResumeRun : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -133,6 +133,23 @@ protected:
     const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QProcessEnvironment environment;
 };
+
+class ResumeAfterKill : public ResumeRun, public ::testing::WithParamInterface<KillMoment> {};
+
+// A run that never began (no converter to load) ended as it could: nothing is left to resume.
+TEST_F(ResumeRun, ARunThatCannotBeginLeavesNothingToResume) {
+    QDir().mkpath(dir.filePath(QStringLiteral("empty")));
+    environment.insert(QStringLiteral("PATH"), dir.filePath(QStringLiteral("empty")));
+    QString log;
+    QString errors;
+    EXPECT_EQ(Run(QStringList{QStringLiteral("-v"), dir.filePath(QStringLiteral("out"))} + sources +
+                      QStringList{QStringLiteral("x")},
+                  log, errors),
+              2)
+        << log.toStdString();
+    EXPECT_EQ(QDir(Journals()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(Run({QStringLiteral("--resume"), QStringLiteral("x")}, log, errors), 2);
+}
 
 TEST_P(ResumeAfterKill, EveryFileIsConvertedOnceAndWhole) {
     QProcess first;

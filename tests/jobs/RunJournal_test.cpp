@@ -223,6 +223,8 @@ TEST(RunJournalStore, FindsTheLatestInterruptedRunAndHoldsIt) {
     ASSERT_TRUE(write(QStringLiteral("run-20261203-080000-000-13.json"), JournalText(finished)));
     ASSERT_TRUE(write(QStringLiteral("run-20261204-080000-000-14.json"), "{\"format\": 7}"));
     ASSERT_TRUE(write(QStringLiteral("run-20261205-080000-000-15.json"), JournalText(SixFiles())));
+    // A save cut short by a kill.
+    ASSERT_TRUE(write(QStringLiteral(".rs-2lildl4kul0x5.tmp"), "{\"format\": 1, \"prog"));
     // The latest is held by a program that still runs (this one).
     QLockFile busy(folder + QStringLiteral("run-20261205-080000-000-15.json.lock"));
     ASSERT_TRUE(busy.tryLock(0));
@@ -235,13 +237,19 @@ TEST(RunJournalStore, FindsTheLatestInterruptedRunAndHoldsIt) {
     EXPECT_TRUE(found.setAside.first().contains(QStringLiteral("another version")));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("run-20261204-080000-000-14.json.damaged")));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("run-20261203-080000-000-13.json")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral(".rs-2lildl4kul0x5.tmp")));
+    // While a program holds a journal here, its saves are its own.
+    ASSERT_TRUE(write(QStringLiteral(".rs-1ab.tmp"), "{"));
 
     // Held: a second program finds only the older one.
     InterruptedRun second = FindInterruptedRun(folder);
     ASSERT_TRUE(second.held);
     EXPECT_EQ(second.journal.program, QStringLiteral("older"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral(".rs-1ab.tmp")));
     second.held->Remove();
     found.held->Remove();
+    second.held.reset();
+    found.held.reset();
     const InterruptedRun none = FindInterruptedRun(folder);
     EXPECT_FALSE(none.held);
     EXPECT_EQ(none.busyJournal, folder + QStringLiteral("run-20261205-080000-000-15.json"));
