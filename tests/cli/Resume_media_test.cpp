@@ -69,7 +69,26 @@ struct KillMoment {
 
 class ResumeRun : public ::testing::Test {
 protected:
+    // The clips are made once; every test converts them into a folder of its own.
+    static void SetUpTestSuite() {
+        clips = new QTemporaryDir();
+        for (int i = 1; i <= FileCount; ++i) {
+            const QString clip = clips->filePath(QStringLiteral("clip %1.mp4").arg(i));
+            // Long enough to be caught converting.
+            if (!Fixtures::MakeClip(clip, 2.0, {QStringLiteral("-s"), QStringLiteral("640x480")}))
+                return;
+            made << clip;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete clips;
+        clips = nullptr;
+        made.clear();
+    }
+
     void SetUp() override {
+        ASSERT_EQ(made.size(), FileCount) << "the clips could not be made";
+        sources = made;
         ASSERT_TRUE(dir.isValid());
         program = Fixtures::CopyOfProgram(dir.path());
         ASSERT_FALSE(program.isEmpty());
@@ -77,14 +96,6 @@ protected:
             dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
         QDir().mkpath(QFileInfo(settings).absolutePath());
         ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nVideoFormat2=2\n"));
-        QDir().mkpath(dir.filePath(QStringLiteral("in")));
-        for (int i = 1; i <= FileCount; ++i) {
-            const QString clip = dir.filePath(QStringLiteral("in/clip %1.mp4").arg(i));
-            // Long enough to be caught converting.
-            ASSERT_TRUE(
-                Fixtures::MakeClip(clip, 2.0, {QStringLiteral("-s"), QStringLiteral("640x480")}));
-            sources << clip;
-        }
         environment.insert(QLatin1String(TestMarker), tag);
     }
 
@@ -130,6 +141,8 @@ protected:
     QTemporaryDir dir;
     QString program;
     QStringList sources;
+    static inline QTemporaryDir* clips = nullptr;
+    static inline QStringList made;
     const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QProcessEnvironment environment;
 };
@@ -149,6 +162,30 @@ TEST_F(ResumeRun, ARunThatCannotBeginLeavesNothingToResume) {
         << log.toStdString();
     EXPECT_EQ(QDir(Journals()).entryList(QDir::Files | QDir::Hidden), QStringList());
     EXPECT_EQ(Run({QStringLiteral("--resume"), QStringLiteral("x")}, log, errors), 2);
+}
+
+// Two programs never work from one journal: a run that goes on is not resumed elsewhere.
+TEST_F(ResumeRun, ARunThatGoesOnIsNotTakenUpBySecondProgram) {
+    QProcess first;
+    Fixtures::StartWithoutDisplay(first, program,
+                                  QStringList{QStringLiteral("--log"), QStringLiteral("-"),
+                                              QStringLiteral("-v"),
+                                              dir.filePath(QStringLiteral("out"))} +
+                                      sources + QStringList{QStringLiteral("x")},
+                                  dir.filePath(QStringLiteral("settings")), environment);
+    ASSERT_TRUE(Fixtures::WaitFor([this] { return JournalStates().size() == FileCount; }, 30000));
+    QString log;
+    QString errors;
+    EXPECT_EQ(Run({QStringLiteral("--resume"), QStringLiteral("x")}, log, errors), 2);
+    EXPECT_TRUE(errors.contains(QStringLiteral("The last run is still going on in another "
+                                               "Reelsmith program (process %1)")
+                                    .arg(first.processId())))
+        << errors.toStdString();
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(first.readAllStandardOutput())
+                    .contains(QStringLiteral("6 converted, 0 failed, 0 skipped")));
+    EXPECT_EQ(QDir(Journals()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_P(ResumeAfterKill, EveryFileIsConvertedOnceAndWhole) {
