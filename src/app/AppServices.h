@@ -44,4 +44,7 @@ struct AppServices {
     // "Open output folder"; none: the run window does not offer it.
     FileManager* fileManager = nullptr;
     QString programFolder; // the folder of the executable, with its resource files
+    // Where runs keep their journals, to be continued after the program ended before them;
+    // empty: runs keep none and no interrupted run is looked for.
+    QString journalFolder;
 };

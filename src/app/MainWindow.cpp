@@ -122,7 +122,8 @@ MainWindow::MainWindow(AppServices services, CommandLineStart start, QWidget* pa
 
     m_commandLineTimer.setObjectName(QStringLiteral("tmr_Param"));
     m_updateTimer.setObjectName(QStringLiteral("tmr_Update"));
-    for (QTimer* timer : {&m_commandLineTimer, &m_updateTimer}) {
+    m_resumeTimer.setObjectName(QStringLiteral("tmr_Resume"));
+    for (QTimer* timer : {&m_commandLineTimer, &m_updateTimer, &m_resumeTimer}) {
         timer->setParent(this);
         timer->setSingleShot(true);
         timer->setInterval(OneShotDelayMs);
@@ -132,6 +133,11 @@ MainWindow::MainWindow(AppServices services, CommandLineStart start, QWidget* pa
         (new UpdateCheck(*m_services.messageBoxes, m_services.ShellOpen,
                          QLatin1String(ProgramVersion), this))
             ->Start();
+    });
+    connect(&m_resumeTimer, &QTimer::timeout, this, [this] {
+        m_launcher->OfferInterruptedRun();
+        if (m_checkForUpdateAction->isChecked())
+            m_updateTimer.start();
     });
     m_handOverTimer.setInterval(HandOverRetryMs);
     connect(&m_handOverTimer, &QTimer::timeout, this, &MainWindow::AddHandedOverPaths);
@@ -169,6 +175,7 @@ void MainWindow::CreateCommands() {
     launch.services.decoderFactory = m_services.decoderFactory;
     launch.services.notifications = m_services.notifications;
     launch.services.fileManager = m_services.fileManager;
+    launch.services.journalFolder = m_services.journalFolder;
     launch.programFolder = m_services.programFolder;
     launch.settings = m_settings;
     launch.files = m_list->Files();
@@ -489,6 +496,8 @@ void MainWindow::showEvent(QShowEvent* event) {
     // work and the update check never share a run.
     if (m_commandLine->HasWork())
         m_commandLineTimer.start();
+    else if (!m_services.journalFolder.isEmpty())
+        m_resumeTimer.start(); // an interrupted run is offered first; the check follows
     else if (m_checkForUpdateAction->isChecked())
         m_updateTimer.start();
     Q_EMIT FirstShown();

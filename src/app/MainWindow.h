@@ -128,6 +128,7 @@ private:
     // One-shot timers let the window paint before anything slow starts.
     QTimer m_commandLineTimer;
     QTimer m_updateTimer;
+    QTimer m_resumeTimer;
     QTimer m_handOverTimer;
     QStringList m_handedOver;
     bool m_shown = false;

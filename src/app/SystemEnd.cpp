@@ -22,6 +22,10 @@ void MainWindow::EndForSystem(int signalNumber) {
     if (m_systemEndSignal != 0)
         return;
     m_systemEndSignal = signalNumber;
+    // The runs under way are stopped below, yet they were not finished: the next start
+    // offers to continue them.
+    for (RunWindow* run : findChildren<RunWindow*>())
+        run->KeepJournalForLater();
     QTimer::singleShot(DeadlineMs, this, [this] {
         // The run windows cannot be closed now: closing one waits for its converters. The
         // process ends around them instead; each converter is sent the gentle stop by the

@@ -7,6 +7,7 @@
 #include "common/ProgramIdentity.h"
 #include "common/QtMessageBoxes.h"
 #include "common/StderrMessageBoxes.h"
+#include "jobs/RunJournalStore.h"
 #include "jobs/RunOutcome.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
@@ -68,6 +69,9 @@ std::optional<int> AnswerWithoutWindow(const QStringList& arguments) {
     case CommandLineRequest::Version:
         Print(stdout, ProgramNameAndVersion() + QLatin1Char('\n'));
         return 0;
+    case CommandLineRequest::ResumeMisused:
+        Print(stderr, QStringLiteral("reelsmith: only x may follow --resume\n\n") + UsageText());
+        return UsageExitCode;
     case CommandLineRequest::UnknownOption:
         Print(stderr,
               QStringLiteral("reelsmith: unknown option \"%1\"\n\n").arg(ParamStr(arguments, 1)) +
@@ -129,7 +133,8 @@ int main(int argc, char* argv[]) {
     // An unattended run on a machine without a display still works, without a window. Every
     // other start needs one: files only to add, and a run someone watches, answers and closes.
     const CommandLineJob command = ParseCommandLine(arguments);
-    const bool commandLineRun = !command.addOnly && !ParamStr(arguments, 2).isEmpty();
+    const bool commandLineRun =
+        IsResumeRequest(arguments) || (!command.addOnly && !ParamStr(arguments, 2).isEmpty());
     // Unattended, nothing may wait for an answer that nobody can give.
     const bool unattendedRun = commandLineRun && IsUnattended(arguments);
     if (!HasDisplay()) {
@@ -203,6 +208,9 @@ int main(int argc, char* argv[]) {
     }};
     services.fileManager = &fileManager;
     services.programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
+    // A run for another computer is continued by the program that handed it out, not there.
+    if (!qEnvironmentVariableIsSet(FarmJobVariable))
+        services.journalFolder = RunJournalFolder();
     CommandLineStart start;
     start.arguments = arguments;
     start.logFolder = locations.logFolder.isEmpty() || locations.logFolder == StandardOutputLog

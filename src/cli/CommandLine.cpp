@@ -32,6 +32,9 @@ CommandLineRequest ReadCommandLineRequest(const QStringList& arguments) {
         return CommandLineRequest::Help;
     if (first == QStringLiteral("--version"))
         return CommandLineRequest::Version;
+    if (first == QStringLiteral("--resume"))
+        return IsResumeRequest(arguments) ? CommandLineRequest::Start
+                                          : CommandLineRequest::ResumeMisused;
     // A file that happens to start with "--" is still a file.
     if (first.startsWith(QStringLiteral("--")) && first != AddOption && !QFileInfo::exists(first))
         return CommandLineRequest::UnknownOption;
@@ -43,6 +46,7 @@ QString UsageText() {
         "Usage: reelsmith [--add] [FILE|FOLDER|LIST.fls]...\n"
         "       reelsmith [--settings FILE] [--log FOLDER] [--options FILE] -v|-a OUTPUT-FOLDER\n"
         "                 LIST.fls|FILE... [x]\n"
+        "       reelsmith [--settings FILE] [--log FOLDER] --resume [x]\n"
         "       reelsmith -h|--help|--version\n"
         "\n"
         "Reelsmith converts video files, extracts their audio and burns them to a data disc.\n"
@@ -61,6 +65,9 @@ QString UsageText() {
         "                   standard output, line by line as the run goes\n"
         "  --options FILE   with -v: run every file through the ffmpeg options in FILE, as\n"
         "                   FFMPEG Command does, instead of those the settings make\n"
+        "  --resume     continue the latest run that did not end in order (a crash, a kill,\n"
+        "               a power cut, a logout) with the files it had not converted; with x\n"
+        "               unattended, ending with 2 when there is none\n"
         "  -h, --help   show this help and end\n"
         "  --version    show the version and end\n"
         "\n"

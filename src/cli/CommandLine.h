@@ -29,12 +29,19 @@ inline QString CommandLineOutputFolder(const QStringList& arguments) {
     return IsAddOnly(arguments) ? QString() : ParamStr(arguments, 2);
 }
 
+// "--resume" or "--resume x": the latest interrupted run goes on (unattended with x).
+inline bool IsResumeRequest(const QStringList& arguments) {
+    return ParamStr(arguments, 1) == QStringLiteral("--resume") &&
+           (arguments.size() == 2 || (arguments.size() == 3 && IsUnattended(arguments)));
+}
+
 // What the first parameter asks for before any window exists.
 enum class CommandLineRequest {
-    Start,        // the window (with or without command-line work)
-    Help,         // "--help" or "-h": the usage on standard output
-    Version,      // "--version"
-    UnknownOption // any other "--" option: an error and the usage on standard error
+    Start,         // the window (with or without command-line work)
+    Help,          // "--help" or "-h": the usage on standard output
+    Version,       // "--version"
+    ResumeMisused, // "--resume" followed by anything but "x"
+    UnknownOption  // any other "--" option: an error and the usage on standard error
 };
 CommandLineRequest ReadCommandLineRequest(const QStringList& arguments);
 

@@ -61,7 +61,7 @@ RunLauncher::StartMode CommandLineRun::LaunchMode(const CommandLineStart& start,
 }
 
 bool CommandLineRun::HasWork() const {
-    return ParseCommandLine(m_start.arguments).process;
+    return IsResumeRequest(m_start.arguments) || ParseCommandLine(m_start.arguments).process;
 }
 
 bool CommandLineRun::EndUnattended(const QString& reason) {
@@ -83,6 +83,10 @@ bool CommandLineRun::SayAndEndUnattended(const QString& reason) {
 }
 
 void CommandLineRun::Run() {
+    if (IsResumeRequest(m_start.arguments)) {
+        m_needs.launcher->ResumeInterruptedRun();
+        return;
+    }
     const CommandLineJob command = ParseCommandLine(m_start.arguments);
     if (!command.process)
         return;

@@ -20,11 +20,14 @@ QString SystemErrorText() {
 OutputPlacement::OutputPlacement(MediaDecoder& decoder, QString outputPath, QString extension)
     : m_decoder(decoder), m_outputPath(std::move(outputPath)), m_extension(std::move(extension)) {}
 
+QString OutputPathOf(const RunFile& file, const QString& outputPath, const QString& extension) {
+    const QString folder =
+        outputPath.isEmpty() ? QFileInfo(file.path).absolutePath() + QLatin1Char('/') : outputPath;
+    return folder + OutputFileName(file.caption, file.extension.value_or(extension));
+}
+
 QString OutputPlacement::OutputPathFor(const RunFile& file) const {
-    const QString folder = m_outputPath.isEmpty()
-                               ? QFileInfo(file.path).absolutePath() + QLatin1Char('/')
-                               : m_outputPath;
-    return folder + OutputFileName(file.caption, file.extension.value_or(m_extension));
+    return OutputPathOf(file, m_outputPath, m_extension);
 }
 
 bool OutputPlacement::IsSameFile(const QString& a, const QString& b) {

@@ -16,6 +16,10 @@ struct OutputJob {
     OutputExpectation expected;
 };
 
+// Where a listed file's output goes: in outputPath (empty: beside its source), under the
+// source's name with extension (unless the file has its own).
+QString OutputPathOf(const RunFile& file, const QString& outputPath, const QString& extension);
+
 // Where a listed file's output goes, and how a finished job's output is put there: only when
 // it is whole (it opens, has the streams its options ask for, is as long as what was
 // converted, and is on the disk), renamed over an old file in one step, so the old file is

@@ -144,10 +144,7 @@ void RunLauncher::RunOptionsFile() {
         StartRun(false, folder);
 }
 
-void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
-    QList<FarmHost> hosts;
-    if (!ReadComputers(hosts))
-        return;
+RunLaunch RunLauncher::BaseLaunch() const {
     // The run window gets a snapshot of what it needs, never the main window itself.
     RunLaunch launch;
     launch.services = m_needs.services;
@@ -158,11 +155,22 @@ void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
         launch.services.passLogLine = m_mode.passLogLine;
     else
         launch.services.saveUnattendedLog = m_mode.saveUnattendedLog;
+    launch.settings.programFolder = m_needs.programFolder;
+    launch.darkTheme = m_needs.darkTheme && m_needs.darkTheme();
+    if (m_needs.darkTextColor)
+        launch.darkTextColor = m_needs.darkTextColor();
+    return launch;
+}
+
+void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
+    QList<FarmHost> hosts;
+    if (!ReadComputers(hosts))
+        return;
+    RunLaunch launch = BaseLaunch();
     launch.settings.options = m_options;
     const SettingsPanel& settings = *m_needs.settings;
     launch.settings.extension =
         extractAudio ? settings.AudioExtension() : settings.VideoExtension();
-    launch.settings.programFolder = m_needs.programFolder;
     launch.settings.priorityPosition = settings.PriorityPosition();
     launch.settings.typedOptions = !m_builtSnapshot;
     launch.settings.keepTracks = m_builtSnapshot && m_builtSnapshot->keepTracks;
@@ -194,9 +202,6 @@ void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
                                              const QSet<QString>& listed) {
             return AcceptFiles(owner, names, listed);
         };
-    launch.darkTheme = m_needs.darkTheme && m_needs.darkTheme();
-    if (m_needs.darkTextColor)
-        launch.darkTextColor = m_needs.darkTextColor();
 
     if (!m_mode.unattended && m_needs.saveSettings)
         m_needs.saveSettings();

@@ -11,6 +11,7 @@
 #include <memory>
 
 class FileListModel;
+struct InterruptedRun;
 class SettingsPanel;
 struct FarmHost;
 
@@ -68,6 +69,14 @@ public:
     // Files the command line named that were not added; the next run counts them.
     void SetDroppedBeforeRun(QList<DroppedFile> dropped) { m_droppedBeforeRun = dropped; }
 
+    // At a start with a window: the latest interrupted run is offered once; Yes continues
+    // it, No forgets it. False when there was none to offer.
+    bool OfferInterruptedRun();
+    // "--resume": the latest interrupted run goes on without a question. When there is none
+    // (or another program is still on it) the reason is said, and an unattended program
+    // ends with RunExit::NothingRan.
+    void ResumeInterruptedRun();
+
     // Builds the option text from the settings pages, for a conversion or an extraction.
     void BuildOptions(bool extractAudio);
     // The option text of the last run and the text for one of its files: fitted to that
@@ -91,6 +100,12 @@ private:
     // Files added to a run under way, as the list would take them, fitted like the others.
     std::vector<RunFile> AcceptFiles(QWidget* owner, const QStringList& names,
                                      const QSet<QString>& listed) const;
+    // What every run's launch takes from the program: services, log passing, theme.
+    RunLaunch BaseLaunch() const;
+    // The journals that could not be read are said; none without a journal folder.
+    InterruptedRun FindInterrupted();
+    // The run window over what the interrupted run had not converted.
+    void ContinueRun(InterruptedRun found);
 
     Needs m_needs;
     StartMode m_mode;

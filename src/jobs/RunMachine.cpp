@@ -160,6 +160,8 @@ void RunMachine::LoadAndStart() {
     m_view.SetTaskbarVisible(true);
     if (FileCount() == 1 || Parallel())
         SetTaskbar(0, 100);
+    for (const QString& line : m_openingLines)
+        AddLog(line, LogColor::Blue);
     for (const DroppedFile& dropped : m_settings.dropped)
         AddLog(DroppedFileLine(dropped), LogColor::Red);
     AddLog(QStringLiteral("Loading AV components..."), LogColor::Black);

@@ -101,6 +101,8 @@ public:
 
     // Work to finish before the first file (none by default); it must outlive the run.
     void SetPreparation(RunPreparation* preparation) { m_preparation = preparation; }
+    // Lines the log begins with (a resumed run names the run it continues).
+    void SetOpeningLines(QStringList lines) { m_openingLines = std::move(lines); }
 
     // The window was shown.
     void Begin();
@@ -231,6 +233,7 @@ private:
     void ShowRun();
 
     RunPreparation* m_preparation = nullptr;
+    QStringList m_openingLines;
     MediaDecoder& m_decoder;
     RunView& m_view;
     std::vector<FileRecord> m_records;

@@ -4,7 +4,9 @@
 #include "common/EndAnnouncement.h"
 #include "common/LogPane.h"
 #include "common/MessageBoxes.h"
+#include "common/ProgramIdentity.h"
 #include "filelist/FileListView.h"
+#include "jobs/RunJournalWriter.h"
 #include "jobs/RunQueuePane.h"
 #include "platform/DesktopServices.h"
 #include "platform/FarmEncoder.h"
@@ -23,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 constexpr int ButtonWidth = 75;
@@ -204,7 +207,11 @@ RunWindow::RunWindow(QWidget* owner, RunKind kind, RunLaunch launch)
     connect(m_openFolderButton, &QPushButton::clicked, this, &RunWindow::OpenOutputFolder);
 }
 
-RunWindow::~RunWindow() = default;
+RunWindow::~RunWindow() {
+    // An unattended run that could not begin ends the program without closing its window.
+    if (m_journal && m_run && m_run->Ended())
+        m_journal->Finish();
+}
 
 void RunWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -214,12 +221,14 @@ void RunWindow::showEvent(QShowEvent* event) {
     RunSettings settings = m_launch.settings;
     settings.outputPath = m_outputFolder;
     settings.dropped = m_droppedBeforeRun;
+    const RunSettings journalSettings = settings;
     std::vector<MediaEncoder*> encoders;
     for (const auto& encoder : m_encoders)
         encoders.push_back(encoder.get());
     m_run = std::make_unique<RunMachine>(encoders, *m_decoder, *this, m_launch.files,
                                          std::move(settings));
     m_run->SetPreparation(m_farm.get());
+    m_run->SetOpeningLines(m_launch.openingLines);
     connect(m_pauseButton, &QPushButton::clicked, m_run.get(), &RunMachine::PauseOrResume);
     connect(m_stopButton, &QPushButton::clicked, m_run.get(), &RunMachine::Stop);
     if (m_queuePane) {
@@ -233,7 +242,44 @@ void RunWindow::showEvent(QShowEvent* event) {
                     [this, drop] { AddFiles(drop->DroppedFiles); });
         }
     }
+    StartJournal(journalSettings);
     m_run->Begin();
+}
+
+void RunWindow::StartJournal(const RunSettings& settings) {
+    // Whoever started the run learns of it too, where the log does not reach them.
+    const auto warn = [this](const QString& line) {
+        AddLog(line, LogColor::Maroon, false);
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    };
+    std::shared_ptr<HeldJournal> held = std::move(m_launch.journal);
+    if (!held) {
+        if (m_launch.services.journalFolder.isEmpty())
+            return;
+        QString error;
+        held = HeldJournal::Create(m_launch.services.journalFolder, &error);
+        if (!held) {
+            warn(QStringLiteral("The run's journal cannot be started: %1. Should the program end "
+                                "before the run, the run cannot be continued.")
+                     .arg(error));
+            return;
+        }
+    }
+    RunJournal base;
+    base.program = ProgramNameAndVersion();
+    base.started = m_launch.started.isValid() ? m_launch.started : QDateTime::currentDateTime();
+    base.settings = settings;
+    base.filesAtOnce = m_launch.filesAtOnce;
+    base.stallLimitMs = m_launch.stallLimitMs;
+    base.farm = !m_launch.farm.hosts.isEmpty();
+    m_journal = std::make_unique<RunJournalWriter>(std::move(held), std::move(base), *m_run, warn);
+    connect(m_stopButton, &QPushButton::clicked, m_journal.get(), &RunJournalWriter::Stopping);
+}
+
+void RunWindow::KeepJournalForLater() {
+    if (m_journal)
+        m_journal->KeepForLater();
 }
 
 bool RunWindow::CanClose() const {
@@ -255,6 +301,10 @@ void RunWindow::closeEvent(QCloseEvent* event) {
 
 void RunWindow::done(int result) {
     ClearTaskbar();
+    // The run is over, or never started: nothing is left to continue (unless the program is
+    // ending for the system, which keeps the journal).
+    if (m_journal)
+        m_journal->Finish();
     QDialog::done(result);
 }
 

@@ -4,12 +4,15 @@
 #include "platform/ParallelFarm.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QDialog>
 #include <QSet>
 #include <functional>
 #include <memory>
 
 class DesktopNotifications;
+class HeldJournal;
+class RunJournalWriter;
 class FileManager;
 class LogPane;
 class QLabel;
@@ -39,6 +42,8 @@ struct RunServices {
         acceptFiles;
     // Asks which files to add; none: the desktop's open dialog.
     std::function<QStringList(QWidget* owner)> pickFiles;
+    // Where each run keeps its journal while it goes (RunJournalStore); empty: it keeps none.
+    QString journalFolder;
 };
 
 // Everything a run window needs, taken when the run is launched.
@@ -53,6 +58,10 @@ struct RunLaunch {
     int stallLimitMs = 0; // a converter silent this long is stopped; 0: the encoder's own
     bool darkTheme = false;
     QColor darkTextColor; // the log's black under the dark theme
+    // A resumed run's journal, its lock held: the run goes on in it.
+    std::shared_ptr<HeldJournal> journal;
+    QDateTime started;        // a resumed run's first start; otherwise now
+    QStringList openingLines; // the log begins with them (the resumed run is named)
 };
 
 // The window of a run over the listed files: a conversion into the chosen container
@@ -103,6 +112,10 @@ public:
     // when the log has been saved already.
     void SaveLogBeforeTheEnd();
 
+    // The program ends before the run (the system asks it to): the run's journal stays, to
+    // be continued at the next start.
+    void KeepJournalForLater();
+
 public Q_SLOTS:
     // Every way of closing (Close, the title bar, Esc) ends here.
     void done(int result) override;
@@ -119,6 +132,7 @@ private:
     void OpenOutputFolder();
     // Keeps the lines where the unattended run's starter finds them, once.
     void KeepUnattendedLog(const QStringList& lines);
+    void StartJournal(const RunSettings& settings);
 
     RunLaunch m_launch;
     QString m_outputFolder;
@@ -146,5 +160,6 @@ private:
     std::vector<std::unique_ptr<MediaEncoder>> m_encoders;
     std::unique_ptr<MediaDecoder> m_decoder;
     std::unique_ptr<RunMachine> m_run;
+    std::unique_ptr<RunJournalWriter> m_journal;
     bool m_logKept = false;
 };

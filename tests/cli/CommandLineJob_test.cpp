@@ -221,10 +221,18 @@ TEST_F(CommandLineParsing, RequestsAnsweredWithoutAWindow) {
         // The positional form stays as it is: a single dash is a job letter or no job.
         {{"reelsmith", "-x", "out", "a.mp4"}, CommandLineRequest::Start},
         {{"reelsmith", "-v", "out", "--help"}, CommandLineRequest::Start},
+        {{"reelsmith", "--resume"}, CommandLineRequest::Start},
+        {{"reelsmith", "--resume", "X"}, CommandLineRequest::Start},
+        {{"reelsmith", "--resume", "a.mp4"}, CommandLineRequest::ResumeMisused},
+        {{"reelsmith", "--resume", "a.mp4", "x"}, CommandLineRequest::ResumeMisused},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadCommandLineRequest(c.arguments), c.request)
             << c.arguments.join(QLatin1Char(' ')).toStdString();
+    // Only "--resume x" runs unattended.
+    EXPECT_FALSE(IsUnattended({QStringLiteral("reelsmith"), QStringLiteral("--resume")}));
+    EXPECT_TRUE(IsUnattended(
+        {QStringLiteral("reelsmith"), QStringLiteral("--resume"), QStringLiteral("x")}));
     QDir::setCurrent(before);
 }
 
