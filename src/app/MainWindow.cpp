@@ -15,11 +15,14 @@
 #include "inspect/InspectCommands.h"
 #include "jobs/RunLauncher.h"
 #include "settings/SettingsCommands.h"
+#include "settings/SettingsLocation.h"
 #include "settings/SettingsPanel.h"
 #include "update/UpdateCheck.h"
+#include "watch/WatchCommand.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -197,9 +200,17 @@ void MainWindow::CreateCommands() {
                                  CommandLineRun::LaunchMode(m_start, m_services.programFolder,
                                                             m_services.messageBoxes, this),
                                  this);
-    m_commandLine = new CommandLineRun({this, m_services.messageBoxes, m_services.programFolder,
-                                        m_list, m_documents, m_settings, m_launcher},
-                                       m_start);
+    CommandLineRun::Needs commandLine;
+    commandLine.owner = this;
+    commandLine.messageBoxes = m_services.messageBoxes;
+    commandLine.programFolder = m_services.programFolder;
+    commandLine.list = m_list;
+    commandLine.documents = m_documents;
+    commandLine.settings = m_settings;
+    commandLine.launcher = m_launcher;
+    commandLine.journalFolder = m_services.journalFolder;
+    commandLine.watchQuietSeconds = [this] { return m_settingsCommands->WatchQuietSeconds(); };
+    m_commandLine = new CommandLineRun(std::move(commandLine), m_start);
 }
 
 void MainWindow::ConnectCommands() {
@@ -240,6 +251,14 @@ void MainWindow::ConnectCommands() {
                            m_services.notifications, [this] { return m_taskbar.get(); },
                            &CurrentLogTheme, m_services.burnerFactory});
     wire(m_burnButton, m_burnAction, [burn] { burn->Run(); });
+
+    // Watch folder: the same watch as "--watch", in a window.
+    const auto watch = std::make_shared<const WatchCommand>(WatchCommand::Needs{
+        this, m_launcher, m_settings, m_services.messageBoxes, m_services.pickFolder,
+        m_services.journalFolder.isEmpty() ? SettingsFolder()
+                                           : QFileInfo(m_services.journalFolder).absolutePath(),
+        [this] { return m_settingsCommands->WatchQuietSeconds(); }, [this] { SaveSettings(); }});
+    wire(nullptr, m_watchAction, [watch] { watch->Run(); });
 
     FileListView* view = m_list->View();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -409,6 +428,7 @@ void MainWindow::CreateMenus() {
                                  QKeySequence(QStringLiteral("Ctrl+E")));
     m_burnAction = MakeAction(this, "Burndisc1", QStringLiteral("&Burn disc"),
                               QKeySequence(QStringLiteral("Ctrl+B")));
+    m_watchAction = MakeAction(this, "Watchfolder1", QStringLiteral("&Watch folder..."));
     m_defaultsAction =
         MakeAction(this, "Defaultsettings1", QStringLiteral("&Restore default settings"));
     m_exitAction =
@@ -445,7 +465,8 @@ void MainWindow::CreateMenus() {
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->addActions({m_newAction, m_openAction, m_saveAction});
     file->addSeparator();
-    file->addActions({m_convertAction, m_commandAction, m_extractAction, m_burnAction});
+    file->addActions(
+        {m_convertAction, m_commandAction, m_extractAction, m_burnAction, m_watchAction});
     file->addSeparator();
     file->addAction(m_defaultsAction);
     file->addSeparator();

@@ -74,6 +74,8 @@ private:
     void ApplyLook();
     void ShowHelp();
     void ShowAbout();
+    // The program's status when the system ends it.
+    int EndStatus() const;
     void EndForSystemStep();
 
     AppServices m_services;
@@ -110,6 +112,7 @@ private:
     QAction* m_commandAction = nullptr;
     QAction* m_extractAction = nullptr;
     QAction* m_burnAction = nullptr;
+    QAction* m_watchAction = nullptr;
     QAction* m_defaultsAction = nullptr;
     QAction* m_exitAction = nullptr;
     QAction* m_addAction = nullptr;
@@ -134,4 +137,5 @@ private:
     bool m_shown = false;
     QSize m_defaultSize;
     int m_systemEndSignal = 0;
+    bool m_endedWatch = false; // a watch was told to end: the program ends with 0
 };

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "filelist/AddingDialog.h"
 #include "jobs/RunWindow.h"
+#include "watch/WatchWindow.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -35,7 +36,7 @@ void MainWindow::EndForSystem(int signalNumber) {
             run->SaveLogBeforeTheEnd();
         SaveSettings(); // as the close box would; a failure is said on standard error
         std::fflush(nullptr);
-        ::_exit(128 + m_systemEndSignal);
+        ::_exit(EndStatus());
     });
     EndForSystemStep();
 }
@@ -43,6 +44,13 @@ void MainWindow::EndForSystem(int signalNumber) {
 void MainWindow::EndForSystemStep() {
     auto again = [this] { QTimer::singleShot(StepMs, this, &MainWindow::EndForSystemStep); };
     QWidget* modal = QApplication::activeModalWidget();
+    if (auto* watch = qobject_cast<WatchWindow*>(modal)) {
+        // A watch ends when it is told to: that is its order, not an interruption.
+        m_endedWatch = true;
+        watch->Stop(); // it closes itself once the files under way have stopped
+        again();
+        return;
+    }
     if (auto* run = qobject_cast<RunWindow*>(modal)) {
         // Stop as the user would, once its button can be pressed; the window can be closed
         // when the stopped file has been finished.
@@ -62,5 +70,9 @@ void MainWindow::EndForSystemStep() {
         return;
     }
     close(); // as the close box does: the settings are saved
-    QCoreApplication::exit(128 + m_systemEndSignal);
+    QCoreApplication::exit(EndStatus());
+}
+
+int MainWindow::EndStatus() const {
+    return m_endedWatch ? 0 : 128 + m_systemEndSignal;
 }

@@ -69,6 +69,11 @@ std::optional<int> AnswerWithoutWindow(const QStringList& arguments) {
     case CommandLineRequest::Version:
         Print(stdout, ProgramNameAndVersion() + QLatin1Char('\n'));
         return 0;
+    case CommandLineRequest::WatchMisused:
+        Print(stderr,
+              QStringLiteral("reelsmith: --watch takes FOLDER -v|-a OUTPUT-FOLDER\n\n") +
+                  UsageText());
+        return UsageExitCode;
     case CommandLineRequest::ResumeMisused:
         Print(stderr, QStringLiteral("reelsmith: only x may follow --resume\n\n") + UsageText());
         return UsageExitCode;
@@ -133,10 +138,12 @@ int main(int argc, char* argv[]) {
     // An unattended run on a machine without a display still works, without a window. Every
     // other start needs one: files only to add, and a run someone watches, answers and closes.
     const CommandLineJob command = ParseCommandLine(arguments);
-    const bool commandLineRun =
-        IsResumeRequest(arguments) || (!command.addOnly && !ParamStr(arguments, 2).isEmpty());
-    // Unattended, nothing may wait for an answer that nobody can give.
-    const bool unattendedRun = commandLineRun && IsUnattended(arguments);
+    const bool watching = IsWatchRequest(arguments);
+    const bool commandLineRun = watching || IsResumeRequest(arguments) ||
+                                (!command.addOnly && !ParamStr(arguments, 2).isEmpty());
+    // Unattended, nothing may wait for an answer that nobody can give; a watch never has
+    // anyone to answer.
+    const bool unattendedRun = watching || (commandLineRun && IsUnattended(arguments));
     if (!HasDisplay()) {
         if (!unattendedRun) {
             Print(stderr, QLatin1String(NoDisplayText));

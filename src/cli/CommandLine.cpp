@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
@@ -35,6 +36,9 @@ CommandLineRequest ReadCommandLineRequest(const QStringList& arguments) {
     if (first == QStringLiteral("--resume"))
         return IsResumeRequest(arguments) ? CommandLineRequest::Start
                                           : CommandLineRequest::ResumeMisused;
+    if (first == QStringLiteral("--watch"))
+        return IsWatchRequest(arguments) ? CommandLineRequest::Start
+                                         : CommandLineRequest::WatchMisused;
     // A file that happens to start with "--" is still a file.
     if (first.startsWith(QStringLiteral("--")) && first != AddOption && !QFileInfo::exists(first))
         return CommandLineRequest::UnknownOption;
@@ -47,6 +51,7 @@ QString UsageText() {
         "       reelsmith [--settings FILE] [--log FOLDER] [--options FILE] -v|-a OUTPUT-FOLDER\n"
         "                 LIST.fls|FILE... [x]\n"
         "       reelsmith [--settings FILE] [--log FOLDER] --resume [x]\n"
+        "       reelsmith [--settings FILE] [--log FOLDER] --watch FOLDER -v|-a OUTPUT-FOLDER\n"
         "       reelsmith -h|--help|--version\n"
         "\n"
         "Reelsmith converts video files, extracts their audio and burns them to a data disc.\n"
@@ -68,6 +73,11 @@ QString UsageText() {
         "  --resume     continue the latest run that did not end in order (a crash, a kill,\n"
         "               a power cut, a logout) with the files it had not converted; with x\n"
         "               unattended, ending with 2 when there is none\n"
+        "  --watch      convert (-v) or extract the audio of (-a) every video that appears in\n"
+        "               FOLDER or its sub-folders into OUTPUT-FOLDER, once it has kept still\n"
+        "               for WatchQuietSeconds (30); each file once, across restarts. Runs\n"
+        "               without a window and without end; SIGTERM or SIGINT stop the files\n"
+        "               under way as Stop does and end it with 0\n"
         "  -h, --help   show this help and end\n"
         "  --version    show the version and end\n"
         "\n"
@@ -77,6 +87,14 @@ QString UsageText() {
         "Exit status of an unattended run: 0 every file was converted, 1 some files were\n"
         "not converted, 2 nothing could run. --help and --version end with 0, an unknown\n"
         "option with 2.\n");
+}
+
+WatchRequest ReadWatchRequest(const QStringList& arguments) {
+    WatchRequest request;
+    request.folder = QDir::cleanPath(QFileInfo(ParamStr(arguments, 2)).absoluteFilePath());
+    request.extractAudio = ParamStr(arguments, 3) == QStringLiteral("-a");
+    request.outputFolder = QDir::cleanPath(QFileInfo(ParamStr(arguments, 4)).absoluteFilePath());
+    return request;
 }
 
 RunLocations TakeRunLocations(QStringList& arguments) {

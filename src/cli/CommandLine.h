@@ -35,12 +35,29 @@ inline bool IsResumeRequest(const QStringList& arguments) {
            (arguments.size() == 2 || (arguments.size() == 3 && IsUnattended(arguments)));
 }
 
+// "--watch FOLDER -v|-a OUTPUT-FOLDER": files that appear in FOLDER are converted (or their
+// audio extracted) into OUTPUT-FOLDER, without end and without anyone to answer.
+struct WatchRequest {
+    QString folder;
+    QString outputFolder;
+    bool extractAudio = false;
+};
+inline bool IsWatchRequest(const QStringList& arguments) {
+    return arguments.size() == 5 && ParamStr(arguments, 1) == QStringLiteral("--watch") &&
+           (ParamStr(arguments, 3) == QStringLiteral("-v") ||
+            ParamStr(arguments, 3) == QStringLiteral("-a")) &&
+           !ParamStr(arguments, 2).isEmpty() && !ParamStr(arguments, 4).isEmpty();
+}
+// The request of a command line for which IsWatchRequest holds, its folders made absolute.
+WatchRequest ReadWatchRequest(const QStringList& arguments);
+
 // What the first parameter asks for before any window exists.
 enum class CommandLineRequest {
     Start,         // the window (with or without command-line work)
     Help,          // "--help" or "-h": the usage on standard output
     Version,       // "--version"
     ResumeMisused, // "--resume" followed by anything but "x"
+    WatchMisused,  // "--watch" not followed by FOLDER -v|-a OUTPUT-FOLDER
     UnknownOption  // any other "--" option: an error and the usage on standard error
 };
 CommandLineRequest ReadCommandLineRequest(const QStringList& arguments);

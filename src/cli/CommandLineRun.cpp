@@ -9,8 +9,12 @@
 #include "jobs/RunOutcome.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SettingsPanel.h"
+#include "watch/WatchLaunch.h"
+#include "watch/WatchWindow.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <utility>
 
@@ -61,7 +65,8 @@ RunLauncher::StartMode CommandLineRun::LaunchMode(const CommandLineStart& start,
 }
 
 bool CommandLineRun::HasWork() const {
-    return IsResumeRequest(m_start.arguments) || ParseCommandLine(m_start.arguments).process;
+    return IsWatchRequest(m_start.arguments) || IsResumeRequest(m_start.arguments) ||
+           ParseCommandLine(m_start.arguments).process;
 }
 
 bool CommandLineRun::EndUnattended(const QString& reason) {
@@ -83,6 +88,10 @@ bool CommandLineRun::SayAndEndUnattended(const QString& reason) {
 }
 
 void CommandLineRun::Run() {
+    if (IsWatchRequest(m_start.arguments)) {
+        Watch();
+        return;
+    }
     if (IsResumeRequest(m_start.arguments)) {
         m_needs.launcher->ResumeInterruptedRun();
         return;
@@ -134,4 +143,45 @@ void CommandLineRun::Run() {
     else
         launcher.Convert();
     launcher.SetDroppedBeforeRun({});
+}
+
+void CommandLineRun::Watch() {
+    const WatchRequest request = ReadWatchRequest(m_start.arguments);
+    const RunLauncher::StartMode mode =
+        LaunchMode(m_start, m_needs.programFolder, m_needs.messageBoxes, m_needs.owner);
+    auto refuse = [this, &mode](const QString& reason) {
+        m_needs.messageBoxes->Show(m_needs.owner, reason, QStringLiteral("Error"),
+                                   MessageBoxes::Icon::Error);
+        mode.endProgram(RunExit::NothingRan);
+    };
+    if (!QFileInfo(request.folder).isDir()) {
+        refuse(QStringLiteral("The folder to watch does not exist: %1").arg(request.folder));
+        return;
+    }
+    if (!QDir().mkpath(request.outputFolder)) {
+        refuse(QStringLiteral("Cannot create the output folder %1.").arg(request.outputFolder));
+        return;
+    }
+    const QString missing = m_needs.settings->MissingSettingText(request.extractAudio);
+    if (!missing.isEmpty()) {
+        refuse(missing);
+        return;
+    }
+    // The record goes beside the runs' journals.
+    const QString stateFolder = m_needs.journalFolder.isEmpty()
+                                    ? SettingsFolder()
+                                    : QFileInfo(m_needs.journalFolder).absolutePath();
+    WatchSettings settings = WatchSettingsFor(
+        *m_needs.launcher, {request.folder, request.outputFolder, request.extractAudio},
+        stateFolder, m_needs.watchQuietSeconds ? m_needs.watchQuietSeconds() : 0);
+
+    m_watching = true;
+    WatchWindow window(m_needs.owner, std::move(settings), mode.passLogLine,
+                       mode.passLogLine ? WatchWindow::LogSaver() : mode.saveUnattendedLog);
+    if (!window.Start()) {
+        mode.endProgram(RunExit::NothingRan);
+        return;
+    }
+    window.exec();
+    mode.endProgram(0);
 }

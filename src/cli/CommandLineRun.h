@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 class FileListPane;
 class ListDocumentCommands;
@@ -25,6 +26,8 @@ public:
         ListDocumentCommands* documents = nullptr;
         SettingsPanel* settings = nullptr;
         RunLauncher* launcher = nullptr;
+        QString journalFolder; // where a watch keeps its record beside the runs' journals
+        std::function<int()> watchQuietSeconds;
     };
 
     CommandLineRun(Needs needs, CommandLineStart start);
@@ -37,7 +40,12 @@ public:
     bool HasWork() const;
     void Run();
 
+    // Whether the program watches a folder (and ends with 0 when told to stop).
+    bool Watching() const { return m_watching; }
+
 private:
+    // "--watch": the folder watched until the program is told to stop.
+    void Watch();
     // Unattended, nobody can close a window that has nothing to do: it ends with a log.
     bool EndUnattended(const QString& reason);
     // The same for a reason nothing else has said yet: whoever started the run reads it on
@@ -46,4 +54,5 @@ private:
 
     Needs m_needs;
     CommandLineStart m_start;
+    bool m_watching = false;
 };

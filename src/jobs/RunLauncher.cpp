@@ -5,8 +5,10 @@
 #include "common/MessageBoxes.h"
 #include "common/ProgramIdentity.h"
 #include "common/SafeFile.h"
+#include "filelist/AcceptedFiles.h"
 #include "filelist/AddingDialog.h"
 #include "filelist/FileListModel.h"
+#include "filelist/RowBuilder.h"
 #include "jobs/OutputFolder.h"
 #include "jobs/RunOutcome.h"
 #include "jobs/RunWindow.h"
@@ -167,21 +169,9 @@ void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
     if (!ReadComputers(hosts))
         return;
     RunLaunch launch = BaseLaunch();
-    launch.settings.options = m_options;
-    const SettingsPanel& settings = *m_needs.settings;
-    launch.settings.extension =
-        extractAudio ? settings.AudioExtension() : settings.VideoExtension();
-    launch.settings.priorityPosition = settings.PriorityPosition();
-    launch.settings.typedOptions = !m_builtSnapshot;
-    launch.settings.keepTracks = m_builtSnapshot && m_builtSnapshot->keepTracks;
-    launch.settings.keepDates = settings.KeepDates();
+    FillRunSettings(launch, extractAudio);
     for (const FileRow& row : m_needs.files->rows())
         launch.files.push_back(FileFor(row));
-    launch.filesAtOnce = Catalogue::ThreadCount(settings.ThreadsText());
-    // A hand-edited limit of 0 or less would stop every file at once: it means "as usual".
-    const int stallSeconds = m_needs.stallSeconds ? m_needs.stallSeconds() : 0;
-    if (stallSeconds > 0)
-        launch.stallLimitMs = qMin(stallSeconds, MaxStallSeconds) * 1000;
     if (!hosts.isEmpty()) {
         launch.farm.hosts = hosts;
         launch.farm.remoteProgram = m_needs.remoteProgram();
@@ -209,6 +199,41 @@ void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
     run.SetOutputFolder(folder);
     run.SetDroppedFiles(std::exchange(m_droppedBeforeRun, {}));
     run.exec();
+}
+
+void RunLauncher::FillRunSettings(RunLaunch& launch, bool extractAudio) const {
+    launch.settings.options = m_options;
+    const SettingsPanel& settings = *m_needs.settings;
+    launch.settings.extension =
+        extractAudio ? settings.AudioExtension() : settings.VideoExtension();
+    launch.settings.priorityPosition = settings.PriorityPosition();
+    launch.settings.typedOptions = !m_builtSnapshot;
+    launch.settings.keepTracks = m_builtSnapshot && m_builtSnapshot->keepTracks;
+    launch.settings.keepDates = settings.KeepDates();
+    launch.filesAtOnce = Catalogue::ThreadCount(settings.ThreadsText());
+    // A hand-edited limit of 0 or less would stop every file at once: it means "as usual".
+    const int stallSeconds = m_needs.stallSeconds ? m_needs.stallSeconds() : 0;
+    if (stallSeconds > 0)
+        launch.stallLimitMs = qMin(stallSeconds, MaxStallSeconds) * 1000;
+}
+
+RunLaunch RunLauncher::WatchLaunch(bool extractAudio) {
+    BuildOptions(extractAudio);
+    RunLaunch launch = BaseLaunch();
+    launch.settings.kind = extractAudio ? RunKind::Audio : RunKind::Video;
+    FillRunSettings(launch, extractAudio);
+    return launch;
+}
+
+std::optional<RunFile> RunLauncher::ListedFile(const QString& path, QString& reason) const {
+    const std::unique_ptr<MediaDecoder> decoder = m_needs.services.decoderFactory();
+    if (!decoder->LoadFile(path)) {
+        reason = decoder->LastErrMsg();
+        return std::nullopt;
+    }
+    const ProbedFile probed = ReadProbedFile(*decoder, path, FileSizeOf(path));
+    decoder->CloseFile();
+    return FileFor(BuildFileRow(probed, QString()));
 }
 
 std::vector<RunFile> RunLauncher::AcceptFiles(QWidget* owner, const QStringList& names,

@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class FileListModel;
 struct InterruptedRun;
@@ -87,6 +88,14 @@ public:
     // differs from the run's, its output extension.
     RunFile FileFor(const FileRow& row) const;
 
+    // A watched folder's runs: a run's launch from the settings as they are now, without
+    // files, the option text built for a conversion or an extraction.
+    RunLaunch WatchLaunch(bool extractAudio);
+    // A file that appeared in a watched folder, probed as adding it to the list would, as
+    // the watch's runs take it; nothing, with the reason, when it cannot be opened.
+    std::optional<RunFile> ListedFile(const QString& path, QString& reason) const;
+    const StartMode& Mode() const { return m_mode; }
+
 private:
     bool EnsureFiles();
     // The output folder of a run: empty (next to each source) or a folder ending with '/'.
@@ -97,6 +106,9 @@ private:
     // false, after saying ffmpeg's reason, when ffmpeg does not take it.
     bool TypedOptionsAccepted();
     void StartRun(bool extractAudio, const QString& folder);
+    // What the settings pages give every run: the option text, the extension, the priority,
+    // the tracks and dates, files at once and the stall limit.
+    void FillRunSettings(RunLaunch& launch, bool extractAudio) const;
     // Files added to a run under way, as the list would take them, fitted like the others.
     std::vector<RunFile> AcceptFiles(QWidget* owner, const QStringList& names,
                                      const QSet<QString>& listed) const;

@@ -74,6 +74,7 @@ void SettingsCommands::Load() {
     m_remoteProgram = stored.remoteProgram;
     // Not written back: only a settings file edited by hand lowers or raises it.
     m_stallSeconds = stored.stallSeconds;
+    m_watchQuietSeconds = stored.watchQuietSeconds;
 }
 
 bool SettingsCommands::Save() {

@@ -45,6 +45,8 @@ public:
     const QString& RemoteProgram() const { return m_remoteProgram; }
     // A converter that reports no progress for this long is stopped and its file fails.
     int StallSeconds() const { return m_stallSeconds; }
+    // How long a file in a watched folder must keep still before it is taken.
+    int WatchQuietSeconds() const { return m_watchQuietSeconds; }
 
 private:
     void Write(class IniFile& ini) const;
@@ -53,6 +55,7 @@ private:
     AddFilesMemory m_addFiles;
     QString m_remoteProgram = StoredSettings::DefaultRemoteProgram;
     int m_stallSeconds = StoredSettings::DefaultStallSeconds;
+    int m_watchQuietSeconds = StoredSettings::DefaultWatchQuietSeconds;
     // The settings file exists but could not be read: it is left as it is, never written
     // over with defaults.
     bool m_keepFile = false;

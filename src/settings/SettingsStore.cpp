@@ -65,6 +65,8 @@ StoredSettings ReadStoredSettings(const IniFile& ini) {
     if (s.remoteProgram.trimmed().isEmpty())
         s.remoteProgram = StoredSettings::DefaultRemoteProgram;
     s.stallSeconds = ini.ReadInteger(Conversion, QStringLiteral("StallSeconds"), s.stallSeconds);
+    s.watchQuietSeconds =
+        ini.ReadInteger(Conversion, QStringLiteral("WatchQuietSeconds"), s.watchQuietSeconds);
     return s;
 }
 

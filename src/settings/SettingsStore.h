@@ -15,6 +15,7 @@ struct StoredSettings {
     static inline const QString DefaultRemoteProgram = QStringLiteral("reelsmith");
     // Far beyond any real conversion's pause; only a file edited by hand changes it.
     static constexpr int DefaultStallSeconds = 600;
+    static constexpr int DefaultWatchQuietSeconds = 30;
 
     // [Reelsmith]
     int locationOption = 1; // 1 output folder, 2 beside the original, 3 the path given
@@ -42,6 +43,9 @@ struct StoredSettings {
     QString hosts;
     QString remoteProgram = DefaultRemoteProgram;
     int stallSeconds = DefaultStallSeconds; // read, never written
+    // How long a file in a watched folder must keep still before it is taken; read, never
+    // written.
+    int watchQuietSeconds = DefaultWatchQuietSeconds;
 };
 
 StoredSettings ReadStoredSettings(const IniFile& ini);

@@ -25,6 +25,8 @@
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
 #include "support/TestServices.h"
+#include "watch/WatchSetupDialog.h"
+#include "watch/WatchWindow.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -104,6 +106,16 @@ TEST_F(EveryWindow, OpensWithItsNameAndTitle) {
          [&] {
              return std::make_unique<PropertiesDialog>(row, services.frameDecoderFactory, QString(),
                                                        main.get());
+         }},
+        {"frm_WatchSetup", QStringLiteral("Watch folder"),
+         [&] { return std::make_unique<WatchSetupDialog>(main.get(), nullptr, &boxes); }},
+        {"frm_Watch", QStringLiteral("Watch folder"),
+         [&] {
+             WatchSettings watch;
+             watch.folder = folder.path();
+             watch.outputFolder = folder.filePath(QStringLiteral("out"));
+             return std::make_unique<WatchWindow>(main.get(), std::move(watch), nullptr,
+                                                  nullptr);
          }},
         {"frm_About", QStringLiteral("About"),
          [&] {

@@ -70,7 +70,8 @@ protected:
                          {},
                          false,
                          false,
-                         false};
+                         false,
+                         {}};
 };
 
 inline QString Summary(const RunMachine& run) {

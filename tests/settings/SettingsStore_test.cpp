@@ -45,6 +45,7 @@ TEST(SettingsStore, TheGoldenFileComesThroughUnchanged) {
     EXPECT_EQ(stored.positions.audioBitrate, 9);
     EXPECT_EQ(stored.remoteProgram, QStringLiteral("/opt/reelsmith/reelsmith"));
     EXPECT_EQ(stored.stallSeconds, 45);
+    EXPECT_EQ(stored.watchQuietSeconds, 12);
     EXPECT_TRUE(stored.dark);
     EXPECT_FALSE(stored.keepDates);
     EXPECT_TRUE(stored.keepTracks);
@@ -58,11 +59,12 @@ TEST(SettingsStore, TheGoldenFileComesThroughUnchanged) {
     EXPECT_EQ(QString::fromUtf8(ini.Text()), QString::fromUtf8(golden.readAll()));
 
     // Written into an empty file, the store writes every key the golden file holds but the
-    // one only a person sets.
+    // ones only a person sets.
     IniFile fresh;
     WriteStoredSettings(fresh, stored);
     QSet<QString> expected = OurKeys(before);
     expected.remove(QStringLiteral("Settings/StallSeconds"));
+    expected.remove(QStringLiteral("Settings/WatchQuietSeconds"));
     expected.remove(QStringLiteral("Reelsmith/SomeoneElses"));
     EXPECT_EQ(OurKeys(fresh.Text()), expected);
     const StoredSettings again = ReadStoredSettings(fresh);

@@ -1,0 +1,31 @@
+#include "watch/WatchLaunch.h"
+
+#include "jobs/RunLauncher.h"
+#include "settings/SettingsStore.h"
+
+#include <QCryptographicHash>
+
+WatchSettings WatchSettingsFor(RunLauncher& launcher, const WatchTarget& target,
+                               const QString& stateFolder, int quietSeconds) {
+    const RunLaunch launch = launcher.WatchLaunch(target.extractAudio);
+    WatchSettings settings;
+    settings.folder = target.folder;
+    settings.outputFolder = target.outputFolder;
+    settings.run = launch.settings;
+    settings.filesAtOnce = launch.filesAtOnce;
+    settings.stallLimitMs = launch.stallLimitMs;
+    settings.quietMs =
+        qint64(quietSeconds > 0 ? quietSeconds : StoredSettings::DefaultWatchQuietSeconds) * 1000;
+    // One record per watched folder and output folder.
+    const QByteArray key =
+        QCryptographicHash::hash((target.folder + QLatin1Char('\n') + target.outputFolder).toUtf8(),
+                                 QCryptographicHash::Sha1);
+    settings.ledgerFile = stateFolder + QStringLiteral("/watch/") +
+                          QString::fromLatin1(key.toHex().left(16)) + QStringLiteral(".json");
+    settings.listFile = [&launcher](const QString& path, QString& reason) {
+        return launcher.ListedFile(path, reason);
+    };
+    settings.encoderFactory = launch.services.encoderFactory;
+    settings.decoderFactory = launch.services.decoderFactory;
+    return settings;
+}

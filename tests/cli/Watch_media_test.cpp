@@ -1,0 +1,127 @@
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+
+// The real program watching a folder from the command line, without a display: files that
+// arrive are converted once, a restart converts nothing again, and SIGTERM or SIGINT end the
+// watch with 0.
+namespace {
+class WatchRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        program = Fixtures::CopyOfProgram(dir.path());
+        ASSERT_FALSE(program.isEmpty());
+        const QString settings =
+            dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
+        QDir().mkpath(QFileInfo(settings).absolutePath());
+        ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nWatchQuietSeconds=1\n"));
+        ASSERT_TRUE(QDir().mkpath(watched + QStringLiteral("/sub")));
+        ASSERT_TRUE(QDir().mkpath(staging));
+    }
+
+    void Start(QProcess& process) {
+        Fixtures::StartWithoutDisplay(process, program,
+                                      {QStringLiteral("--log"), QStringLiteral("-"),
+                                       QStringLiteral("--watch"), watched, QStringLiteral("-a"),
+                                       out},
+                                      dir.filePath(QStringLiteral("settings")));
+    }
+
+    // Reads what the program said so far into `said`; true once `done` holds.
+    bool WaitFor(QProcess& process, QString& said, const std::function<bool()>& done,
+                 int timeoutMs) {
+        return Fixtures::WaitFor(
+            [&] {
+                said += QString::fromUtf8(process.readAllStandardOutput());
+                return done();
+            },
+            timeoutMs);
+    }
+
+    QTemporaryDir dir;
+    QString program;
+    const QString watched = dir.filePath(QStringLiteral("watched"));
+    const QString out = watched + QStringLiteral("/out");
+    const QString staging = dir.filePath(QStringLiteral("staging"));
+};
+
+int Count(const QString& text, const QString& line) {
+    return static_cast<int>(text.split(QLatin1Char('\n')).count(line));
+}
+} // namespace
+
+TEST_F(WatchRun, ConvertsWhatArrivesOnceAcrossRestartsAndEndsWithZero) {
+    const QStringList names{QStringLiteral("one.mp4"), QStringLiteral("sub/two words.mkv"),
+                            QStringLiteral("three.avi")};
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_TRUE(Fixtures::MakeClip(staging + QStringLiteral("/%1").arg(i) +
+                                           QFileInfo(names[i]).suffix().prepend('.'),
+                                       0.5));
+    QProcess first;
+    Start(first);
+    QString said;
+    ASSERT_TRUE(WaitFor(
+        first, said, [&] { return said.contains(QStringLiteral("Watching ")); }, 30000))
+        << said.toStdString() << first.readAllStandardError().toStdString();
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_TRUE(QFile::rename(staging + QStringLiteral("/%1").arg(i) +
+                                      QFileInfo(names[i]).suffix().prepend('.'),
+                                  watched + QLatin1Char('/') + names[i]));
+    // Each output under its own name, none still being written.
+    EXPECT_TRUE(WaitFor(
+        first, said,
+        [&] {
+            return QDir(out).entryList(QDir::Files | QDir::Hidden).size() == 3 &&
+                   QDir(out).entryList(QDir::Files).size() == 3;
+        },
+        90000))
+        << said.toStdString();
+    for (const QString& name : names)
+        EXPECT_EQ(Count(said, watched + QLatin1Char('/') + name), 1) << said.toStdString();
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    said += QString::fromUtf8(first.readAllStandardOutput());
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Watching ended."))) << said.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("one.mp3"), QStringLiteral("three.mp3"),
+                           QStringLiteral("two words.mp3")}));
+
+    // Started again: nothing is converted twice, and its own outputs are no sources.
+    QProcess second;
+    Start(second);
+    QString again;
+    ASSERT_TRUE(WaitFor(
+        second, again, [&] { return again.contains(QStringLiteral("Watching ")); }, 30000));
+    Fixtures::WaitFor([] { return false; }, 4000);
+    again += QString::fromUtf8(second.readAllStandardOutput());
+    EXPECT_FALSE(again.contains(QStringLiteral("File #"))) << again.toStdString();
+    ::kill(static_cast<pid_t>(second.processId()), SIGINT);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+}
+
+TEST_F(WatchRun, AFolderThatIsNotThereEndsWithTwo) {
+    QProcess process;
+    Fixtures::StartWithoutDisplay(process, program,
+                                  {QStringLiteral("--watch"), dir.filePath(QStringLiteral("none")),
+                                   QStringLiteral("-v"), out},
+                                  dir.filePath(QStringLiteral("settings")));
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
+                    .contains(QStringLiteral("The folder to watch does not exist")));
+    // A malformed watch is a usage error.
+    QProcess malformed;
+    Fixtures::StartWithoutDisplay(malformed, program, {QStringLiteral("--watch"), watched},
+                                  dir.filePath(QStringLiteral("settings")));
+    ASSERT_TRUE(malformed.waitForFinished(30000));
+    EXPECT_EQ(malformed.exitCode(), 2);
+}
