@@ -52,6 +52,9 @@ std::optional<QString> OutputPlacement::Shortcoming(const OutputJob& job) {
 
 std::optional<QString> OutputPlacement::PutInPlace(const OutputJob& job) {
     std::optional<QString> reason = Shortcoming(job);
+    // A watched file taken away while it was converted is no longer wanted.
+    if (!reason && !job.source.isEmpty() && !QFileInfo::exists(job.source))
+        reason = QStringLiteral("The source file was removed while it was converted.");
     if (!reason && !SyncToDisk(job.written))
         reason = CannotCreateFileText(job.finalOutput, SystemErrorText());
     if (!reason && job.replacing) {

@@ -13,6 +13,7 @@ struct OutputJob {
     QString finalOutput;    // empty while no job holds the slot
     QString written;        // a hidden name beside it; empty until the job has it
     bool replacing = false; // an old file stands under the final name
+    QString source;         // must still be there when the job ends (a watch's); empty: need not
     OutputExpectation expected;
 };
 

@@ -441,6 +441,7 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     slot.subtitlesRefused = plan.subtitlesRefused;
     OutputJob job = slot.output;
     job.replacing = replacing;
+    job.source = m_settings.sourceMustStay ? source : QString();
     job.expected = ExpectedOutput(sourceFacts, m_settings.kind == RunKind::Audio, options);
     m_placement.Prepare(job);
     if (encoder.SetOutput(task, job.written, outputOptions) < 0) {

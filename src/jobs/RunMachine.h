@@ -73,6 +73,8 @@ struct RunSettings {
     // Unattended: existing outputs that may be replaced all the same (a watch's own outputs of
     // an earlier version of their source). Others are never written over.
     std::function<bool(const QString& output)> mayReplace;
+    // A source removed while it converts fails its file (a watched folder's).
+    bool sourceMustStay = false;
 };
 
 // One run over the listed files: one encoder job per file, taken up in list order, with

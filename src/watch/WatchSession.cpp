@@ -21,6 +21,7 @@ WatchSession::WatchSession(WatchSettings settings, WatchView& view, QObject* par
     // Nobody is there to answer: an existing output is written over only when the watch
     // wrote it itself, from an earlier version of its source.
     m_settings.run.unattended = true;
+    m_settings.run.sourceMustStay = true;
     m_settings.run.mayReplace = [this](const QString& output) {
         return m_ledger.IsOutput(QDir::cleanPath(output));
     };

@@ -71,7 +71,8 @@ protected:
                          false,
                          false,
                          false,
-                         {}};
+                         {},
+                         false};
 };
 
 inline QString Summary(const RunMachine& run) {

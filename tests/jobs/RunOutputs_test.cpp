@@ -205,3 +205,34 @@ TEST_F(RunMachineTest, OneOutputReachedThroughALinkIsNotWrittenTwiceAtOnce) {
     EXPECT_EQ(view.questions, QStringList({OverwriteQuestion(QStringLiteral("clip.mp4"))}));
 }
 } // namespace
+
+// A watched folder's file taken away while it converts fails, and its output goes; a run of
+// listed files does not mind.
+TEST_F(RunMachineTest, ASourceRemovedWhileItConvertsFailsWhereItMustStay) {
+    for (const bool mustStay : {true, false}) {
+        QTemporaryDir folder;
+        settings.outputPath = folder.path() + QLatin1Char('/');
+        settings.extension = QStringLiteral(".mkv");
+        settings.sourceMustStay = mustStay;
+        const QString source = MakeSource(QStringLiteral("clip.mp4"));
+        RecordingView caseView;
+        RunMachine run({&encoder}, decoder, caseView, {{QStringLiteral("clip.mp4"), source}},
+                       settings);
+        run.Begin();
+        run.LoadAndStart();
+        ASSERT_TRUE(QFile::remove(source));
+        encoder.writes = QByteArray("converted");
+        encoder.Finish();
+        run.TakeUpNextFiles();
+        const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        if (mustStay) {
+            EXPECT_TRUE(caseView.log.contains(
+                QStringLiteral("The source file was removed while it was converted.")));
+            EXPECT_EQ(SummaryText(run.Tally()), QStringLiteral("0 converted, 1 failed, 0 skipped"));
+            EXPECT_EQ(left, QStringList());
+        } else {
+            EXPECT_EQ(SummaryText(run.Tally()), QStringLiteral("1 converted, 0 failed, 0 skipped"));
+            EXPECT_EQ(left, QStringList{QStringLiteral("clip.mkv")});
+        }
+    }
+}
