@@ -1,0 +1,114 @@
+#include "profiles/Loudness.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <cmath>
+
+namespace Loudness {
+namespace {
+struct Choice {
+    const char* text;
+    double target;
+};
+constexpr Choice Targets[] = {
+    {"Broadcast (-23 LUFS)", -23.0},
+    {"Streaming (-16 LUFS)", -16.0},
+    {"Podcast (-19 LUFS)", -19.0},
+    {"Music (-14 LUFS)", -14.0},
+};
+
+QString Number(double value) {
+    return QString::number(value, 'f', 1);
+}
+
+// "-inf" for silence, as loudnorm writes it, is far below anything audible.
+bool ReadValue(const QJsonObject& object, const char* key, double& value) {
+    const QString text = object.value(QLatin1String(key)).toString().trimmed();
+    if (text == QLatin1String("-inf")) {
+        value = -HUGE_VAL;
+        return true;
+    }
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+} // namespace
+
+const QStringList& Choices() {
+    static const QStringList choices = [] {
+        QStringList list{QStringLiteral("Leave as it is")};
+        for (const Choice& choice : Targets)
+            list << QLatin1String(choice.text);
+        return list;
+    }();
+    return choices;
+}
+
+std::optional<double> TargetOf(int position) {
+    if (position < 1 || position > static_cast<int>(std::size(Targets)))
+        return std::nullopt;
+    return Targets[position - 1].target;
+}
+
+std::optional<Measurement> ReadMeasurement(const QString& messages) {
+    // The summary is the last brace block of the messages.
+    const qsizetype end = messages.lastIndexOf(QLatin1Char('}'));
+    const qsizetype begin = end < 0 ? -1 : messages.lastIndexOf(QLatin1Char('{'), end);
+    if (begin < 0)
+        return std::nullopt;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(messages.mid(begin, end - begin + 1).toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject summary = document.object();
+    Measurement measured;
+    if (!ReadValue(summary, "input_i", measured.integrated) ||
+        !ReadValue(summary, "input_tp", measured.truePeak) ||
+        !ReadValue(summary, "input_lra", measured.range) ||
+        !ReadValue(summary, "input_thresh", measured.threshold))
+        return std::nullopt;
+    return measured;
+}
+
+Correction Correct(const Measurement& measured, double target) {
+    Correction correction;
+    if (!(measured.integrated >= SilentBelow)) {
+        correction.line = QStringLiteral("Loudness left as it is: the sound is silent or nearly "
+                                         "(below %1 LUFS)")
+                              .arg(Number(SilentBelow));
+        return correction;
+    }
+    const double gain = target - measured.integrated;
+    if (std::abs(gain) <= Tolerance && measured.truePeak <= PeakCeiling) {
+        correction.line = QStringLiteral("Loudness %1 LUFS is within %2 LU of %3 LUFS: left as "
+                                         "it is")
+                              .arg(Number(measured.integrated), Number(Tolerance), Number(target));
+        return correction;
+    }
+    const double peakAfter = measured.truePeak + gain;
+    if (peakAfter <= PeakCeiling) {
+        correction.kind = Correction::Kind::Gain;
+        correction.filter = QStringLiteral("volume=%1dB").arg(QString::number(gain, 'f', 2));
+        correction.line = QStringLiteral("Loudness %1 LUFS → %2 LUFS, true peak %3 dBTP")
+                              .arg(Number(measured.integrated), Number(target), Number(peakAfter));
+        return correction;
+    }
+    // The measured values let loudnorm correct in one linear step where it can, and limit
+    // the peaks only where it must.
+    correction.kind = Correction::Kind::Limited;
+    correction.filter =
+        QStringLiteral("loudnorm=I=%1:TP=%2:LRA=%3:measured_I=%4:measured_TP=%5:measured_LRA=%6:"
+                       "measured_thresh=%7:linear=true")
+            .arg(Number(target), Number(PeakCeiling), Number(std::clamp(measured.range, 7.0, 50.0)),
+                 QString::number(measured.integrated, 'f', 2),
+                 QString::number(measured.truePeak, 'f', 2),
+                 QString::number(measured.range, 'f', 2),
+                 QString::number(measured.threshold, 'f', 2));
+    correction.line = QStringLiteral("Loudness %1 LUFS → %2 LUFS, true peak %3 dBTP (peaks "
+                                     "limited)")
+                          .arg(Number(measured.integrated), Number(target), Number(PeakCeiling));
+    return correction;
+}
+
+} // namespace Loudness

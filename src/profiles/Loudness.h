@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Even loudness across a batch: the targets the "Loudness:" box offers, what ffmpeg's
+// measuring pass found, and the correction a file then gets.
+namespace Loudness {
+
+// The entries of "Loudness:", by stored position; 0 leaves the loudness as it is.
+const QStringList& Choices();
+// The integrated loudness a position aims at, in LUFS; none for "Leave as it is" (or a
+// position out of range).
+std::optional<double> TargetOf(int position);
+
+constexpr double Tolerance = 0.5;     // LU around the target that count as on target
+constexpr double PeakCeiling = -1.0;  // dBTP no output goes above
+constexpr double SilentBelow = -70.0; // LUFS: nearly silence, never raised
+
+// What the measuring pass (ffmpeg's loudnorm filter, print_format=json) found.
+struct Measurement {
+    double integrated = 0; // LUFS; below SilentBelow for silence ("-inf")
+    double truePeak = 0;   // dBTP
+    double range = 0;      // LU
+    double threshold = 0;  // LUFS
+};
+
+// The measurement in the converter's messages of a measuring pass; none when they hold none.
+std::optional<Measurement> ReadMeasurement(const QString& messages);
+
+// How a file's loudness is corrected.
+struct Correction {
+    enum class Kind {
+        None,    // on target already, or nearly silent: the sound is left as it is
+        Gain,    // one linear gain reaches the target without going above the ceiling
+        Limited, // the gain would: ffmpeg's loudnorm reaches the target and keeps the ceiling
+    };
+    Kind kind = Kind::None;
+    QString filter; // the audio filter to apply; empty for None
+    QString line;   // the file's log line
+};
+
+Correction Correct(const Measurement& measured, double target);
+
+} // namespace Loudness

@@ -1,0 +1,110 @@
+#include "profiles/Loudness.h"
+#include "support/QtPrint.h"
+
+#include <gtest/gtest.h>
+
+using namespace Loudness;
+
+TEST(Loudness, TheBoxOffersFourTargetsBehindLeaveAsItIs) {
+    EXPECT_EQ(Choices(),
+              (QStringList{"Leave as it is", "Broadcast (-23 LUFS)", "Streaming (-16 LUFS)",
+                           "Podcast (-19 LUFS)", "Music (-14 LUFS)"}));
+    EXPECT_FALSE(TargetOf(0));
+    EXPECT_EQ(TargetOf(1), -23.0);
+    EXPECT_EQ(TargetOf(4), -14.0);
+    EXPECT_FALSE(TargetOf(5)); // a hand-edited position
+    EXPECT_FALSE(TargetOf(-1));
+}
+
+// Quiet files are raised by one gain, loud ones lowered, files on target and nearly silent ones
+// left alone, and a gain that would push the peaks over the ceiling goes through loudnorm.
+TEST(Loudness, EachFileGetsTheCorrectionItNeeds) {
+    const struct {
+        const char* what;
+        Measurement measured;
+        double target;
+        Correction::Kind kind;
+        const char* filter;
+        const char* line;
+    } cases[] = {
+        {"quiet",
+         {-31.2, -10.4, 6.0, -41.5},
+         -23.0,
+         Correction::Kind::Gain,
+         "volume=8.20dB",
+         "Loudness -31.2 LUFS → -23.0 LUFS, true peak -2.2 dBTP"},
+        {"loud",
+         {-10.0, -0.2, 5.0, -20.0},
+         -23.0,
+         Correction::Kind::Gain,
+         "volume=-13.00dB",
+         "Loudness -10.0 LUFS → -23.0 LUFS, true peak -13.2 dBTP"},
+        {"within tolerance",
+         {-23.4, -6.0, 4.0, -33.0},
+         -23.0,
+         Correction::Kind::None,
+         "",
+         "Loudness -23.4 LUFS is within 0.5 LU of -23.0 LUFS: left as it is"},
+        {"within tolerance but over the ceiling",
+         {-22.8, -0.5, 4.0, -33.0},
+         -23.0,
+         Correction::Kind::Limited,
+         "loudnorm=I=-23.0:TP=-1.0:LRA=7.0:measured_I=-22.80:measured_TP=-0.50:"
+         "measured_LRA=4.00:measured_thresh=-33.00:linear=true",
+         "Loudness -22.8 LUFS → -23.0 LUFS, true peak -1.0 dBTP (peaks limited)"},
+        {"silent",
+         {-HUGE_VAL, -HUGE_VAL, 0, -70},
+         -23.0,
+         Correction::Kind::None,
+         "",
+         "Loudness left as it is: the sound is silent or nearly (below -70.0 LUFS)"},
+        {"nearly silent",
+         {-75.0, -50.0, 0, -85},
+         -16.0,
+         Correction::Kind::None,
+         "",
+         "Loudness left as it is: the sound is silent or nearly (below -70.0 LUFS)"},
+        {"peak-limited",
+         {-35.0, -3.0, 12.0, -46.0},
+         -16.0,
+         Correction::Kind::Limited,
+         "loudnorm=I=-16.0:TP=-1.0:LRA=12.0:measured_I=-35.00:measured_TP=-3.00:"
+         "measured_LRA=12.00:measured_thresh=-46.00:linear=true",
+         "Loudness -35.0 LUFS → -16.0 LUFS, true peak -1.0 dBTP (peaks limited)"},
+    };
+    for (const auto& c : cases) {
+        const Correction correction = Correct(c.measured, c.target);
+        EXPECT_EQ(correction.kind, c.kind) << c.what;
+        EXPECT_EQ(correction.filter, QString::fromUtf8(c.filter)) << c.what;
+        EXPECT_EQ(correction.line, QString::fromUtf8(c.line)) << c.what;
+    }
+}
+
+TEST(Loudness, TheMeasuringPassIsReadFromTheConvertersMessages) {
+    const QString messages = QStringLiteral(
+        "size=N/A time=00:00:20.00 bitrate=N/A speed= 412x\n"
+        "[Parsed_loudnorm_0 @ 0x55d5] \n{\n\t\"input_i\" : \"-27.61\",\n\t\"input_tp\" : "
+        "\"-4.47\",\n\t\"input_lra\" : \"18.06\",\n\t\"input_thresh\" : \"-39.20\",\n\t"
+        "\"output_i\" : \"-16.58\",\n\t\"normalization_type\" : \"dynamic\",\n\t"
+        "\"target_offset\" : \"0.58\"\n}\n");
+    const std::optional<Measurement> measured = ReadMeasurement(messages);
+    ASSERT_TRUE(measured);
+    EXPECT_DOUBLE_EQ(measured->integrated, -27.61);
+    EXPECT_DOUBLE_EQ(measured->truePeak, -4.47);
+    EXPECT_DOUBLE_EQ(measured->range, 18.06);
+    EXPECT_DOUBLE_EQ(measured->threshold, -39.20);
+
+    const std::optional<Measurement> silent = ReadMeasurement(QStringLiteral(
+        "{ \"input_i\" : \"-inf\", \"input_tp\" : \"-inf\", \"input_lra\" : \"0.00\", "
+        "\"input_thresh\" : \"-70.00\" }"));
+    ASSERT_TRUE(silent);
+    EXPECT_LT(silent->integrated, SilentBelow);
+
+    for (const char* broken : {"", "no summary at all", "{ \"input_i\" : \"-20\" }",
+                               "{ \"input_i\" : \"loud\", "
+                               "\"input_tp\" : \"-1\", "
+                               "\"input_lra\" : \"1\", "
+                               "\"input_thresh\" : \"-30\" }",
+                               "{ broken json"})
+        EXPECT_FALSE(ReadMeasurement(QString::fromUtf8(broken))) << broken;
+}
