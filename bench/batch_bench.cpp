@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 #include "jobs/RunMachine.h"
+#include "jobs/UnwatchedRunView.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
 
@@ -43,28 +44,8 @@ bool MakeClip(const QString& path, int seconds) {
 }
 
 // A window that nobody looks at: the run decides, nothing is shown.
-class QuietView : public RunView {
+class QuietView : public UnwatchedRunView {
 public:
-    void AddLog(const QString&, LogColor, bool) override {}
-    void SetCaption(const QString&) override {}
-    void SetFileLabel(const QString&) override {}
-    void SetBarPosition(int) override {}
-    void SetPercentText(const QString&) override {}
-    void SetSizeText(const QString&) override {}
-    void SetElapsedText(const QString&) override {}
-    void SetRemainingText(const QString&) override {}
-    void SetPauseCaption(const QString&) override {}
-    void EnableStopAndPause(bool) override {}
-    void HideStopAndPause() override {}
-    void EnableClose(bool) override {}
-    MessageBoxes::Answer AskOverwrite(const MessageBoxes::Question&) override {
-        return MessageBoxes::Answer::No;
-    }
-    void Beep() override {}
-    void ErrorBeep() override {}
-    void SetTaskbarVisible(bool) override {}
-    void SetTaskbarProgress(int, int) override {}
-    void SetRunningFiles(const QList<RunningFile>&) override {}
     void RunOver(const RunTally& tally) override {
         converted = tally.converted;
         if (onOver)

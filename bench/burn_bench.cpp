@@ -14,8 +14,8 @@
 #include "BenchSupport.h"
 #include "burn/BurnFlow.h"
 #include "burn/DiscVerifier.h"
-#include "platform/LibburnBurner.h"
 #include "platform/IsoImage.h"
+#include "platform/LibburnBurner.h"
 #include "platform/LibburnSupport.h"
 
 #include <QCommandLineParser>

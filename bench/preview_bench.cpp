@@ -320,8 +320,7 @@ int main(int argc, char** argv) {
     while (timeLabel->text() != FormatPTS(qint64(dropped) * 1000000 / FrameRate) &&
            settle.elapsed() < WaitLimitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    dragExact =
-        dragExact && timeLabel->text() == FormatPTS(qint64(dropped) * 1000000 / FrameRate);
+    dragExact = dragExact && timeLabel->text() == FormatPTS(qint64(dropped) * 1000000 / FrameRate);
     window.close();
 
     const double bareMedian = Median(bareMs);

@@ -4,12 +4,12 @@
 // bit rate as a share of the source's, and its SSIM and PSNR against the source (ffmpeg's
 // ssim and psnr filters).
 
+#include "common/OptionText.h"
 #include "filelist/RowBuilder.h"
 #include "platform/FFDecoder.h"
 #include "profiles/Catalogue.h"
 #include "profiles/EncoderLimits.h"
 #include "profiles/OptionBuilder.h"
-#include "common/OptionText.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

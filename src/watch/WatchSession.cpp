@@ -201,10 +201,6 @@ void WatchSession::AddLog(const QString& text, LogColor color, bool bold) {
     m_view.AddLog(text, color, bold);
 }
 
-MessageBoxes::Answer WatchSession::AskOverwrite(const MessageBoxes::Question&) {
-    return MessageBoxes::Answer::No;
-}
-
 void WatchSession::SetRunningFiles(const QList<RunningFile>& files) {
     m_view.SetRunningFiles(files);
 }

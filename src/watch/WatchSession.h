@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/RunMachine.h"
+#include "jobs/UnwatchedRunView.h"
 #include "platform/FolderWatcher.h"
 #include "watch/QuietFiles.h"
 #include "watch/WatchLedger.h"
@@ -41,7 +42,7 @@ struct WatchSettings {
 // the files ready together. What was taken and written is kept in a ledger, so a restart
 // neither converts a file twice nor forgets one, and the watch's own outputs are never taken
 // as sources.
-class WatchSession : public QObject, private RunView {
+class WatchSession : public QObject, private UnwatchedRunView {
     Q_OBJECT
 public:
     // How often files that are waiting to keep still are looked at again.
@@ -69,27 +70,9 @@ private:
     void RunOverNow();
     bool SaveLedger();
 
-    // RunView: the watch's log and running files; the rest is a window's business.
+    // The watch's log and running files; the rest is a window's business.
     void AddLog(const QString& text, LogColor color, bool bold) override;
-    void SetCaption(const QString&) override {}
-    void SetFileLabel(const QString&) override {}
-    void SetBarPosition(int) override {}
-    void SetPercentText(const QString&) override {}
-    void SetSizeText(const QString&) override {}
-    void SetElapsedText(const QString&) override {}
-    void SetRemainingText(const QString&) override {}
-    void SetPauseCaption(const QString&) override {}
-    void EnableStopAndPause(bool) override {}
-    void HideStopAndPause() override {}
-    void EnableClose(bool) override {}
-    MessageBoxes::Answer AskOverwrite(const MessageBoxes::Question&) override;
-    void Beep() override {}
-    void ErrorBeep() override {}
-    void SetTaskbarVisible(bool) override {}
-    void SetTaskbarProgress(int, int) override {}
     void SetRunningFiles(const QList<RunningFile>& files) override;
-    void RunOver(const RunTally&) override {}
-    void EndUnattended() override {}
 
     WatchSettings m_settings;
     WatchView& m_view;

@@ -1,4 +1,5 @@
 #include "platform/FolderWatcher.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,14 +11,7 @@
 
 namespace {
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    return Fixtures::WaitFor(done, timeoutMs);
 }
 
 bool Write(const QString& path, const QByteArray& bytes) {

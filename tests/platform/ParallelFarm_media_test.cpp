@@ -384,11 +384,13 @@ TEST_F(FarmRun, StopLeavesNoConverterOnHostsReachedOverASharedConnection) {
         MakeClips({QStringLiteral("long one.mp4"), QStringLiteral("long two.mp4")}, 90);
     QProcess run;
     StartUntilConverting(run, clips, {QStringLiteral("--options"), typed});
-    // Both files under way, each in a session of the shared connection.
+    // Both files under way, each in a session of the shared connection. Two sessions that
+    // start at once may race for the shared connection on a loaded machine, and parallel then
+    // starts the loser's job again: both must have been at work for a moment.
     QElapsedTimer starting;
     starting.start();
-    while (starting.elapsed() < 60000 && RemoteProcesses(OverSsh()).filter("ffmpeg").size() < 2)
-        QThread::msleep(100);
+    for (int steady = 0; starting.elapsed() < 90000 && steady < 5; QThread::msleep(200))
+        steady = RemoteProcesses(OverSsh()).filter("ffmpeg").size() == 2 ? steady + 1 : 0;
     ASSERT_EQ(RemoteProcesses(OverSsh()).filter("ffmpeg").size(), 2) << Log().toStdString();
     ASSERT_NE(run.state(), QProcess::NotRunning) << Log().toStdString();
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);

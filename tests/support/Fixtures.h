@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/WaitFor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -19,8 +21,6 @@ bool RunFfmpeg(const QStringList& arguments);
 // The container follows the extension; extraArgs go before the output name.
 bool MakeClip(const QString& path, double seconds = 1.0, const QStringList& extraArgs = {});
 
-// Lets the event loop run until done() holds; false when timeoutMs passed first.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs);
 // Writes bytes to path (for non-media files and broken files).
 bool WriteBytes(const QString& path, const QByteArray& bytes);
 
