@@ -19,8 +19,7 @@ public:
 
     // Whether the file, as it is now, was taken already.
     bool Taken(const QString& path, qint64 size, qint64 modifiedMs) const;
-    // A source was taken (converted or not: a failed file is not tried again until it
-    // changes).
+    // A source was taken: converted, or skipped for good (not a media file).
     void Take(const QString& path, qint64 size, qint64 modifiedMs);
     // A source that turned out not to be taken after all (the run was stopped before it).
     void Untake(const QString& path);

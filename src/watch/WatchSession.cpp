@@ -15,7 +15,8 @@ qint64 Now() {
 
 WatchSession::WatchSession(WatchSettings settings, WatchView& view, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_view(view),
-      m_ledger(m_settings.folder, m_settings.outputFolder), m_watcher(m_settings.folder),
+      m_ledger(m_settings.folder, m_settings.outputFolder),
+      m_failedHere(m_settings.folder, m_settings.outputFolder), m_watcher(m_settings.folder),
       m_quiet(m_settings.quietMs) {
     m_settings.run.outputPath = m_settings.outputFolder + QLatin1Char('/');
     // Nobody is there to answer: an existing output is written over only when the watch
@@ -85,6 +86,7 @@ void WatchSession::Stop() {
 
 void WatchSession::Seen(const QString& path, qint64 size, qint64 modifiedMs) {
     if (m_underWay.contains(path) || m_ledger.Taken(path, size, modifiedMs) ||
+        m_failedHere.Taken(path, size, modifiedMs) ||
         !MayBeWatchedSource(path, m_settings.folder, m_settings.outputFolder, m_ledger))
         return;
     m_quiet.Seen(path, size, modifiedMs, Now());
@@ -109,6 +111,7 @@ void WatchSession::TakeReadyFiles() {
         qint64 modified = 0;
         // An output put in place meanwhile is known by now.
         if (!FolderWatcher::Look(path, size, modified) || m_ledger.Taken(path, size, modified) ||
+            m_failedHere.Taken(path, size, modified) ||
             !MayBeWatchedSource(path, m_settings.folder, m_settings.outputFolder, m_ledger))
             continue;
         QString reason;
@@ -161,8 +164,11 @@ void WatchSession::RecordEnded() {
         m_recorded[i] = true;
         qint64 size = 0;
         qint64 modified = 0;
+        // A file that failed (a full disk, say) is tried again at the next start, not before
+        // it changes while this watch goes on.
+        WatchLedger& kept = record.outcome == FileOutcome::Failed ? m_failedHere : m_ledger;
         if (FolderWatcher::Look(record.file.path, size, modified))
-            m_ledger.Take(record.file.path, size, modified);
+            kept.Take(record.file.path, size, modified);
         if (record.outcome == FileOutcome::Converted)
             m_ledger.AddOutput(QDir::cleanPath(record.output));
         changed = true;

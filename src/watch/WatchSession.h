@@ -77,6 +77,7 @@ private:
     WatchSettings m_settings;
     WatchView& m_view;
     WatchLedger m_ledger;
+    WatchLedger m_failedHere; // failed in this watch: not kept, so the next start tries again
     FolderWatcher m_watcher;
     QuietFiles m_quiet;
     QTimer m_lookTimer;

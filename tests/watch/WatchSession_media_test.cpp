@@ -88,6 +88,10 @@ TEST(WatchSession, EachFileOnceAndNeverItsOwnOutputs) {
         ASSERT_TRUE(QFile::copy(clip, staging + QStringLiteral("/%1.mp4").arg(i)));
     }
     ASSERT_TRUE(Fixtures::WriteBytes(watched + QStringLiteral("/notes.txt"), "not a video"));
+    // A film without sound: its extraction fails, in each watch once.
+    const QString mute = watched + QStringLiteral("/sub/mute.mp4");
+    ASSERT_TRUE(
+        Fixtures::MakeClip(staging + QStringLiteral("/mute.mp4"), 0.3, {QStringLiteral("-an")}));
     ASSERT_TRUE(Fixtures::WriteBytes(watched + QStringLiteral("/.hidden.mp4"), "hidden"));
 
     {
@@ -98,11 +102,16 @@ TEST(WatchSession, EachFileOnceAndNeverItsOwnOutputs) {
         for (int i = 0; i < 50; ++i)
             ASSERT_TRUE(QFile::rename(staging + QStringLiteral("/%1.mp4").arg(i), sources[i]));
         ASSERT_TRUE(Fixtures::WriteBytes(watched + QStringLiteral("/broken.mp4"), "no media"));
-        EXPECT_TRUE(
-            Fixtures::WaitFor([&] { return shown.Converted() == 50 && !session.Busy(); }, 180000))
+        ASSERT_TRUE(QFile::rename(staging + QStringLiteral("/mute.mp4"), mute));
+        EXPECT_TRUE(Fixtures::WaitFor(
+            [&] {
+                return shown.Converted() == 50 && shown.TimesTaken(mute) == 1 && !session.Busy();
+            },
+            180000))
             << shown.Text();
         Idle(1500); // several quiet times: nothing more is taken
         EXPECT_EQ(shown.Converted(), 50);
+        EXPECT_EQ(shown.TimesTaken(mute), 1) << shown.Text();
         for (const QString& source : sources)
             EXPECT_EQ(shown.TimesTaken(source), 1) << source.toStdString();
         EXPECT_EQ(FilesIn(out).size(), 50);
@@ -114,7 +123,13 @@ TEST(WatchSession, EachFileOnceAndNeverItsOwnOutputs) {
         Shown shown;
         WatchSession session(Extracting(watched, out, ledger, 300), shown);
         ASSERT_TRUE(session.Start());
+        // What failed is tried again at the next start (a full disk may have room now), and
+        // nothing else is.
+        EXPECT_TRUE(Fixtures::WaitFor(
+            [&] { return shown.TimesTaken(mute) == 1 && !session.Busy(); }, 30000))
+            << shown.Text();
         Idle(1500);
+        EXPECT_EQ(shown.TimesTaken(mute), 1) << shown.Text();
         EXPECT_EQ(shown.Converted(), 0) << shown.Text();
         EXPECT_TRUE(shown.log.filter(QStringLiteral("Skipped \"")).isEmpty()) << shown.Text();
 
