@@ -77,7 +77,7 @@ QString RunJournalFolder() {
     if (!appData.isEmpty())
         return WithDelimiter(appData) + QStringLiteral("Quenvale/Reelsmith/runs/");
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification: a relative path is to be ignored.
+    // XDG says a relative XDG_STATE_HOME is invalid and is to be ignored.
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     return WithDelimiter(state) + QStringLiteral("Reelsmith/runs/");
