@@ -193,6 +193,7 @@ QByteArray JournalText(const RunJournal& journal) {
         {QStringLiteral("typedOptions"), settings.typedOptions},
         {QStringLiteral("keepTracks"), settings.keepTracks},
         {QStringLiteral("keepDates"), settings.keepDates},
+        {QStringLiteral("loudness"), settings.loudness},
         {QStringLiteral("filesAtOnce"), journal.filesAtOnce},
         {QStringLiteral("stallLimitMs"), journal.stallLimitMs},
         {QStringLiteral("farm"), journal.farm},
@@ -243,6 +244,8 @@ JournalReading ReadJournal(const QByteArray& text) {
     settings.typedOptions = fields.Flag("typedOptions");
     settings.keepTracks = fields.Flag("keepTracks");
     settings.keepDates = fields.Flag("keepDates");
+    // Journals of earlier versions have none: their runs left the loudness as it was.
+    settings.loudness = object.value(QStringLiteral("loudness")).toInt(0);
     journal.filesAtOnce = static_cast<int>(fields.Integer("filesAtOnce", 1));
     journal.stallLimitMs = static_cast<int>(fields.Integer("stallLimitMs", 0));
     journal.farm = fields.Flag("farm");

@@ -44,7 +44,8 @@ struct RunJournal {
     QString program; // the program and version that wrote it ("Reelsmith 6.1")
     QDateTime started;
     // Of the settings only what the run's files are converted with: kind, options,
-    // extension, outputPath, priorityPosition, typedOptions, keepTracks and keepDates.
+    // extension, outputPath, priorityPosition, typedOptions, keepTracks, keepDates and
+    // loudness.
     RunSettings settings;
     int filesAtOnce = 1;
     int stallLimitMs = 0;

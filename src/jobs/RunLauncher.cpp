@@ -9,6 +9,7 @@
 #include "filelist/AddingDialog.h"
 #include "filelist/FileListModel.h"
 #include "filelist/RowBuilder.h"
+#include "jobs/LoudnessStep.h"
 #include "jobs/OutputFolder.h"
 #include "jobs/RunOutcome.h"
 #include "jobs/RunWindow.h"
@@ -210,11 +211,21 @@ void RunLauncher::FillRunSettings(RunLaunch& launch, bool extractAudio) const {
     launch.settings.typedOptions = !m_builtSnapshot;
     launch.settings.keepTracks = m_builtSnapshot && m_builtSnapshot->keepTracks;
     launch.settings.keepDates = settings.KeepDates();
+    launch.settings.loudness = m_builtSnapshot ? m_builtSnapshot->loudness : 0;
+    MeasureLoudness(launch, extractAudio);
     launch.filesAtOnce = Catalogue::ThreadCount(settings.ThreadsText());
     // A hand-edited limit of 0 or less would stop every file at once: it means "as usual".
     const int stallSeconds = m_needs.stallSeconds ? m_needs.stallSeconds() : 0;
     if (stallSeconds > 0)
         launch.stallLimitMs = qMin(stallSeconds, MaxStallSeconds) * 1000;
+}
+
+void RunLauncher::MeasureLoudness(RunLaunch& launch, bool extractAudio) {
+    // A typed text is the user's own command: it is run as it stands.
+    const std::optional<double> target = Loudness::TargetOf(launch.settings.loudness);
+    if (target && !launch.settings.typedOptions && launch.services.encoderFactory)
+        launch.services.encoderFactory =
+            LoudnessStep::Around(launch.services.encoderFactory, *target, extractAudio);
 }
 
 RunLaunch RunLauncher::WatchLaunch(bool extractAudio) {

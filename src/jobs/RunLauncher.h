@@ -109,6 +109,8 @@ private:
     // What the settings pages give every run: the option text, the extension, the priority,
     // the tracks and dates, files at once and the stall limit.
     void FillRunSettings(RunLaunch& launch, bool extractAudio) const;
+    // The run's encoders measure and correct each file's loudness when its settings ask.
+    static void MeasureLoudness(RunLaunch& launch, bool extractAudio);
     // Files added to a run under way, as the list would take them, fitted like the others.
     std::vector<RunFile> AcceptFiles(QWidget* owner, const QStringList& names,
                                      const QSet<QString>& listed) const;

@@ -58,6 +58,8 @@ void RunLauncher::ContinueRun(InterruptedRun found) {
     settings.typedOptions = journal.settings.typedOptions;
     settings.keepTracks = journal.settings.keepTracks;
     settings.keepDates = journal.settings.keepDates;
+    settings.loudness = journal.settings.loudness;
+    MeasureLoudness(launch, journal.settings.kind == RunKind::Audio);
     launch.openingLines.append(ResumingLine(journal, rest));
     launch.openingLines.append(RemovePartialOutputs(journal));
     launch.filesAtOnce = journal.filesAtOnce;

@@ -1,9 +1,10 @@
 #include "jobs/RunMachine.h"
 
 #include "common/FileDates.h"
+#include "jobs/EncoderPriority.h"
+#include "jobs/LoudnessStep.h"
 #include "jobs/RunTexts.h"
 #include "jobs/TrackPlan.h"
-#include "profiles/Catalogue.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,20 +22,6 @@ constexpr int TasksPerEncoder = 1;
 
 const QString Calculation = QStringLiteral("calculation...");
 const QString ZeroTime = QStringLiteral("00:00:00");
-
-TThreadPriority ToEncoderPriority(Catalogue::EncoderPriority priority) {
-    switch (priority) {
-    case Catalogue::EncoderPriority::Idle:
-        return TThreadPriority::Idle;
-    case Catalogue::EncoderPriority::Lowest:
-        return TThreadPriority::Lowest;
-    case Catalogue::EncoderPriority::Highest:
-        return TThreadPriority::Highest;
-    case Catalogue::EncoderPriority::Normal:
-        break;
-    }
-    return TThreadPriority::Normal;
-}
 } // namespace
 
 RunMachine::RunMachine(const std::vector<MediaEncoder*>& encoders, MediaDecoder& decoder,
@@ -412,6 +399,7 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
     encoder.ClearTasks();
     TInputOptions input;
     input.FileName = source;
+    DescribeSound(input, sourceInfo);
     const int task = encoder.AddTask(source, input);
     if (task < 0) {
         AddFileLog(index, QStringLiteral("Adding task... Error! ") + encoder.LastErrMsg(),
@@ -458,11 +446,7 @@ void RunMachine::StartTask(Slot& slot, int index, const QString& output, bool re
         m_view.SetFileLabel(QFileInfo(output).fileName());
     AddFileLog(index, output, LogColor::Black);
 
-    // A position outside the list leaves the priority as it was.
-    if (m_settings.priorityPosition >= 0 &&
-        m_settings.priorityPosition < Catalogue::Priorities().size())
-        encoder.SetThreadPriority(
-            ToEncoderPriority(Catalogue::PriorityAt(m_settings.priorityPosition)));
+    ApplyPriority(encoder, m_settings.priorityPosition);
     encoder.Start(TasksPerEncoder);
     ShowRun();
 }
@@ -533,6 +517,8 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
                 record->output = output;
                 m_writtenBytes += QFileInfo(output).size();
                 slot.size = 0;
+                for (const QString& note : info.Notes)
+                    AddFileLog(index, note, LogColor::Black);
                 if (record->file.copiesAudio)
                     AddFileLog(index, QStringLiteral("Copied without re-encoding"),
                                LogColor::Green);

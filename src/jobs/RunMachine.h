@@ -70,6 +70,7 @@ struct RunSettings {
     bool typedOptions = false; // the text was typed: it chooses the streams itself
     bool keepTracks = false;   // every audio track and the subtitles the container holds
     bool keepDates = false;    // outputs get their source's modification time
+    int loudness = 0; // the position of "Loudness:"; the run's encoders measure and correct
     // Unattended: existing outputs that may be replaced all the same (a watch's own outputs of
     // an earlier version of their source). Others are never written over.
     std::function<bool(const QString& output)> mayReplace;

@@ -525,6 +525,7 @@ void FFEncoder::EndTask(bool exception, const QString& message) {
     info.Finished = true;
     info.Exception = exception;
     info.ExceptionMsg = message;
+    info.Messages = QString::fromLocal8Bit(m_errors);
     m_current = -1;
     const QPointer<FFEncoder> self(this);
     Q_EMIT OnTerminate(info);

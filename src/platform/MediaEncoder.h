@@ -8,6 +8,9 @@
 struct TInputOptions {
     QString FileName;
     QString Options; // input options in the ffmpeg option syntax (none are used today)
+    // What the run found of the source's sound, for steps that depend on it.
+    bool HasAudio = true;
+    int SampleRate = 0; // the first audio stream's, hertz; 0 when unknown
 };
 
 // Where and how a job writes.
@@ -38,6 +41,11 @@ struct TTerminateInfo {
     bool Finished = false;
     bool Exception = false; // the task ended with an error
     QString ExceptionMsg;
+    // The tail of the converter's messages, whatever the end (a measuring pass reports in
+    // them).
+    QString Messages;
+    // Lines for the file's log block, of steps the encoder took on its own.
+    QStringList Notes;
 };
 
 enum class TThreadPriority { Idle, Lowest, Normal, Highest };

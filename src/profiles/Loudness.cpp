@@ -45,6 +45,36 @@ const QStringList& Choices() {
     return choices;
 }
 
+QStringList WithCorrection(QStringList arguments, const Correction& correction, int sampleRate) {
+    if (correction.kind == Correction::Kind::None)
+        return arguments;
+    bool joined = false;
+    bool rateChosen = false;
+    for (qsizetype i = arguments.size() - 2; i >= 0; --i) {
+        const QString& option = arguments.at(i);
+        if (!joined && (option == QLatin1String("-af") || option == QLatin1String("-filter:a"))) {
+            arguments[i + 1] += QLatin1Char(',') + correction.filter;
+            joined = true;
+        }
+        rateChosen = rateChosen || option == QLatin1String("-ar") ||
+                     option.startsWith(QLatin1String("-ar:"));
+    }
+    if (!joined)
+        arguments << QStringLiteral("-af") << correction.filter;
+    if (correction.kind == Correction::Kind::Limited && !rateChosen && sampleRate > 0)
+        arguments << QStringLiteral("-ar") << QString::number(sampleRate);
+    return arguments;
+}
+
+QString CopyConflict(bool copiesAudio, int position) {
+    if (!copiesAudio || !TargetOf(position))
+        return QString();
+    return QStringLiteral("\"Format:\" \"Original (copy)\" copies the audio as it is, so "
+                          "\"Loudness:\" \"%1\" cannot change it. On the \"Audio settings\" "
+                          "page, choose another format or \"Leave as it is\", then start again.")
+        .arg(Choices().at(position));
+}
+
 std::optional<double> TargetOf(int position) {
     if (position < 1 || position > static_cast<int>(std::size(Targets)))
         return std::nullopt;

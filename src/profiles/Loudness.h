@@ -43,4 +43,14 @@ struct Correction {
 
 Correction Correct(const Measurement& measured, double target);
 
+// A conversion's output arguments with the correction applied: its filter joined to the
+// audio filter they already have (a second one would replace it), and, where loudnorm
+// limits the peaks (it works at 192 kHz), the source's sample rate kept unless they choose
+// one.
+QStringList WithCorrection(QStringList arguments, const Correction& correction, int sampleRate);
+
+// Why an extraction cannot start: its audio is copied as it is, which no loudness target
+// can change; empty when the two go together.
+QString CopyConflict(bool copiesAudio, int position);
+
 } // namespace Loudness

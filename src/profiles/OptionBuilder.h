@@ -31,6 +31,7 @@ struct ConversionSnapshot {
     // Every audio track and subtitle the container holds: the run names the streams, and
     // the text no longer turns the subtitles off.
     bool keepTracks = false;
+    int loudness = 0; // the position of "Loudness:"; the run measures and corrects
 };
 
 // The snapshot that boxes at these positions would give, with the catalogue's entries

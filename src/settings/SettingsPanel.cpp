@@ -4,6 +4,7 @@
 #include "profiles/Catalogue.h"
 #include "profiles/CustomFrameSizeDialog.h"
 #include "profiles/EffectsDialog.h"
+#include "profiles/Loudness.h"
 #include "profiles/Profiles.h"
 #include "settings/SettingsStore.h"
 
@@ -58,6 +59,7 @@ void SettingsPanel::Apply(const StoredSettings& stored) {
     m_originalParametersBox->setChecked(stored.originalSettings);
     m_keepDatesBox->setChecked(stored.keepDates);
     m_keepTracksBox->setChecked(stored.keepTracks);
+    SetPosition(m_loudnessBox, stored.loudness);
     m_frameSizeBox->setItemText(m_frameSizeBox->count() - 1, stored.customFrameSize);
     if (stored.tab >= 0 && stored.tab < m_pages->count())
         m_pages->setCurrentIndex(stored.tab);
@@ -93,6 +95,7 @@ void SettingsPanel::Snapshot(StoredSettings& stored) const {
     stored.originalSettings = m_originalParametersBox->isChecked();
     stored.keepDates = m_keepDatesBox->isChecked();
     stored.keepTracks = m_keepTracksBox->isChecked();
+    stored.loudness = m_loudnessBox->currentIndex();
     stored.tab = m_pages->currentIndex();
     stored.cpuUsage = m_priorityBox->currentIndex();
     stored.threads = m_threadsBox->currentIndex();
@@ -222,6 +225,7 @@ ConversionSnapshot SettingsPanel::Conversion() const {
     snapshot.audioFormat = ChoiceOf(m_audioFormatBox);
     snapshot.effects = m_effects;
     snapshot.keepTracks = m_keepTracksBox->isChecked();
+    snapshot.loudness = m_loudnessBox->currentIndex();
     return snapshot;
 }
 
@@ -258,7 +262,13 @@ QString SettingsPanel::MissingSettingText(QComboBox* box) const {
 
 QString SettingsPanel::MissingSettingText(bool extractAudio) const {
     QComboBox* box = MissingSettingBox(extractAudio);
-    return box ? MissingSettingText(box) : QString();
+    return box ? MissingSettingText(box) : LoudnessConflict(extractAudio);
+}
+
+QString SettingsPanel::LoudnessConflict(bool extractAudio) const {
+    return Loudness::CopyConflict(extractAudio && m_audioFormatBox->currentIndex() ==
+                                                      Catalogue::CopyAudioFormat,
+                                  m_loudnessBox->currentIndex());
 }
 
 QString SettingsPanel::MissingContainerText() const {
@@ -267,11 +277,12 @@ QString SettingsPanel::MissingContainerText() const {
 
 bool SettingsPanel::NeededSettingsChosen(bool extractAudio, QWidget* owner) {
     QComboBox* box = MissingSettingBox(extractAudio);
-    if (!box)
+    const QString problem = box ? MissingSettingText(box) : LoudnessConflict(extractAudio);
+    if (problem.isEmpty())
         return true;
-    m_needs.messageBoxes->Show(owner, MissingSettingText(box), QStringLiteral("Warning"),
+    m_needs.messageBoxes->Show(owner, problem, QStringLiteral("Warning"),
                                MessageBoxes::Icon::Warning);
-    ShowBox(box);
+    ShowBox(box ? box : m_loudnessBox);
     return false;
 }
 

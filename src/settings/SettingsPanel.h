@@ -83,6 +83,8 @@ private:
     void CreateOutputPage();
     QWidget* AddPage(const char* name, const QString& caption);
     QComboBox* MissingSettingBox(bool extractAudio) const;
+    // An extraction that copies its audio cannot also correct its loudness.
+    QString LoudnessConflict(bool extractAudio) const;
     QString MissingSettingText(QComboBox* box) const;
     void ShowBox(QWidget* box);
     void FillFormats();
@@ -122,6 +124,7 @@ private:
     QComboBox* m_channelBox;
     QComboBox* m_sampleRateBox;
     QComboBox* m_audioBitrateBox;
+    QComboBox* m_loudnessBox;
     // " CPU usage "
     QComboBox* m_threadsBox;
     QComboBox* m_priorityBox;

@@ -1,6 +1,7 @@
 // How the settings pages are laid out; what their boxes do is in SettingsPanel.cpp.
 
 #include "profiles/Catalogue.h"
+#include "profiles/Loudness.h"
 #include "profiles/Profiles.h"
 #include "settings/SettingsPanel.h"
 
@@ -164,6 +165,10 @@ void SettingsPanel::CreatePages() {
     AddRow(audio, 1, 1,
            MakeLabel(m_audioPage, "Label13", QStringLiteral("Bit rate:"), m_audioBitrateBox),
            m_audioBitrateBox);
+    m_loudnessBox = MakeBox(m_audioPage, "cb_Loudness", Loudness::Choices());
+    AddRow(audio, 2, 1,
+           MakeLabel(m_audioPage, "lbl_Loudness", QStringLiteral("Loudness:"), m_loudnessBox),
+           m_loudnessBox);
     // The sound boxes stay open while extraction copies: converted videos still use them.
     m_copyNote = new QLabel(QStringLiteral("Extracted audio is copied as it is: channel, sample "
                                            "rate and bit rate apply to converted videos only."),
@@ -171,7 +176,7 @@ void SettingsPanel::CreatePages() {
     m_copyNote->setObjectName(QStringLiteral("lbl_CopyNote"));
     m_copyNote->setWordWrap(true);
     m_copyNote->setHidden(true);
-    audio->addWidget(m_copyNote, 2, 3, 1, 3);
+    audio->addWidget(m_copyNote, 0, 5, 3, 1, Qt::AlignTop);
 
     // " CPU usage "
     m_threadsBox = MakeBox(m_cpuPage, "cb_Threads", Catalogue::Threads());

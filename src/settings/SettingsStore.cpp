@@ -52,6 +52,7 @@ StoredSettings ReadStoredSettings(const IniFile& ini) {
     s.dark = ini.ReadBool(Conversion, QStringLiteral("Dark"), s.dark);
     s.keepDates = ini.ReadBool(Conversion, QStringLiteral("KeepDates"), s.keepDates);
     s.keepTracks = ini.ReadBool(Conversion, QStringLiteral("KeepTracks"), s.keepTracks);
+    s.loudness = ini.ReadInteger(Conversion, QStringLiteral("Loudness"), s.loudness);
     s.profileType = ini.ReadInteger(Conversion, QStringLiteral("ProfileType"), s.profileType);
     s.profileFormat = ini.ReadInteger(Conversion, QStringLiteral("ProfileFormat"), s.profileFormat);
     s.cpuUsage = ini.ReadInteger(Conversion, QStringLiteral("CPUusage"), s.cpuUsage);
@@ -93,6 +94,7 @@ void WriteStoredSettings(IniFile& ini, const StoredSettings& s) {
     ini.WriteBool(Conversion, QStringLiteral("Dark"), s.dark);
     ini.WriteBool(Conversion, QStringLiteral("KeepDates"), s.keepDates);
     ini.WriteBool(Conversion, QStringLiteral("KeepTracks"), s.keepTracks);
+    ini.WriteInteger(Conversion, QStringLiteral("Loudness"), s.loudness);
     ini.WriteInteger(Conversion, QStringLiteral("ProfileType"), s.profileType);
     ini.WriteInteger(Conversion, QStringLiteral("ProfileFormat"), s.profileFormat);
     ini.WriteString(Conversion, QStringLiteral("Hosts"), s.hosts);

@@ -35,6 +35,7 @@ struct StoredSettings {
     bool dark = false;
     bool keepDates = true;
     bool keepTracks = false;
+    int loudness = 0; // the position of "Loudness:"
     int profileType = 0;
     int profileFormat = 0;
     int cpuUsage = 2;

@@ -484,16 +484,28 @@ TEST_F(UnattendedRun, PipesDevicesAndAStalledConverterDoNotHangTheRun) {
         QStringLiteral("No progress for 2 seconds: the converter was stopped")))
         << outcome.log.join(QLatin1Char('\n')).toStdString();
 }
+// So does a copied extraction that should also correct the loudness it copies.
 TEST_F(UnattendedRun, ABoxWithoutASelectionEndsWithStatusTwo) {
-    ASSERT_FALSE(SettingsFile("[Settings]\nAudioBitRate2=99\n").isEmpty());
-    const Outcome outcome =
-        Run({QStringLiteral("-a"), dir.filePath(QStringLiteral("out")),
-             dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
-    ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.exitCode, 2);
-    ASSERT_FALSE(outcome.log.isEmpty());
-    EXPECT_TRUE(outcome.log.first().contains(QStringLiteral("\"Bit rate:\"")));
-    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("out"))).exists());
+    struct Case {
+        const char* settings;
+        const char* named;
+    };
+    for (const Case& c :
+         {Case{"[Settings]\nAudioBitRate2=99\n", "\"Bit rate:\""},
+          Case{"[Settings]\nAudioFormat2=5\nLoudness=1\n", "\"Broadcast (-23 LUFS)\""}}) {
+        ASSERT_FALSE(SettingsFile(c.settings).isEmpty());
+        const Outcome outcome =
+            Run({QStringLiteral("-a"), dir.filePath(QStringLiteral("out")),
+                 dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.exitCode, 2);
+        ASSERT_FALSE(outcome.log.isEmpty());
+        EXPECT_TRUE(outcome.log.first().contains(QLatin1String(c.named)))
+            << outcome.log.first().toStdString();
+        EXPECT_TRUE(outcome.errors.contains(QLatin1String(c.named)))
+            << outcome.errors.toStdString();
+        EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("out"))).exists());
+    }
 }
 
 // A name the command line does not take (after an empty parameter, past the 997th) is named

@@ -71,6 +71,7 @@ protected:
                          false,
                          false,
                          false,
+                         0,
                          {},
                          false};
 };

@@ -108,3 +108,45 @@ TEST(Loudness, TheMeasuringPassIsReadFromTheConvertersMessages) {
                                "{ broken json"})
         EXPECT_FALSE(ReadMeasurement(QString::fromUtf8(broken))) << broken;
 }
+
+// The correction goes into the conversion's own audio filter (a second -af would replace
+// it); loudnorm's 192 kHz never reaches the output unless a rate was chosen.
+TEST(Loudness, TheCorrectionJoinsTheConversionsArguments) {
+    Correction gain;
+    gain.kind = Correction::Kind::Gain;
+    gain.filter = QStringLiteral("volume=3.00dB");
+    Correction limited;
+    limited.kind = Correction::Kind::Limited;
+    limited.filter = QStringLiteral("loudnorm=I=-23.0");
+    const Correction none;
+    struct Case {
+        const char* arguments;
+        const Correction& correction;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"-c:a libmp3lame -b:a 128k", none, "-c:a libmp3lame -b:a 128k"},
+        {"-c:a libmp3lame -b:a 128k", gain, "-c:a libmp3lame -b:a 128k -af volume=3.00dB"},
+        {"-af aecho -c:a flac", gain, "-af aecho,volume=3.00dB -c:a flac"},
+        {"-filter:a aecho -c:a flac", limited,
+         "-filter:a aecho,loudnorm=I=-23.0 -c:a flac -ar 44100"},
+        {"-c:a flac -ar 22050", limited, "-c:a flac -ar 22050 -af loudnorm=I=-23.0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithCorrection(QString::fromUtf8(c.arguments).split(QLatin1Char(' ')),
+                                 c.correction, 44100)
+                      .join(QLatin1Char(' ')),
+                  QString::fromUtf8(c.expected))
+            << c.arguments;
+    // An unknown rate is left to the converter rather than guessed.
+    EXPECT_EQ(WithCorrection({}, limited, 0), QStringList({"-af", "loudnorm=I=-23.0"}));
+}
+
+TEST(Loudness, CopiedAudioCannotTakeATarget) {
+    EXPECT_TRUE(CopyConflict(false, 1).isEmpty());
+    EXPECT_TRUE(CopyConflict(true, 0).isEmpty());
+    const QString conflict = CopyConflict(true, 2);
+    EXPECT_TRUE(conflict.contains(QStringLiteral("\"Original (copy)\""))) << conflict.toStdString();
+    EXPECT_TRUE(conflict.contains(QStringLiteral("\"Loudness:\" \"Streaming (-16 LUFS)\"")))
+        << conflict.toStdString();
+}

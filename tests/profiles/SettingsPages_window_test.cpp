@@ -2,6 +2,7 @@
 #include "profiles/Catalogue.h"
 #include "profiles/CustomFrameSizeDialog.h"
 #include "profiles/EffectsDialog.h"
+#include "profiles/Loudness.h"
 #include "profiles/OptionBuilder.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeMessageBoxes.h"
@@ -157,6 +158,26 @@ TEST_F(SettingsPages, CopySaysTheSoundBoxesServeVideosOnly) {
     stored.positions.audioFormat = 1;
     ui.pnl_Settings->Apply(stored);
     EXPECT_FALSE(noted());
+}
+
+// Copied audio cannot be made louder or quieter: such an extraction is refused before it
+// starts, naming both settings, with the loudness box shown; conversions are not concerned.
+TEST_F(SettingsPages, LoudnessAndACopiedExtractionDoNotGoTogether) {
+    const MainWindowControls ui = Ui(*window);
+    EXPECT_EQ(Entries(ui.cb_Loudness), Loudness::Choices());
+    EXPECT_EQ(ui.cb_Loudness->currentIndex(), 0);
+    ui.cb_AudioFormat->setCurrentIndex(Catalogue::CopyAudioFormat);
+    ui.cb_Loudness->setCurrentIndex(1);
+    ui.PageControl1->setCurrentIndex(0);
+    ui.Extractaudio1->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
+    EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("\"Original (copy)\"")));
+    EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("\"Broadcast (-23 LUFS)\"")));
+    EXPECT_EQ(ui.PageControl1->currentWidget(), ui.TabSheet2);
+    EXPECT_TRUE(ui.pnl_Settings->MissingSettingText(false).isEmpty());
+    ui.cb_Loudness->setCurrentIndex(0);
+    EXPECT_TRUE(ui.pnl_Settings->MissingSettingText(true).isEmpty());
 }
 
 TEST_F(SettingsPages, EncoderPositionTheListLacks) {

@@ -76,6 +76,7 @@ struct MainWindowControls {
     QComboBox* cb_AudioChannel = Find<QComboBox>("cb_AudioChannel");
     QComboBox* cb_AudioSampleRate = Find<QComboBox>("cb_AudioSampleRate");
     QComboBox* cb_AudioBitrate = Find<QComboBox>("cb_AudioBitrate");
+    QComboBox* cb_Loudness = Find<QComboBox>("cb_Loudness");
     QComboBox* cb_Threads = Find<QComboBox>("cb_Threads");
     QComboBox* cb_CPUUsage = Find<QComboBox>("cb_CPUUsage");
     QLineEdit* txt_Hosts = Find<QLineEdit>("txt_Hosts");
