@@ -87,4 +87,3 @@ inline bool WritesHiddenBeside(const QString& written, const QString& output) {
            info.fileName().startsWith(QStringLiteral(".rs-")) &&
            info.suffix() == QFileInfo(output).suffix() && !QFile::exists(output);
 }
-
