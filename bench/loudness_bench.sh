@@ -63,7 +63,7 @@ peak_ok=yes
 for f in "$work"/even/*.mp3; do
     read -r i p < <(loudness "$f")
     printf '  %-18s %6s  %6s\n' "$(basename "$f")" "$i" "$p"
-    worst=$(awk -v w="$worst" -v i="$i" 'BEGIN { d = i + 23; d = d < 0 ? -d : d; print d > w ? d : w }')
+    worst=$(awk -v w="$worst" -v i="$i" 'BEGIN { d = i + 23; d = d < 0 ? -d : d; print (d > w ? d : w) }')
     awk -v p="$p" 'BEGIN { exit !(p > -1.0) }' && peak_ok=no
 done
 count=$(find "$work/even" -name '*.mp3' | wc -l)

@@ -47,12 +47,11 @@ int LoudnessStep::AddTask(const QString& source, const TInputOptions& input) {
 }
 
 TOutputOptions LoudnessStep::MeasuringOptions() const {
-    // The summary is an information message: the measuring pass alone says more than errors.
+    // The meter's summary is an information message: the measuring pass alone says more than
+    // errors (but not the meter's ten lines a second).
     TOutputOptions options;
-    options.Options =
-        QStringLiteral("-map 0:a:0 -vn -sn -dn -af loudnorm=I=%1:TP=%2:"
-                       "print_format=json -loglevel info -f null")
-            .arg(QString::number(m_target, 'f', 1), QString::number(Loudness::PeakCeiling, 'f', 1));
+    options.Options = QStringLiteral(
+        "-map 0:a:0 -vn -sn -dn -af ebur128=peak=true:framelog=verbose -loglevel info -f null");
     return options;
 }
 

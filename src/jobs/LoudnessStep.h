@@ -9,7 +9,8 @@
 #include <optional>
 
 // Even loudness for every file of a run. Before a file's conversion a measuring pass reads
-// the loudness of its first audio stream (ffmpeg's loudnorm, the video not decoded); the
+// the loudness of its first audio stream (ffmpeg's EBU R 128 meter, the video not
+// decoded); the
 // conversion then gets the correction Loudness::Correct decides. Both passes are tasks of
 // the encoder it wraps, one after the other, so Pause, Stop, the stall limit and several
 // files at once work as for any file, and the progress it reports counts the measuring pass

@@ -1,7 +1,6 @@
 #include "profiles/Loudness.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -22,16 +21,15 @@ QString Number(double value) {
     return QString::number(value, 'f', 1);
 }
 
-// "-inf" for silence, as loudnorm writes it, is far below anything audible.
-bool ReadValue(const QJsonObject& object, const char* key, double& value) {
-    const QString text = object.value(QLatin1String(key)).toString().trimmed();
-    if (text == QLatin1String("-inf")) {
-        value = -HUGE_VAL;
-        return true;
-    }
-    bool ok = false;
-    value = text.toDouble(&ok);
-    return ok && std::isfinite(value);
+// A value of the meter's summary: the number after the label, "-inf" for no sound at all.
+bool ReadValue(const QString& summary, const char* label, double& value) {
+    const QRegularExpression pattern(QLatin1String(label) +
+                                     QStringLiteral(":\\s+(-inf|-?[0-9]+(?:\\.[0-9]+)?) "));
+    const QRegularExpressionMatch match = pattern.match(summary);
+    if (!match.hasMatch())
+        return false;
+    value = match.captured(1) == QLatin1String("-inf") ? -HUGE_VAL : match.captured(1).toDouble();
+    return true;
 }
 } // namespace
 
@@ -82,28 +80,24 @@ std::optional<double> TargetOf(int position) {
 }
 
 std::optional<Measurement> ReadMeasurement(const QString& messages) {
-    // The summary is the last brace block of the messages.
-    const qsizetype end = messages.lastIndexOf(QLatin1Char('}'));
-    const qsizetype begin = end < 0 ? -1 : messages.lastIndexOf(QLatin1Char('{'), end);
+    // The summary comes last; its first "Threshold" is the integrated loudness's gate.
+    const qsizetype begin = messages.lastIndexOf(QStringLiteral("Summary:"));
     if (begin < 0)
         return std::nullopt;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(messages.mid(begin, end - begin + 1).toUtf8());
-    if (!document.isObject())
-        return std::nullopt;
-    const QJsonObject summary = document.object();
+    const QString summary = messages.mid(begin);
     Measurement measured;
-    if (!ReadValue(summary, "input_i", measured.integrated) ||
-        !ReadValue(summary, "input_tp", measured.truePeak) ||
-        !ReadValue(summary, "input_lra", measured.range) ||
-        !ReadValue(summary, "input_thresh", measured.threshold))
+    if (!ReadValue(summary, "I", measured.integrated) ||
+        !ReadValue(summary, "Threshold", measured.threshold) ||
+        !ReadValue(summary, "LRA", measured.range) ||
+        !ReadValue(summary, "Peak", measured.truePeak) || !std::isfinite(measured.integrated) ||
+        !std::isfinite(measured.range))
         return std::nullopt;
     return measured;
 }
 
 Correction Correct(const Measurement& measured, double target) {
     Correction correction;
-    if (!(measured.integrated >= SilentBelow)) {
+    if (!(measured.integrated > SilentBelow)) {
         correction.line = QStringLiteral("Loudness left as it is: the sound is silent or nearly "
                                          "(below %1 LUFS)")
                               .arg(Number(SilentBelow));

@@ -16,11 +16,13 @@ std::optional<double> TargetOf(int position);
 
 constexpr double Tolerance = 0.5;     // LU around the target that count as on target
 constexpr double PeakCeiling = -1.0;  // dBTP no output goes above
-constexpr double SilentBelow = -70.0; // LUFS: nearly silence, never raised
+constexpr double SilentBelow = -70.0; // LUFS: nearly silence (the meter's floor), never raised
 
-// What the measuring pass (ffmpeg's loudnorm filter, print_format=json) found.
+// What the measuring pass found: the summary of ffmpeg's EBU R 128 meter (the ebur128
+// filter with true peaks), which reads a file several times faster than loudnorm's own
+// measuring mode and gives the same four values.
 struct Measurement {
-    double integrated = 0; // LUFS; below SilentBelow for silence ("-inf")
+    double integrated = 0; // LUFS; the meter's floor, SilentBelow, for silence
     double truePeak = 0;   // dBTP
     double range = 0;      // LU
     double threshold = 0;  // LUFS

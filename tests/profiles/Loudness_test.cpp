@@ -81,31 +81,34 @@ TEST(Loudness, EachFileGetsTheCorrectionItNeeds) {
 }
 
 TEST(Loudness, TheMeasuringPassIsReadFromTheConvertersMessages) {
-    const QString messages = QStringLiteral(
-        "size=N/A time=00:00:20.00 bitrate=N/A speed= 412x\n"
-        "[Parsed_loudnorm_0 @ 0x55d5] \n{\n\t\"input_i\" : \"-27.61\",\n\t\"input_tp\" : "
-        "\"-4.47\",\n\t\"input_lra\" : \"18.06\",\n\t\"input_thresh\" : \"-39.20\",\n\t"
-        "\"output_i\" : \"-16.58\",\n\t\"normalization_type\" : \"dynamic\",\n\t"
-        "\"target_offset\" : \"0.58\"\n}\n");
-    const std::optional<Measurement> measured = ReadMeasurement(messages);
+    const QString summary = QStringLiteral(
+        "Stream mapping:\n  Stream #0:1 -> #0:0 (aac (native) -> pcm_s16le (native))\n"
+        "video:0kB audio:11256kB subtitle:0kB other streams:0kB global headers:0kB\n"
+        "[Parsed_ebur128_0 @ 0x5560] Summary:\n\n  Integrated loudness:\n"
+        "    I:         -27.6 LUFS\n    Threshold: -39.2 LUFS\n\n  Loudness range:\n"
+        "    LRA:        18.1 LU\n    Threshold: -49.2 LUFS\n    LRA low:   -38.1 LUFS\n"
+        "    LRA high:  -20.0 LUFS\n\n  True peak:\n    Peak:       -4.5 dBFS\n");
+    const std::optional<Measurement> measured = ReadMeasurement(summary);
     ASSERT_TRUE(measured);
-    EXPECT_DOUBLE_EQ(measured->integrated, -27.61);
-    EXPECT_DOUBLE_EQ(measured->truePeak, -4.47);
-    EXPECT_DOUBLE_EQ(measured->range, 18.06);
-    EXPECT_DOUBLE_EQ(measured->threshold, -39.20);
+    EXPECT_DOUBLE_EQ(measured->integrated, -27.6);
+    EXPECT_DOUBLE_EQ(measured->truePeak, -4.5);
+    EXPECT_DOUBLE_EQ(measured->range, 18.1);
+    EXPECT_DOUBLE_EQ(measured->threshold, -39.2);
 
+    // Silence: the meter's floor, and no peak at all.
     const std::optional<Measurement> silent = ReadMeasurement(QStringLiteral(
-        "{ \"input_i\" : \"-inf\", \"input_tp\" : \"-inf\", \"input_lra\" : \"0.00\", "
-        "\"input_thresh\" : \"-70.00\" }"));
+        "Summary:\n  Integrated loudness:\n    I:         -70.0 LUFS\n    Threshold:   0.0 "
+        "LUFS\n  Loudness range:\n    LRA:         0.0 LU\n  True peak:\n    Peak:       -inf "
+        "dBFS\n"));
     ASSERT_TRUE(silent);
-    EXPECT_LT(silent->integrated, SilentBelow);
+    EXPECT_EQ(Correct(*silent, -23.0).kind, Correction::Kind::None);
 
-    for (const char* broken : {"", "no summary at all", "{ \"input_i\" : \"-20\" }",
-                               "{ \"input_i\" : \"loud\", "
-                               "\"input_tp\" : \"-1\", "
-                               "\"input_lra\" : \"1\", "
-                               "\"input_thresh\" : \"-30\" }",
-                               "{ broken json"})
+    for (const char* broken :
+         {"", "no summary at all", "Summary:\n    I:         -20.0 LUFS\n",
+          "Summary:\n    I:  loud LUFS\n    Threshold: -30.0 LUFS\n    LRA:  1.0 LU\n"
+          "    Peak:  -1.0 dBFS\n",
+          "Summary:\n    I:  -inf LUFS\n    Threshold: -30.0 LUFS\n    LRA:  1.0 LU\n"
+          "    Peak:  -1.0 dBFS\n"})
         EXPECT_FALSE(ReadMeasurement(QString::fromUtf8(broken))) << broken;
 }
 
