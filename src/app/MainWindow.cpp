@@ -150,7 +150,6 @@ MainWindow::MainWindow(AppServices services, CommandLineStart start, QWidget* pa
             [this] { m_estimateLabel->setText(EstimateText(CurrentEstimate())); });
     const auto estimateAgain = [this] { m_estimateTimer.start(); };
     connect(m_settings, &SettingsPanel::ConversionChanged, this, estimateAgain);
-    connect(m_list, &FileListPane::TotalsChanged, this, estimateAgain);
     for (const auto rowsChanged :
          {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_list->Files(), rowsChanged, this, estimateAgain);
