@@ -144,6 +144,17 @@ MainWindow::MainWindow(AppServices services, CommandLineStart start, QWidget* pa
     });
     m_handOverTimer.setInterval(HandOverRetryMs);
     connect(&m_handOverTimer, &QTimer::timeout, this, &MainWindow::AddHandedOverPaths);
+    m_estimateTimer.setSingleShot(true);
+    m_estimateTimer.setInterval(0);
+    connect(&m_estimateTimer, &QTimer::timeout, this,
+            [this] { m_estimateLabel->setText(EstimateText(CurrentEstimate())); });
+    const auto estimateAgain = [this] { m_estimateTimer.start(); };
+    connect(m_settings, &SettingsPanel::ConversionChanged, this, estimateAgain);
+    for (const auto rowsChanged :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_list->Files(), rowsChanged, this, estimateAgain);
+    connect(m_list->Files(), &QAbstractItemModel::modelReset, this, estimateAgain);
+    m_estimateTimer.start();
 
     setWindowTitle(QStringLiteral("Reelsmith"));
 }
@@ -152,6 +163,10 @@ MainWindow::~MainWindow() = default;
 
 FileListModel* MainWindow::Files() const {
     return m_list->Files();
+}
+
+ListEstimate MainWindow::CurrentEstimate() const {
+    return EstimateList(m_list->Files()->rows(), m_estimatedJob, m_settings->Conversion());
 }
 
 void MainWindow::CreateCommands() {
@@ -220,9 +235,23 @@ void MainWindow::ConnectCommands() {
         if (action)
             connect(action, &QAction::triggered, this, command);
     };
-    wire(m_convertButton, m_convertAction, [this] { m_launcher->Convert(); });
-    wire(m_commandButton, m_commandAction, [this] { m_launcher->TypedCommand(); });
-    wire(m_extractButton, m_extractAction, [this] { m_launcher->Extract(); });
+    // The estimate in the status line is for the job the user started last.
+    const auto started = [this](EstimatedJob job) {
+        m_estimatedJob = job;
+        m_estimateTimer.start();
+    };
+    wire(m_convertButton, m_convertAction, [this, started] {
+        started(EstimatedJob::Conversion);
+        m_launcher->Convert();
+    });
+    wire(m_commandButton, m_commandAction, [this, started] {
+        started(EstimatedJob::TypedCommand);
+        m_launcher->TypedCommand();
+    });
+    wire(m_extractButton, m_extractAction, [this, started] {
+        started(EstimatedJob::AudioExtraction);
+        m_launcher->Extract();
+    });
     wire(m_addButton, m_addAction, [this] { AddFiles(); });
     wire(m_pasteButton, m_pasteAction, [this] { m_list->Paste(); });
     wire(m_previewButton, m_previewAction, [this] { m_inspect->Preview(); });
@@ -246,10 +275,10 @@ void MainWindow::ConnectCommands() {
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
 
     // Burn disc, on the toolbar and in the menu.
-    const auto burn = std::make_shared<const BurnCommand>(
-        BurnCommand::Needs{this, m_list->Files(), [this] { AddFiles(); }, m_services.messageBoxes,
-                           m_services.notifications, [this] { return m_taskbar.get(); },
-                           &CurrentLogTheme, m_services.burnerFactory});
+    const auto burn = std::make_shared<const BurnCommand>(BurnCommand::Needs{
+        this, m_list->Files(), [this] { AddFiles(); }, m_services.messageBoxes,
+        m_services.notifications, [this] { return m_taskbar.get(); }, &CurrentLogTheme,
+        m_services.burnerFactory, [this] { return LeastOutputBytes(CurrentEstimate()); }});
     wire(m_burnButton, m_burnAction, [burn] { burn->Run(); });
 
     // Watch folder: the same watch as "--watch", in a window.
@@ -405,13 +434,19 @@ void MainWindow::CreateStatusLine() {
     m_totalsLabel->setObjectName(QStringLiteral("sts_0"));
     m_selectionLabel = new QLabel(m_statusLine);
     m_selectionLabel->setObjectName(QStringLiteral("sts_1"));
+    m_estimateLabel = new QLabel(m_statusLine);
+    m_estimateLabel->setObjectName(QStringLiteral("sts_Estimate"));
     m_totalsLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_selectionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_estimateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_totalsLabel->setMinimumWidth(0);
     m_totalsLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_selectionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Its text never widens the window: the selection gives way to it, else it is cut.
+    m_estimateLabel->setMinimumWidth(1);
     row->addWidget(m_totalsLabel);
     row->addWidget(m_selectionLabel, 1);
+    row->addWidget(m_estimateLabel);
 }
 
 void MainWindow::CreateMenus() {

@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "cli/CommandLine.h"
+#include "profiles/ListEstimate.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -69,6 +70,8 @@ private:
     // The same without a new layout pass: for after a pass, where asking again would never end.
     void FitMinimumSize();
     void EnableSelectionCommands(bool enabled);
+    // The outputs of the listed files for the last job started here and the settings now.
+    ListEstimate CurrentEstimate() const;
     void AddFiles();
     void AddHandedOverPaths();
     void ApplyLook();
@@ -103,6 +106,7 @@ private:
     QWidget* m_statusLine = nullptr;
     QLabel* m_totalsLabel = nullptr;
     QLabel* m_selectionLabel = nullptr;
+    QLabel* m_estimateLabel = nullptr;
     QMenu* m_listMenu = nullptr;
 
     QAction* m_newAction = nullptr;
@@ -133,6 +137,9 @@ private:
     QTimer m_updateTimer;
     QTimer m_resumeTimer;
     QTimer m_handOverTimer;
+    // The estimate follows the settings and the list once a burst of changes is over.
+    QTimer m_estimateTimer;
+    EstimatedJob m_estimatedJob = EstimatedJob::Conversion;
     QStringList m_handedOver;
     bool m_shown = false;
     QSize m_defaultSize;

@@ -2,8 +2,10 @@
 
 #include "common/LogTheme.h"
 
+#include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DesktopNotifications;
 class DiscBurner;
@@ -28,6 +30,9 @@ public:
         // Asked at each burn: the theme of the log; none: the standard one.
         std::function<LogTheme()> logTheme;
         std::function<std::unique_ptr<DiscBurner>()> burnerFactory;
+        // Asked before each burn: the least the listed files' outputs would take, converted
+        // with the settings now; none, or nothing returned: no estimate to compare.
+        std::function<std::optional<qint64>()> estimatedOutputBytes;
     };
 
     explicit BurnCommand(Needs needs);

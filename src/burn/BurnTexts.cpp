@@ -1,5 +1,6 @@
 #include "burn/BurnTexts.h"
 
+#include "burn/BurnFlow.h"
 #include "common/TextFormat.h"
 
 #include <QLocale>
@@ -101,6 +102,13 @@ QString VerifyEndLine(int files, int failed) {
                QStringLiteral(" of ") + counted + QStringLiteral(" identical.");
     return QStringLiteral("Verification failed: ") + QString::number(failed) +
            QStringLiteral(" of ") + counted + QStringLiteral(" differ.");
+}
+
+QString EstimateOverDiscText(double estimatedBytes, double discBytes) {
+    return QStringLiteral("Converted with the current settings, the listed files would take "
+                          "about %1, more than the %2 free on the disc.\r\rWould you like to "
+                          "continue with burning?")
+        .arg(DiscSizeText(estimatedBytes), DiscSizeText(discBytes));
 }
 
 QString BurnElapsedText(int seconds) {

@@ -312,6 +312,17 @@ void BurnWindow::ShowDiscSpace() {
     m_spaceBar->setPalette(colors);
 }
 
+bool BurnWindow::EstimateFitsOrGoOn() {
+    const std::optional<qint64> estimate =
+        m_services.estimatedOutputBytes ? m_services.estimatedOutputBytes() : std::nullopt;
+    const double space = KnownDiscSpace(*m_burner);
+    // Counted as the bar counts the files, with the project's allowance.
+    if (!estimate || space <= 0 || !DiscFillOf(*estimate + ProjectSizeAllowance, space).over)
+        return true;
+    return m_services.messageBoxes->AskYesNo(this, EstimateOverDiscText(*estimate, space),
+                                             BurnText::WarningCaption, MessageBoxes::Icon::Warning);
+}
+
 void BurnWindow::SpeedChosen() {
     QStringList items;
     for (int i = 0; i < m_speedBox->count(); ++i)
@@ -329,6 +340,8 @@ void BurnWindow::Burn() {
         boxes->Show(this, BurnText::NoDisc, BurnText::ErrorCaption, MessageBoxes::Icon::Error);
         return;
     }
+    if (!EstimateFitsOrGoOn())
+        return;
 
     BurnRequest request;
     request.files = ListedFiles();

@@ -86,6 +86,7 @@ void SettingsPanel::Apply(const StoredSettings& stored) {
     SetPosition(m_audioBitrateBox, p.audioBitrate);
     AudioFormatChanged(); // the positions above were set quietly
     m_computersEdit->setText(stored.hosts);
+    Q_EMIT ConversionChanged();
 }
 
 void SettingsPanel::Snapshot(StoredSettings& stored) const {
@@ -127,6 +128,7 @@ void SettingsPanel::RestoreDefaults() {
     m_effects.hFlip = false;
     m_effects.negate = false;
     m_effects.deinterlace = false;
+    Q_EMIT ConversionChanged();
 }
 
 void SettingsPanel::FillEncoders() {
@@ -142,6 +144,7 @@ void SettingsPanel::FillEncoders() {
     m_audioEncoderBox->addItems(lists.audio);
     m_videoEncoderBox->setCurrentIndex(0);
     m_audioEncoderBox->setCurrentIndex(0);
+    Q_EMIT ConversionChanged();
 }
 
 void SettingsPanel::AudioFormatChanged() {
@@ -186,6 +189,7 @@ void SettingsPanel::ApplyProfile() {
     Select(m_channelBox, boxes.channel);
     Select(m_audioEncoderBox, boxes.audioEncoder);
     Select(m_aspectBox, boxes.aspect);
+    Q_EMIT ConversionChanged();
 }
 
 // The size goes into the frame size list, in its custom slot when no entry has that text
@@ -206,8 +210,10 @@ void SettingsPanel::AskCustomFrameSize() {
 }
 
 void SettingsPanel::AskEffects() {
-    if (const std::optional<EffectSettings> chosen = EffectsDialog::Ask(m_effects, window()))
+    if (const std::optional<EffectSettings> chosen = EffectsDialog::Ask(m_effects, window())) {
         m_effects = *chosen;
+        Q_EMIT ConversionChanged();
+    }
 }
 
 ConversionSnapshot SettingsPanel::Conversion() const {
@@ -304,6 +310,7 @@ int SettingsPanel::ContainerPosition() const {
 void SettingsPanel::SetContainerQuietly(int position) {
     const QSignalBlocker quiet(m_videoFormatBox);
     m_videoFormatBox->setCurrentIndex(position);
+    Q_EMIT ConversionChanged();
 }
 
 QString SettingsPanel::VideoExtension() const {

@@ -78,6 +78,11 @@ public:
     QString ComputersFile() const;
     void ShowComputersBox();
 
+Q_SIGNALS:
+    // What a run is built from may have changed: a box or a check box, quietly set ones
+    // included (stored settings, a profile, the effects). Changes in a row come one by one.
+    void ConversionChanged();
+
 private:
     void CreatePages();
     void CreateOutputPage();

@@ -73,6 +73,11 @@ SettingsPanel::SettingsPanel(Needs needs, QWidget* parent)
     m_outputPage = AddPage("tab_Location", QStringLiteral(" Output "));
     CreatePages();
     CreateOutputPage();
+    // Every box and check box, whichever page holds it; the quiet settings emit it themselves.
+    for (const QComboBox* box : findChildren<QComboBox*>())
+        connect(box, &QComboBox::currentIndexChanged, this, &SettingsPanel::ConversionChanged);
+    for (const QCheckBox* box : findChildren<QCheckBox*>())
+        connect(box, &QCheckBox::toggled, this, &SettingsPanel::ConversionChanged);
 }
 
 QWidget* SettingsPanel::AddPage(const char* name, const QString& caption) {

@@ -6,6 +6,7 @@
 #include "support/Fixtures.h"
 #include "support/MainWindowControls.h"
 #include "support/TestServices.h"
+#include "support/WaitFor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -137,6 +138,51 @@ TEST_F(TheMainWindow, SelectionDrivesCommandsAndSummary) {
 
     Ui(*window).lw_Files->selectionModel()->clearSelection();
     EXPECT_TRUE(SelectionCommandsEnabled(false));
+}
+
+// The status line's estimate of the outputs follows the list and the settings boxes.
+TEST_F(TheMainWindow, EstimateFollowsTheListAndTheSettings) {
+    const auto estimateReads = [this](const QString& text) {
+        return Fixtures::WaitFor([&] { return Ui(*window).sts_Estimate->text() == text; }, 5000);
+    };
+    const auto choose = [](QComboBox* box, const char* entry) {
+        const int position = box->findText(QLatin1String(entry));
+        ASSERT_GE(position, 0) << entry;
+        box->setCurrentIndex(position);
+        Q_EMIT box->activated(position); // as a pick in the list does
+    };
+    EXPECT_TRUE(estimateReads(QString()));
+    choose(Ui(*window).cb_VideoFormat, "MP4"); // its encoders: MPEG4 and AAC
+    choose(Ui(*window).cb_VideoBitrate, "1500");
+    choose(Ui(*window).cb_AudioBitrate, "128");
+    // Two films of five minutes, 2 Mbit/s of video and 192 kbit/s of sound.
+    std::vector<FileRow> films(2, Row(QStringLiteral("film.mp4"), 75000000));
+    for (FileRow& film : films) {
+        film.sub(SubItem::DurationUs) = QStringLiteral("300000000");
+        film.source.known = film.source.hasVideo = film.source.hasAudio = true;
+        film.source.videoBitRate = 2000000;
+        film.source.audioChannels = 2;
+        film.source.audioSampleRate = 48000;
+        film.source.audioBitRates = 192000;
+    }
+    window->Files()->AppendRows(films);
+    window->FileList().UpdateTotals();
+    // 1628 kbit/s for ten minutes, and 1.5 % for the container.
+    EXPECT_TRUE(estimateReads(QStringLiteral("Estimated output: 118 MB")))
+        << Ui(*window).sts_Estimate->text().toStdString();
+
+    choose(Ui(*window).cb_VideoBitrate, "3000");
+    EXPECT_TRUE(estimateReads(QStringLiteral("Estimated output: 227 MB")))
+        << Ui(*window).sts_Estimate->text().toStdString();
+
+    FileRow noLength = films.front();
+    noLength.sub(SubItem::DurationUs) = QStringLiteral("0");
+    window->Files()->AppendRows({noLength});
+    EXPECT_TRUE(estimateReads(QStringLiteral("Estimated output: at least 227 MB")))
+        << Ui(*window).sts_Estimate->text().toStdString();
+
+    window->FileList().Clear();
+    EXPECT_TRUE(estimateReads(QString())) << Ui(*window).sts_Estimate->text().toStdString();
 }
 
 TEST_F(TheMainWindow, RemoveWithAndWithoutSelection) {

@@ -177,9 +177,11 @@ protected:
 
     // A burn window over the fake burner: check runs once it is idle, then it is closed.
     void WithFakeBurner(std::unique_ptr<FakeBurner> burner,
-                        const std::function<void(::BurnWindow&)>& check) {
+                        const std::function<void(::BurnWindow&)>& check,
+                        std::function<std::optional<qint64>()> estimate = {}) {
         BurnServices services;
         services.messageBoxes = &boxes;
+        services.estimatedOutputBytes = std::move(estimate);
         ::BurnWindow burn(window.get(), *window->Files(), services, std::move(burner));
         QTimer::singleShot(0, [&] {
             if (QTest::qWaitFor([&] { return Idle(burn); }, 30000))
@@ -644,6 +646,44 @@ TEST_F(BurnWindow, FillOverTheDiscsSpaceSaysSo) {
         EXPECT_EQ(space->palette().color(QPalette::Highlight), QColor(Qt::red));
         EXPECT_NE(burn.palette().color(QPalette::Highlight), QColor(Qt::red));
     });
+}
+
+// The listed files converted with the settings now would not fit on the disc: asked before
+// the burn, with both sizes; No burns nothing. Outputs that fit, or that nobody can
+// estimate, ask nothing.
+TEST_F(BurnWindow, OutputsOverTheDiscAskBeforeBurning) {
+    AddRow(QStringLiteral("a.mp4"), MakeSparse(QStringLiteral("a.mp4"), 1000000));
+    auto burner = std::make_unique<FakeBurner>();
+    burner->medium.MediumType = QStringLiteral("DVD+R");
+    burner->medium.MediumTypeCode = mtcDVD_PLUS_R;
+    burner->medium.MediumFreeSize = 4706074624.0;
+    // Its burns cannot start: each ends after the project is prepared.
+    const FakeBurner& fake = *burner;
+    std::optional<qint64> estimate = 5100000000;
+    boxes.answers = {false, true};
+    WithFakeBurner(
+        std::move(burner),
+        [&](::BurnWindow& burn) {
+            auto* burnButton = Child<QPushButton>(burn, "btn_Burn");
+            burnButton->click(); // No
+            EXPECT_EQ(fake.prepareCalls, 0);
+            burnButton->click(); // Yes
+            EXPECT_EQ(fake.prepareCalls, 1);
+            for (const std::optional<qint64> quiet :
+                 {std::optional<qint64>(4600000000), std::optional<qint64>()}) {
+                estimate = quiet;
+                burnButton->click();
+            }
+            EXPECT_EQ(fake.prepareCalls, 3);
+        },
+        [&] { return estimate; });
+    ASSERT_EQ(boxes.asked.size(), 2);
+    EXPECT_EQ(boxes.asked[0].text,
+              QStringLiteral("Converted with the current settings, the listed files would take "
+                             "about 5.1 GB, more than the 4.7 GB free on the disc.\r\rWould you "
+                             "like to continue with burning?"));
+    EXPECT_EQ(boxes.asked[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(boxes.asked[0].icon, MessageBoxes::Icon::Warning);
 }
 
 // The drive list widens, and the window with it, until the whole name shows; a name wider

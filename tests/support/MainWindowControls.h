@@ -57,6 +57,7 @@ struct MainWindowControls {
     QWidget* Panel2 = Find<QWidget>("Panel2");
     QLabel* sts_0 = Find<QLabel>("sts_0");
     QLabel* sts_1 = Find<QLabel>("sts_1");
+    QLabel* sts_Estimate = Find<QLabel>("sts_Estimate");
     QMenu* PopupMenu1 = Find<QMenu>("PopupMenu1");
     QComboBox* cb_Type = Find<QComboBox>("cb_Type");
     QComboBox* cb_Format = Find<QComboBox>("cb_Format");
