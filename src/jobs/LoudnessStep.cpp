@@ -2,16 +2,25 @@
 
 #include "common/OptionText.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 const QString NoAudioLine = QStringLiteral("Loudness left as it is: the file has no audio");
+
+QString Tenths(double value) {
+    return QString::number(value, 'f', 1);
+}
 } // namespace
 
 LoudnessStep::LoudnessStep(std::unique_ptr<MediaEncoder> inner, double target, bool audioRun,
-                           QObject* parent)
-    : MediaEncoder(parent), m_inner(std::move(inner)), m_target(target),
+                           std::shared_ptr<EncoderShifts> shifts, QObject* parent)
+    : MediaEncoder(parent), m_inner(std::move(inner)),
+      m_shifts(shifts ? std::move(shifts) : std::make_shared<EncoderShifts>()), m_target(target),
       m_share(MeasuringShare(audioRun)) {
     connect(m_inner.get(), &MediaEncoder::OnProgress, this, &LoudnessStep::InnerProgress);
     connect(m_inner.get(), &MediaEncoder::OnTerminate, this, &LoudnessStep::InnerTerminate);
@@ -20,8 +29,10 @@ LoudnessStep::LoudnessStep(std::unique_ptr<MediaEncoder> inner, double target, b
 LoudnessStep::~LoudnessStep() = default;
 
 LoudnessStep::Factory LoudnessStep::Around(Factory factory, double target, bool audioRun) {
-    return [factory = std::move(factory), target, audioRun]() -> std::unique_ptr<MediaEncoder> {
-        return std::make_unique<LoudnessStep>(factory(), target, audioRun);
+    auto shifts = std::make_shared<EncoderShifts>();
+    return [factory = std::move(factory), target, audioRun,
+            shifts]() -> std::unique_ptr<MediaEncoder> {
+        return std::make_unique<LoudnessStep>(factory(), target, audioRun, shifts);
     };
 }
 
@@ -42,11 +53,16 @@ int LoudnessStep::AddTask(const QString& source, const TInputOptions& input) {
     m_input = input;
     m_total = 0;
     m_stopped = false;
+    m_waiting = false;
+    m_next = nullptr;
+    m_end = TTerminateInfo();
+    m_end.Finished = true;
+    m_notes.clear();
     m_known.reset();
     return task;
 }
 
-TOutputOptions LoudnessStep::MeasuringOptions() const {
+TOutputOptions LoudnessStep::MeasuringOptions() {
     // The meter's summary is an information message: the measuring pass alone says more than
     // errors (but not the meter's ten lines a second).
     TOutputOptions options;
@@ -62,6 +78,11 @@ TOutputOptions LoudnessStep::Corrected(const TOutputOptions& options) const {
         Loudness::WithCorrection(SplitOptionText(options.Options) + options.ExtraArguments,
                                  m_correction, m_input.SampleRate);
     return corrected;
+}
+
+QString LoudnessStep::ConversionKind() const {
+    return QFileInfo(m_output).suffix().toLower() + QLatin1Char(' ') + m_options.Options +
+           QLatin1Char(' ') + m_options.ExtraArguments.join(QLatin1Char(' '));
 }
 
 int LoudnessStep::SetOutput(int taskIndex, const QString& output, const TOutputOptions& options) {
@@ -93,19 +114,21 @@ void LoudnessStep::Start(int threadCount) {
     if (m_task >= 0 && m_phase == Phase::Idle) {
         m_phase = m_known ? Phase::Converting : Phase::Measuring;
         m_measuredHere = !m_known;
+        if (m_known)
+            m_notes << *m_known;
     }
     m_inner->Start(threadCount);
 }
 
 void LoudnessStep::Pause() {
     m_paused = true;
-    if (m_phase != Phase::Measured)
+    if (!m_waiting)
         m_inner->Pause();
 }
 
 void LoudnessStep::Resume() {
     m_paused = false;
-    if (m_phase != Phase::Measured) {
+    if (!m_waiting) {
         m_inner->Resume();
         return;
     }
@@ -113,29 +136,34 @@ void LoudnessStep::Resume() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_phase == Phase::Measured && !m_paused)
-                StartConversion();
+            if (m_waiting && !m_paused && !m_stopped) {
+                m_waiting = false;
+                std::exchange(m_next, nullptr)();
+            }
         },
         Qt::QueuedConnection);
 }
 
 void LoudnessStep::Stop(bool wait) {
     m_stopped = true;
-    if (m_phase != Phase::Measured) {
+    if (!m_waiting) {
         m_inner->Stop(wait);
         return;
     }
-    // Between the passes nothing runs: the file ends here, through the event loop.
-    m_phase = Phase::Idle;
-    QMetaObject::invokeMethod(
-        this, [this] { EndWithoutConversion(false, QString(), true); }, Qt::QueuedConnection);
+    // Between two passes nothing runs: the file ends here, through the event loop.
+    m_waiting = false;
+    m_next = nullptr;
+    SetEnd(false, QString());
+    QMetaObject::invokeMethod(this, &LoudnessStep::EndFile, Qt::QueuedConnection);
 }
 
 void LoudnessStep::InnerProgress(const TProgressInfo& info) {
-    if (m_task < 0 || info.TaskIndex != m_innerTask) {
+    if (m_phase == Phase::Idle || info.TaskIndex != m_innerTask) {
         Q_EMIT OnProgress(info);
         return;
     }
+    if (m_phase == Phase::Checking || m_phase == Phase::Reconverting)
+        return; // the bar stays where the first conversion left it
     TProgressInfo report = info;
     report.TaskIndex = m_task;
     if (info.TotalDuration > 0)
@@ -158,75 +186,135 @@ void LoudnessStep::InnerProgress(const TProgressInfo& info) {
 }
 
 void LoudnessStep::InnerTerminate(const TTerminateInfo& info) {
+    if (m_phase == Phase::Idle) {
+        Q_EMIT OnTerminate(info);
+        return;
+    }
     if (info.TaskIndex < 0) {
-        if (m_phase == Phase::Measured)
-            return; // the conversion is still to come, after Resume
-        m_phase = Phase::Idle;
-        Q_EMIT OnTerminate(info);
+        InnerJobEnded();
         return;
     }
-    if (m_task < 0 || info.TaskIndex != m_innerTask) {
-        Q_EMIT OnTerminate(info);
+    if (info.TaskIndex != m_innerTask)
+        return; // a task of an earlier pass
+    if (m_stopped) {
+        SetEnd(false, QString());
+        m_next = nullptr;
         return;
     }
-    if (m_phase == Phase::Measuring) {
+    switch (m_phase) {
+    case Phase::Measuring:
         Measured(info);
-        return;
+        break;
+    case Phase::Converting:
+        Converted(info);
+        break;
+    case Phase::Checking:
+        Checked(info);
+        break;
+    case Phase::Reconverting:
+    case Phase::Idle:
+        m_end = info;
+        break;
     }
-    TTerminateInfo report = info;
-    report.TaskIndex = m_task;
-    if (m_known)
-        report.Notes.prepend(*m_known);
-    m_phase = Phase::Idle;
-    Q_EMIT OnTerminate(report);
 }
 
 void LoudnessStep::Measured(const TTerminateInfo& info) {
-    m_phase = Phase::Idle;
-    if (m_stopped)
-        return EndWithoutConversion(false, QString(), false);
     if (info.Exception)
-        return EndWithoutConversion(
-            true, QStringLiteral("Measuring the loudness... Error! ") + info.ExceptionMsg, false);
+        return SetEnd(true,
+                      QStringLiteral("Measuring the loudness... Error! ") + info.ExceptionMsg);
     const std::optional<Loudness::Measurement> measured = Loudness::ReadMeasurement(info.Messages);
     if (!measured)
-        return EndWithoutConversion(
-            true, QStringLiteral("Measuring the loudness... Error! The converter gave no result"),
-            false);
-    m_correction = Loudness::Correct(*measured, m_target);
+        return SetEnd(
+            true, QStringLiteral("Measuring the loudness... Error! The converter gave no result"));
+    m_measured = *measured;
+    const auto shift = m_shifts->constFind(ConversionKind());
+    m_correction = Loudness::Correct(m_measured, m_target,
+                                     shift != m_shifts->constEnd() ? shift.value() : 0.0);
     m_correctedSource = m_source;
-    m_known = m_correction.line;
-    if (m_paused) {
-        m_phase = Phase::Measured;
-        return;
-    }
-    StartConversion();
+    m_next = [this] { StartPass(Phase::Converting, m_source, m_output, Corrected(m_options)); };
 }
 
-void LoudnessStep::StartConversion() {
-    // Called while the measuring task's end is reported (the inner job then takes the new
-    // task in turn), or after Resume (it starts a job of its own).
-    const bool jobOver = m_phase == Phase::Measured;
-    m_phase = Phase::Converting;
-    const int task = m_inner->AddTask(m_source, m_input);
-    if (task < 0 || m_inner->SetOutput(task, m_output, Corrected(m_options)) < 0) {
-        m_phase = Phase::Idle;
-        EndWithoutConversion(true, m_inner->LastErrMsg(), jobOver);
+void LoudnessStep::Converted(const TTerminateInfo& info) {
+    m_end = info;
+    const bool silent = !(m_measured.integrated > Loudness::SilentBelow);
+    // What this kind of conversion does to the loudness is learned once.
+    if (!info.Exception && m_measuredHere && !silent && !m_shifts->contains(ConversionKind()))
+        m_next = [this] { StartPass(Phase::Checking, m_output, NoOutput, MeasuringOptions()); };
+}
+
+void LoudnessStep::Checked(const TTerminateInfo& info) {
+    const std::optional<Loudness::Measurement> output =
+        info.Exception ? std::nullopt : Loudness::ReadMeasurement(info.Messages);
+    if (!output || !(output->integrated > Loudness::SilentBelow)) {
+        m_notes << QStringLiteral("Loudness after encoding: not measured");
         return;
+    }
+    const double shift = output->integrated - m_correction.intended;
+    m_shifts->insert(ConversionKind(), shift);
+    if (std::abs(output->integrated - m_target) <= Aim)
+        return;
+    const Loudness::Correction again = Loudness::Correct(m_measured, m_target, shift);
+    if (again.filter == m_correction.filter)
+        return; // left as it is all the same: within the tolerance, or silent
+    m_notes << QStringLiteral("Loudness after encoding %1 LUFS: converted again to make up the "
+                              "encoder's %2 LU")
+                   .arg(Tenths(output->integrated), Tenths(shift));
+    m_correction = again;
+    m_next = [this] { StartPass(Phase::Reconverting, m_source, m_output, Corrected(m_options)); };
+}
+
+bool LoudnessStep::StartPass(Phase phase, const QString& source, const QString& output,
+                             const TOutputOptions& options) {
+    m_phase = phase;
+    TInputOptions input = m_input;
+    input.FileName = source;
+    const int task = m_inner->AddTask(source, input);
+    if (task < 0 || m_inner->SetOutput(task, output, options) < 0) {
+        SetEnd(true, m_inner->LastErrMsg());
+        EndFile();
+        return false;
     }
     m_innerTask = task;
     m_inner->Start(1);
+    return true;
 }
 
-void LoudnessStep::EndWithoutConversion(bool exception, const QString& message, bool jobOver) {
-    TTerminateInfo report;
+void LoudnessStep::InnerJobEnded() {
+    if (!m_next || m_stopped) {
+        EndFile();
+        return;
+    }
+    if (m_paused) {
+        m_waiting = true; // Resume starts the next pass
+        return;
+    }
+    std::exchange(m_next, nullptr)();
+}
+
+void LoudnessStep::SetEnd(bool exception, const QString& message) {
+    m_end = TTerminateInfo();
+    m_end.Finished = true;
+    m_end.Exception = exception;
+    m_end.ExceptionMsg = message;
+}
+
+void LoudnessStep::EndFile() {
+    if (m_phase == Phase::Idle)
+        return;
+    TTerminateInfo report = m_end;
     report.TaskIndex = m_task;
-    report.Finished = true;
-    report.Exception = exception;
-    report.ExceptionMsg = message;
+    if (!report.Exception && !m_stopped) {
+        if (m_measuredHere)
+            m_notes.prepend(m_correction.line);
+        report.Notes = m_notes + report.Notes;
+    }
+    m_phase = Phase::Idle;
+    m_waiting = false;
+    m_next = nullptr;
+    const QPointer<LoudnessStep> self(this);
     Q_EMIT OnTerminate(report);
-    if (!jobOver)
-        return; // the inner job's own end report follows
+    if (!self)
+        return;
     TTerminateInfo end;
     end.TaskIndex = -1;
     end.Finished = true;

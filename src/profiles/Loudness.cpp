@@ -95,21 +95,25 @@ std::optional<Measurement> ReadMeasurement(const QString& messages) {
     return measured;
 }
 
-Correction Correct(const Measurement& measured, double target) {
+Correction Correct(const Measurement& measured, double target, double encoderShift) {
     Correction correction;
+    correction.intended = measured.integrated;
     if (!(measured.integrated > SilentBelow)) {
         correction.line = QStringLiteral("Loudness left as it is: the sound is silent or nearly "
                                          "(below %1 LUFS)")
                               .arg(Number(SilentBelow));
         return correction;
     }
-    const double gain = target - measured.integrated;
+    // What the encoder takes away (or adds) is made up before it.
+    const double aim = target - encoderShift;
+    const double gain = aim - measured.integrated;
     if (std::abs(gain) <= Tolerance && measured.truePeak <= PeakCeiling) {
         correction.line = QStringLiteral("Loudness %1 LUFS is within %2 LU of %3 LUFS: left as "
                                          "it is")
                               .arg(Number(measured.integrated), Number(Tolerance), Number(target));
         return correction;
     }
+    correction.intended = aim;
     const double peakAfter = measured.truePeak + gain;
     if (peakAfter <= PeakCeiling) {
         correction.kind = Correction::Kind::Gain;
@@ -124,7 +128,7 @@ Correction Correct(const Measurement& measured, double target) {
     correction.filter =
         QStringLiteral("loudnorm=I=%1:TP=%2:LRA=%3:measured_I=%4:measured_TP=%5:measured_LRA=%6:"
                        "measured_thresh=%7:linear=true")
-            .arg(Number(target), Number(PeakCeiling), Number(std::clamp(measured.range, 7.0, 50.0)),
+            .arg(Number(aim), Number(PeakCeiling), Number(std::clamp(measured.range, 7.0, 50.0)),
                  QString::number(measured.integrated, 'f', 2),
                  QString::number(measured.truePeak, 'f', 2),
                  QString::number(measured.range, 'f', 2),

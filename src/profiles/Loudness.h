@@ -39,11 +39,14 @@ struct Correction {
         Limited, // the gain would: ffmpeg's loudnorm reaches the target and keeps the ceiling
     };
     Kind kind = Kind::None;
-    QString filter; // the audio filter to apply; empty for None
-    QString line;   // the file's log line
+    QString filter;      // the audio filter to apply; empty for None
+    QString line;        // the file's log line
+    double intended = 0; // LUFS: the corrected sound's loudness before it is encoded
 };
 
-Correction Correct(const Measurement& measured, double target);
+// encoderShift: how much louder (negative: quieter) the conversion's encoder makes the sound
+// it is given, as measured on an earlier output; it is made up for.
+Correction Correct(const Measurement& measured, double target, double encoderShift = 0);
 
 // A conversion's output arguments with the correction applied: its filter joined to the
 // audio filter they already have (a second one would replace it), and, where loudnorm

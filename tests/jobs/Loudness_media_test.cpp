@@ -45,7 +45,9 @@ std::optional<Level> Measure(const QString& path) {
     return Level{i.captured(1).toDouble(), peak.captured(1).toDouble()};
 }
 
-// A tone with pink noise under it, 20 s, at the gain given; with a small picture when video.
+// A tone with pink noise under it that stops at 16 kHz (as recordings do: lossy encoders cut
+// what lies above, which full-band noise would be loud in), at the gain given, with a small
+// picture when video.
 QStringList Recording(double gainDb, bool video, double seconds = 20) {
     const QString length = QString::number(seconds);
     QStringList arguments{
@@ -64,7 +66,7 @@ QStringList Recording(double gainDb, bool video, double seconds = 20) {
                   << QStringLiteral("-map") << QStringLiteral("2:v") << QStringLiteral("-c:v")
                   << QStringLiteral("mpeg4");
     arguments << QStringLiteral("-filter_complex")
-              << QStringLiteral("[0:a][1:a]amix=inputs=2:normalize=0,volume=%1dB,"
+              << QStringLiteral("[1:a]lowpass=f=16000[n];[0:a][n]amix=inputs=2:normalize=0,volume=%1dB,"
                                 "aformat=channel_layouts=stereo[a]")
                      .arg(gainDb, 0, 'f', 2)
               << QStringLiteral("-map") << QStringLiteral("[a]") << QStringLiteral("-c:a")

@@ -36,6 +36,7 @@ RunJournal SixFiles() {
     settings.typedOptions = true;
     settings.keepTracks = true;
     settings.keepDates = true;
+    settings.loudness = 3;
     journal.filesAtOnce = 3;
     journal.stallLimitMs = 90000;
     journal.farm = true;
@@ -82,6 +83,7 @@ TEST(RunJournal, ReadsBackWhatItWrote) {
     EXPECT_TRUE(read.settings.typedOptions);
     EXPECT_TRUE(read.settings.keepTracks);
     EXPECT_TRUE(read.settings.keepDates);
+    EXPECT_EQ(read.settings.loudness, 3);
     EXPECT_EQ(read.filesAtOnce, 3);
     EXPECT_EQ(read.stallLimitMs, 90000);
     EXPECT_TRUE(read.farm);

@@ -56,6 +56,7 @@ public:
         task.Finished = true;
         task.Exception = exception;
         task.ExceptionMsg = message;
+        task.Messages = messages;
         Q_EMIT OnTerminate(task);
         TTerminateInfo all;
         all.TaskIndex = -1;
@@ -91,6 +92,7 @@ public:
     QStringList lastExtra;
     std::function<void()> onStart;
     std::optional<QByteArray> writes = QByteArray("converted");
+    QString messages; // what the converter said, in the task's end report
 };
 
 // A decoder that opens every file but those named unreadable, all of one length.

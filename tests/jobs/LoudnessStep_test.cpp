@@ -1,0 +1,171 @@
+#include "jobs/LoudnessStep.h"
+#include "support/FakeMedia.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+constexpr qint64 Second = 1000000;
+
+// What the meter says of a sound at this loudness and true peak.
+QString Summary(double integrated, double peak) {
+    return QStringLiteral("[Parsed_ebur128_0 @ 0x1] Summary:\n  Integrated loudness:\n"
+                          "    I:         %1 LUFS\n    Threshold: -41.0 LUFS\n"
+                          "  Loudness range:\n    LRA:         3.0 LU\n"
+                          "  True peak:\n    Peak:      %2 dBFS\n")
+        .arg(integrated, 0, 'f', 1)
+        .arg(peak, 0, 'f', 1);
+}
+
+// A step around a fake encoder, and what it reports.
+struct Step {
+    FakeEncoder* inner = new FakeEncoder;
+    LoudnessStep step{std::unique_ptr<MediaEncoder>(inner), -23.0, false};
+    QList<TProgressInfo> progress;
+    QList<TTerminateInfo> ends;
+
+    Step() {
+        inner->writes.reset();
+        QObject::connect(&step, &MediaEncoder::OnProgress,
+                         [this](const TProgressInfo& info) { progress << info; });
+        QObject::connect(&step, &MediaEncoder::OnTerminate,
+                         [this](const TTerminateInfo& info) { ends << info; });
+    }
+    // A file as the run hands it over: one task, then its output, then Start.
+    void Begin(const QString& source, bool hasAudio = true) {
+        ends.clear();
+        inner->calls.clear();
+        step.ClearTasks();
+        TInputOptions input;
+        input.FileName = source;
+        input.HasAudio = hasAudio;
+        input.SampleRate = 44100;
+        ASSERT_EQ(step.AddTask(source, input), 0);
+        TOutputOptions options;
+        options.Options = QStringLiteral("-c:a libmp3lame -b:a 128k");
+        ASSERT_EQ(step.SetOutput(0, QStringLiteral("/out/.song.mp3"), options), 0);
+        step.Start(1);
+    }
+    // The pass under way ends, having measured this.
+    void Measure(double integrated, double peak) {
+        inner->messages = Summary(integrated, peak);
+        inner->Finish();
+        inner->messages.clear();
+    }
+    int Starts() const { return int(inner->calls.filter(QStringLiteral("Start")).size()); }
+    QStringList Corrected() const { return inner->lastExtra.mid(4); }
+};
+
+// Measured, converted with the correction, and the first output of its kind measured again:
+// what the encoder took away is made up, in it and in the next file of that kind.
+TEST(LoudnessStep, MeasuresConvertsAndMakesUpWhatTheEncoderTakes) {
+    Step s;
+    s.Begin(QStringLiteral("/in/song.mkv"));
+    EXPECT_EQ(s.inner->lastOutput, LoudnessStep::NoOutput);
+    EXPECT_TRUE(s.inner->lastOptions.contains(QStringLiteral("-map 0:a:0 -vn")));
+    EXPECT_TRUE(s.inner->lastOptions.contains(QStringLiteral("ebur128=peak=true")));
+
+    // Half-way through the measuring pass: half its share of the file, nothing written.
+    s.inner->Progress(30 * Second, 60 * Second, 0);
+    ASSERT_EQ(s.progress.size(), 1);
+    EXPECT_EQ(s.progress.last().CurrentDuration, 3 * Second);
+    EXPECT_EQ(s.progress.last().TotalDuration, 60 * Second);
+
+    s.Measure(-31.0, -12.0);
+    EXPECT_TRUE(s.ends.isEmpty()); // the file goes on
+    EXPECT_EQ(s.Starts(), 2);
+    EXPECT_EQ(s.inner->lastOutput, QStringLiteral("/out/.song.mp3"));
+    EXPECT_EQ(s.inner->lastExtra,
+              QStringList({"-c:a", "libmp3lame", "-b:a", "128k", "-af", "volume=8.00dB"}));
+    s.inner->Progress(30 * Second, 60 * Second, 4096);
+    EXPECT_EQ(s.progress.last().CurrentDuration, 6 * Second + 27 * Second);
+    EXPECT_EQ(s.progress.last().CurrentSize, 4096);
+
+    // The output reads 0.4 LU under the target: converted once more, 0.4 dB louder.
+    s.inner->Finish();
+    EXPECT_EQ(s.inner->lastSource, QStringLiteral("/out/.song.mp3"));
+    EXPECT_EQ(s.inner->lastOutput, LoudnessStep::NoOutput);
+    s.Measure(-23.4, -4.4);
+    EXPECT_EQ(s.inner->lastSource, QStringLiteral("/in/song.mkv"));
+    EXPECT_EQ(s.inner->lastOutput, QStringLiteral("/out/.song.mp3"));
+    EXPECT_EQ(s.Corrected(), QStringList({"-af", "volume=8.40dB"}));
+    EXPECT_TRUE(s.ends.isEmpty());
+    s.inner->Finish();
+    ASSERT_EQ(s.ends.size(), 2);
+    EXPECT_EQ(s.ends[0].TaskIndex, 0);
+    EXPECT_FALSE(s.ends[0].Exception);
+    EXPECT_EQ(s.ends[0].Notes,
+              QStringList({"Loudness -31.0 LUFS → -23.0 LUFS, true peak -3.6 dBTP",
+                           "Loudness after encoding -23.4 LUFS: converted again to make up the "
+                           "encoder's -0.4 LU"}));
+    EXPECT_EQ(s.ends[1].TaskIndex, -1);
+    EXPECT_EQ(s.Starts(), 4); // measured, converted, measured again, converted again
+
+    // The next file of that kind has it made up at once and is not measured again after.
+    s.Begin(QStringLiteral("/in/other.mkv"));
+    s.Measure(-20.0, -10.0);
+    EXPECT_EQ(s.Corrected(), QStringList({"-af", "volume=-2.60dB"}));
+    s.inner->Finish();
+    EXPECT_EQ(s.Starts(), 2);
+    ASSERT_EQ(s.ends.size(), 2);
+    EXPECT_EQ(s.ends[0].Notes,
+              QStringList({"Loudness -20.0 LUFS → -23.0 LUFS, true peak -12.6 dBTP"}));
+
+    // A second try at a file (without its subtitles) is not measured again; a file without
+    // sound is not measured at all.
+    for (const bool hasAudio : {true, false}) {
+        s.Begin(QStringLiteral("/in/other.mkv"), hasAudio);
+        EXPECT_EQ(s.inner->lastOutput, QStringLiteral("/out/.song.mp3"));
+        s.inner->Finish();
+        EXPECT_EQ(s.Starts(), 1);
+        ASSERT_EQ(s.ends.size(), 2);
+        EXPECT_EQ(s.ends[0].Notes,
+                  QStringList({hasAudio ? "Loudness -20.0 LUFS → -23.0 LUFS, true peak -12.6 dBTP"
+                                        : "Loudness left as it is: the file has no audio"}));
+    }
+}
+
+// Paused as a pass ends, the next one waits for Resume; stopped there, the file ends without
+// it. A measuring pass that fails, or says nothing, fails the file.
+TEST(LoudnessStep, BetweenThePassesPauseWaitsAndStopEnds) {
+    {
+        Step s;
+        s.Begin(QStringLiteral("/in/a.mkv"));
+        s.step.Pause();
+        s.Measure(-30.0, -10.0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.Starts(), 1);
+        s.step.Resume();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.Starts(), 2);
+        EXPECT_TRUE(s.ends.isEmpty());
+    }
+    {
+        Step s;
+        s.Begin(QStringLiteral("/in/a.mkv"));
+        s.step.Pause();
+        s.Measure(-30.0, -10.0);
+        s.step.Stop(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.Starts(), 1);
+        ASSERT_EQ(s.ends.size(), 2);
+        EXPECT_FALSE(s.ends[0].Exception);
+        EXPECT_EQ(s.ends[1].TaskIndex, -1);
+    }
+    for (const QString& said :
+         {QStringLiteral("Stream map '0:a:0' matches no streams."), QStringLiteral("")}) {
+        Step s;
+        s.Begin(QStringLiteral("/in/a.mkv"));
+        if (said.isEmpty())
+            s.inner->Finish(); // ended well, but without a summary
+        else
+            s.inner->Finish(true, said);
+        EXPECT_EQ(s.Starts(), 1);
+        ASSERT_EQ(s.ends.size(), 2);
+        EXPECT_TRUE(s.ends[0].Exception);
+        EXPECT_TRUE(
+            s.ends[0].ExceptionMsg.startsWith(QStringLiteral("Measuring the loudness... Error! ")));
+        EXPECT_TRUE(s.ends[0].ExceptionMsg.contains(said));
+    }
+}
+} // namespace
