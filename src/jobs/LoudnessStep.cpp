@@ -251,7 +251,9 @@ void LoudnessStep::Checked(const TTerminateInfo& info) {
     }
     const double shift = output->integrated - m_correction.intended;
     m_shifts->insert(ConversionKind(), shift);
-    if (std::abs(output->integrated - m_target) <= Aim)
+    // Within the tolerance it stays: converting it again would cost the time of a file. The
+    // meter gives tenths: a reading at the tolerance may be just beyond it.
+    if (std::abs(output->integrated - m_target) < Loudness::Tolerance - 0.05)
         return;
     const Loudness::Correction again = Loudness::Correct(m_measured, m_target, shift);
     if (again.filter == m_correction.filter)

@@ -19,8 +19,8 @@
 //
 // Lossy encoders change the loudness a little (MP3 at 128 kbit/s makes it about 0.4 LU
 // quieter). The first output of each kind of conversion (its options and file type) is
-// measured again; that difference is made up in it (it is converted once more, when it is
-// off by more than Aim) and in every later file of that kind.
+// measured again; the difference is made up in every later file of that kind, and in that
+// output too (converted once more) when it is further from the target than the tolerance.
 //
 // A run gives an encoder one task per job; so does this one.
 class LoudnessStep : public MediaEncoder {
@@ -44,8 +44,6 @@ public:
     static double MeasuringShare(bool audioRun) { return audioRun ? 0.3 : 0.1; }
     // Where the measuring passes write: nothing is kept of them.
     static inline const QString NoOutput = QStringLiteral("/dev/null");
-    // LU: an output this close to the target is not converted again.
-    static constexpr double Aim = 0.2;
 
     bool AVLibLoaded() const override { return m_inner->AVLibLoaded(); }
     bool LoadAVLib(const QString& folder) override { return m_inner->LoadAVLib(folder); }

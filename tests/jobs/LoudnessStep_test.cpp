@@ -57,70 +57,88 @@ struct Step {
 };
 
 // Measured, converted with the correction, and the first output of its kind measured again:
-// what the encoder took away is made up, in it and in the next file of that kind.
+// what the encoder took away is made up in the next file of that kind, and in that output too
+// when it is off by more than the tolerance.
 TEST(LoudnessStep, MeasuresConvertsAndMakesUpWhatTheEncoderTakes) {
-    Step s;
-    s.Begin(QStringLiteral("/in/song.mkv"));
-    EXPECT_EQ(s.inner->lastOutput, LoudnessStep::NoOutput);
-    EXPECT_TRUE(s.inner->lastOptions.contains(QStringLiteral("-map 0:a:0 -vn")));
-    EXPECT_TRUE(s.inner->lastOptions.contains(QStringLiteral("ebur128=peak=true")));
+    struct Case {
+        double output;     // what the first output reads
+        const char* again; // its correction when converted again; null: it stays
+        const char* next;  // the next file's correction
+    };
+    for (const Case& c :
+         {Case{-23.5, "volume=8.50dB", "volume=-2.50dB"}, Case{-23.4, nullptr, "volume=-2.60dB"}}) {
+        SCOPED_TRACE(c.output);
+        Step s;
+        s.Begin(QStringLiteral("/in/song.mkv"));
+        EXPECT_EQ(s.inner->lastOutput, LoudnessStep::NoOutput);
+        EXPECT_TRUE(s.inner->lastOptions.contains(QStringLiteral("-map 0:a:0 -vn")));
+        EXPECT_TRUE(s.inner->lastOptions.contains(QStringLiteral("ebur128=peak=true")));
 
-    // Half-way through the measuring pass: half its share of the file, nothing written.
-    s.inner->Progress(30 * Second, 60 * Second, 0);
-    ASSERT_EQ(s.progress.size(), 1);
-    EXPECT_EQ(s.progress.last().CurrentDuration, 3 * Second);
-    EXPECT_EQ(s.progress.last().TotalDuration, 60 * Second);
+        // Half-way through the measuring pass: half its share of the file, nothing written.
+        s.inner->Progress(30 * Second, 60 * Second, 0);
+        ASSERT_EQ(s.progress.size(), 1);
+        EXPECT_EQ(s.progress.last().CurrentDuration, 3 * Second);
+        EXPECT_EQ(s.progress.last().TotalDuration, 60 * Second);
 
-    s.Measure(-31.0, -12.0);
-    EXPECT_TRUE(s.ends.isEmpty()); // the file goes on
-    EXPECT_EQ(s.Starts(), 2);
-    EXPECT_EQ(s.inner->lastOutput, QStringLiteral("/out/.song.mp3"));
-    EXPECT_EQ(s.inner->lastExtra,
-              QStringList({"-c:a", "libmp3lame", "-b:a", "128k", "-af", "volume=8.00dB"}));
-    s.inner->Progress(30 * Second, 60 * Second, 4096);
-    EXPECT_EQ(s.progress.last().CurrentDuration, 6 * Second + 27 * Second);
-    EXPECT_EQ(s.progress.last().CurrentSize, 4096);
+        s.Measure(-31.0, -12.0);
+        EXPECT_TRUE(s.ends.isEmpty()); // the file goes on
+        EXPECT_EQ(s.Starts(), 2);
+        EXPECT_EQ(s.inner->lastOutput, QStringLiteral("/out/.song.mp3"));
+        EXPECT_EQ(s.inner->lastExtra,
+                  QStringList({"-c:a", "libmp3lame", "-b:a", "128k", "-af", "volume=8.00dB"}));
+        s.inner->Progress(30 * Second, 60 * Second, 4096);
+        EXPECT_EQ(s.progress.last().CurrentDuration, 6 * Second + 27 * Second);
+        EXPECT_EQ(s.progress.last().CurrentSize, 4096);
 
-    // The output reads 0.4 LU under the target: converted once more, 0.4 dB louder.
-    s.inner->Finish();
-    EXPECT_EQ(s.inner->lastSource, QStringLiteral("/out/.song.mp3"));
-    EXPECT_EQ(s.inner->lastOutput, LoudnessStep::NoOutput);
-    s.Measure(-23.4, -4.4);
-    EXPECT_EQ(s.inner->lastSource, QStringLiteral("/in/song.mkv"));
-    EXPECT_EQ(s.inner->lastOutput, QStringLiteral("/out/.song.mp3"));
-    EXPECT_EQ(s.Corrected(), QStringList({"-af", "volume=8.40dB"}));
-    EXPECT_TRUE(s.ends.isEmpty());
-    s.inner->Finish();
-    ASSERT_EQ(s.ends.size(), 2);
-    EXPECT_EQ(s.ends[0].TaskIndex, 0);
-    EXPECT_FALSE(s.ends[0].Exception);
-    EXPECT_EQ(s.ends[0].Notes,
-              QStringList({"Loudness -31.0 LUFS → -23.0 LUFS, true peak -3.6 dBTP",
-                           "Loudness after encoding -23.4 LUFS: converted again to make up the "
-                           "encoder's -0.4 LU"}));
-    EXPECT_EQ(s.ends[1].TaskIndex, -1);
-    EXPECT_EQ(s.Starts(), 4); // measured, converted, measured again, converted again
+        // Its output, measured again.
+        s.inner->Finish();
+        EXPECT_EQ(s.inner->lastSource, QStringLiteral("/out/.song.mp3"));
+        EXPECT_EQ(s.inner->lastOutput, LoudnessStep::NoOutput);
+        s.Measure(c.output, -4.4);
+        QStringList notes{"Loudness -31.0 LUFS → -23.0 LUFS, true peak -4.0 dBTP"};
+        if (c.again) {
+            EXPECT_EQ(s.inner->lastSource, QStringLiteral("/in/song.mkv"));
+            EXPECT_EQ(s.Corrected(), QStringList({"-af", c.again}));
+            EXPECT_TRUE(s.ends.isEmpty());
+            s.inner->Finish();
+            EXPECT_EQ(s.Starts(), 4); // measured, converted, measured again, converted again
+            notes = QStringList{"Loudness -31.0 LUFS → -23.0 LUFS, true peak -3.5 dBTP",
+                                "Loudness after encoding -23.5 LUFS: converted again to make "
+                                "up the encoder's -0.5 LU"};
+        } else {
+            EXPECT_EQ(s.Starts(), 3);
+        }
+        ASSERT_EQ(s.ends.size(), 2);
+        EXPECT_EQ(s.ends[0].TaskIndex, 0);
+        EXPECT_FALSE(s.ends[0].Exception);
+        EXPECT_EQ(s.ends[0].Notes, notes);
+        EXPECT_EQ(s.ends[1].TaskIndex, -1);
 
-    // The next file of that kind has it made up at once and is not measured again after.
-    s.Begin(QStringLiteral("/in/other.mkv"));
-    s.Measure(-20.0, -10.0);
-    EXPECT_EQ(s.Corrected(), QStringList({"-af", "volume=-2.60dB"}));
-    s.inner->Finish();
-    EXPECT_EQ(s.Starts(), 2);
-    ASSERT_EQ(s.ends.size(), 2);
-    EXPECT_EQ(s.ends[0].Notes,
-              QStringList({"Loudness -20.0 LUFS → -23.0 LUFS, true peak -12.6 dBTP"}));
+        // The next file of that kind has it made up at once and is not measured again after.
+        s.Begin(QStringLiteral("/in/other.mkv"));
+        s.Measure(-20.0, -10.0);
+        EXPECT_EQ(s.Corrected(), QStringList({"-af", c.next}));
+        s.inner->Finish();
+        EXPECT_EQ(s.Starts(), 2);
+        ASSERT_EQ(s.ends.size(), 2);
+        EXPECT_EQ(s.ends[0].Notes.size(), 1);
+    }
 
     // A second try at a file (without its subtitles) is not measured again; a file without
     // sound is not measured at all.
+    Step s;
+    s.Begin(QStringLiteral("/in/song.mkv"));
+    s.Measure(-31.0, -12.0);
+    s.inner->Finish();
+    s.Measure(-23.1, -4.1);
     for (const bool hasAudio : {true, false}) {
-        s.Begin(QStringLiteral("/in/other.mkv"), hasAudio);
+        s.Begin(QStringLiteral("/in/song.mkv"), hasAudio);
         EXPECT_EQ(s.inner->lastOutput, QStringLiteral("/out/.song.mp3"));
         s.inner->Finish();
         EXPECT_EQ(s.Starts(), 1);
         ASSERT_EQ(s.ends.size(), 2);
         EXPECT_EQ(s.ends[0].Notes,
-                  QStringList({hasAudio ? "Loudness -20.0 LUFS → -23.0 LUFS, true peak -12.6 dBTP"
+                  QStringList({hasAudio ? "Loudness -31.0 LUFS → -23.0 LUFS, true peak -4.0 dBTP"
                                         : "Loudness left as it is: the file has no audio"}));
     }
 }
