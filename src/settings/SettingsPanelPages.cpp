@@ -171,6 +171,10 @@ void SettingsPanel::CreatePages() {
            MakeLabel(m_audioPage, "Label13", QStringLiteral("Bit rate:"), m_audioBitrateBox),
            m_audioBitrateBox);
     m_loudnessBox = MakeBox(m_audioPage, "cb_Loudness", Loudness::Choices());
+    // Its entries are longer than the other boxes': it takes the width they need.
+    m_loudnessBox->setMinimumWidth(BoxWidth);
+    m_loudnessBox->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_loudnessBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     AddRow(audio, 2, 1,
            MakeLabel(m_audioPage, "lbl_Loudness", QStringLiteral("Loudness:"), m_loudnessBox),
            m_loudnessBox);
