@@ -21,25 +21,37 @@ namespace bench {
 
 constexpr int SampleIntervalMs = 10;
 
+// Runs ffmpeg without questions, its errors passed on; true when it ended well within
+// timeoutMs. output, when given, takes what it wrote on its standard output, trimmed.
+inline bool RunFfmpeg(const QStringList& arguments, int timeoutMs, QByteArray* output = nullptr) {
+    QProcess process;
+    process.setProgram(QStringLiteral("ffmpeg"));
+    process.setArguments(QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                                     QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                     QStringLiteral("-y")} +
+                         arguments);
+    process.setProcessChannelMode(output ? QProcess::SeparateChannels
+                                         : QProcess::ForwardedErrorChannel);
+    process.start();
+    const bool ended = process.waitForFinished(timeoutMs);
+    if (output)
+        *output = process.readAllStandardOutput().trimmed();
+    return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 // A test picture with a tone, as H.264 and AAC in MP4: `video` and `audio` are the lavfi
 // sources, `preset` x264's. Waits at most timeoutMs.
 inline bool MakeTestClip(const QString& path, const QString& video, const QString& audio,
                          const QStringList& audioOptions, const QString& preset, int timeoutMs) {
-    QProcess process;
-    process.setProgram(QStringLiteral("ffmpeg"));
-    process.setArguments(
-        QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
-                    QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), video,
-                    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), audio} +
-        audioOptions +
-        QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                    preset, QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                    QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("file:") + path});
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start();
-    return process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return RunFfmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                 QStringLiteral("-i"), video, QStringLiteral("-f"),
+                                 QStringLiteral("lavfi"), QStringLiteral("-i"), audio} +
+                         audioOptions +
+                         QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                     QStringLiteral("-preset"), preset, QStringLiteral("-pix_fmt"),
+                                     QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+                                     QStringLiteral("aac"), QStringLiteral("file:") + path},
+                     timeoutMs);
 }
 
 inline void Say(const QString& text) {

@@ -34,19 +34,7 @@ constexpr Kind Kinds[] = {
 };
 
 bool RunFfmpeg(const QStringList& arguments, QByteArray* output = nullptr) {
-    QProcess process;
-    process.setProgram(QStringLiteral("ffmpeg"));
-    process.setArguments(QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
-                                     QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                     QStringLiteral("-y")} +
-                         arguments);
-    process.setProcessChannelMode(output ? QProcess::SeparateChannels
-                                         : QProcess::ForwardedErrorChannel);
-    process.start();
-    const bool ended = process.waitForFinished(MakeTimeoutMs);
-    if (output)
-        *output = process.readAllStandardOutput().trimmed();
-    return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return bench::RunFfmpeg(arguments, MakeTimeoutMs, output);
 }
 
 // A small test picture (none in WAV) with a stereo tone of `seconds`: the sound is what the

@@ -25,16 +25,7 @@ constexpr int FfmpegTimeoutMs = 10 * 60 * 1000;
 constexpr int LargeListRows = 10000;
 
 bool RunFfmpeg(const QStringList& arguments) {
-    QProcess process;
-    process.setProgram(QStringLiteral("ffmpeg"));
-    process.setArguments(QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
-                                     QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                     QStringLiteral("-y")} +
-                         arguments);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start();
-    return process.waitForFinished(FfmpegTimeoutMs) &&
-           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return bench::RunFfmpeg(arguments, FfmpegTimeoutMs);
 }
 
 // One source: lavfi's picture and sound, and how they are encoded.
@@ -132,15 +123,11 @@ std::vector<Setting> Settings() {
 }
 
 QString OptionsFor(const Setting& setting, const SourceFacts& source) {
-    return setting.job == EstimatedJob::AudioExtraction
-               ? BuildAudioOptions(setting.snapshot, source)
-               : BuildVideoOptions(setting.snapshot, source);
+    return BuildJobOptions(setting.snapshot, setting.job == EstimatedJob::AudioExtraction, source);
 }
 
 QString ExtensionFor(const Setting& setting, const SourceFacts& source) {
-    return setting.job == EstimatedJob::AudioExtraction
-               ? ExtractionExtension(setting.snapshot, source)
-               : Catalogue::ContainerExtension(setting.snapshot.videoFormat.position);
+    return JobExtension(setting.snapshot, setting.job == EstimatedJob::AudioExtraction, source);
 }
 
 double Median(std::vector<double> values) {

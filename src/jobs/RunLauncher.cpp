@@ -270,15 +270,13 @@ std::vector<RunFile> RunLauncher::AcceptFiles(QWidget* owner, const QStringList&
 void RunLauncher::BuildOptions(bool extractAudio) {
     m_builtSnapshot = std::make_shared<const ConversionSnapshot>(m_needs.settings->Conversion());
     m_builtForAudio = extractAudio;
-    m_options =
-        extractAudio ? BuildAudioOptions(*m_builtSnapshot) : BuildVideoOptions(*m_builtSnapshot);
+    m_options = BuildJobOptions(*m_builtSnapshot, extractAudio);
 }
 
 QString RunLauncher::OptionsFor(const SourceFacts& source) const {
     if (!m_builtSnapshot)
         return m_options;
-    return m_builtForAudio ? BuildAudioOptions(*m_builtSnapshot, source)
-                           : BuildVideoOptions(*m_builtSnapshot, source);
+    return BuildJobOptions(*m_builtSnapshot, m_builtForAudio, source);
 }
 
 RunFile RunLauncher::FileFor(const FileRow& row) const {

@@ -27,11 +27,8 @@ FactsKey KeyOf(const SourceFacts& s) {
 std::optional<qint64> HourOf(const SourceFacts& source, EstimatedJob job,
                              const ConversionSnapshot& settings) {
     const bool extraction = job == EstimatedJob::AudioExtraction;
-    const QString options =
-        extraction ? BuildAudioOptions(settings, source) : BuildVideoOptions(settings, source);
-    const QString extension = extraction ? ExtractionExtension(settings, source)
-                                         : QLatin1Char('.') + settings.videoFormat.text.toLower();
-    return SizeEstimate::OutputBytes(options, extension, source, HourUs);
+    return SizeEstimate::OutputBytes(BuildJobOptions(settings, extraction, source),
+                                     JobExtension(settings, extraction, source), source, HourUs);
 }
 } // namespace
 

@@ -330,6 +330,17 @@ QString BuildAudioOptions(const ConversionSnapshot& settings, const SourceFacts&
     return options;
 }
 
+QString BuildJobOptions(const ConversionSnapshot& settings, bool extractAudio,
+                        const SourceFacts& source) {
+    return extractAudio ? BuildAudioOptions(settings, source) : BuildVideoOptions(settings, source);
+}
+
+QString JobExtension(const ConversionSnapshot& settings, bool extractAudio,
+                     const SourceFacts& source) {
+    return extractAudio ? ExtractionExtension(settings, source)
+                        : Catalogue::ContainerExtension(settings.videoFormat.position);
+}
+
 QString ExtractionExtension(const ConversionSnapshot& settings, const SourceFacts& source) {
     if (CopiesAudio(settings))
         return Catalogue::CopiedAudioExtension(source.firstAudioCodec);

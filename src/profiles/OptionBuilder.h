@@ -49,6 +49,13 @@ QString BuildVideoOptions(const ConversionSnapshot& settings, const SourceFacts&
 // The output options of an audio extraction of one source.
 QString BuildAudioOptions(const ConversionSnapshot& settings, const SourceFacts& source = {});
 
+// The output options of one source for a job: an extraction (extractAudio) or a conversion.
+QString BuildJobOptions(const ConversionSnapshot& settings, bool extractAudio,
+                        const SourceFacts& source = {});
+// The output extension of one source for a job: the container's, or the extraction's.
+QString JobExtension(const ConversionSnapshot& settings, bool extractAudio,
+                     const SourceFacts& source = {});
+
 // Whether an extraction with these settings copies the source's first audio stream as it is.
 inline bool CopiesAudio(const ConversionSnapshot& settings) {
     return settings.audioFormat.position == Catalogue::CopyAudioFormat;

@@ -92,10 +92,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         program = Fixtures::CopyOfProgram(dir.path());
         ASSERT_FALSE(program.isEmpty());
-        const QString settings =
-            dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
-        QDir().mkpath(QFileInfo(settings).absolutePath());
-        ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nVideoFormat2=2\n"));
+        ASSERT_FALSE(Fixtures::WriteSettingsFile(dir.filePath(QStringLiteral("settings")),
+                                                 "[Settings]\nVideoFormat2=2\n")
+                         .isEmpty());
         environment.insert(QLatin1String(TestMarker), tag);
     }
 

@@ -73,10 +73,11 @@ protected:
     // The settings file the program reads, its folder made and `text` written into it when
     // given; empty when it could not be written.
     QString SettingsFile(const char* text = nullptr) {
-        const QString path =
-            dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        return !text || Fixtures::WriteBytes(path, text) ? path : QString();
+        const QString settings = dir.filePath(QStringLiteral("settings"));
+        if (text)
+            return Fixtures::WriteSettingsFile(settings, text);
+        QDir().mkpath(settings + QStringLiteral("/Quenvale/Reelsmith"));
+        return settings + QStringLiteral("/Quenvale/Reelsmith/reelsmith.ini");
     }
 
     QTemporaryDir dir;

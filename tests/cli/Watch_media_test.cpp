@@ -17,10 +17,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         program = Fixtures::CopyOfProgram(dir.path());
         ASSERT_FALSE(program.isEmpty());
-        const QString settings =
-            dir.filePath(QStringLiteral("settings/Quenvale/Reelsmith/reelsmith.ini"));
-        QDir().mkpath(QFileInfo(settings).absolutePath());
-        ASSERT_TRUE(Fixtures::WriteBytes(settings, "[Settings]\nWatchQuietSeconds=1\n"));
+        ASSERT_FALSE(Fixtures::WriteSettingsFile(dir.filePath(QStringLiteral("settings")),
+                                                 "[Settings]\nWatchQuietSeconds=1\n")
+                         .isEmpty());
         ASSERT_TRUE(QDir().mkpath(watched + QStringLiteral("/sub")));
         ASSERT_TRUE(QDir().mkpath(staging));
     }

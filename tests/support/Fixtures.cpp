@@ -1,8 +1,10 @@
 #include "support/Fixtures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace Fixtures {
@@ -43,6 +45,12 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+QString WriteSettingsFile(const QString& appData, const QByteArray& text) {
+    const QString path = appData + QStringLiteral("/Quenvale/Reelsmith/reelsmith.ini");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return WriteBytes(path, text) ? path : QString();
 }
 
 void StartWithoutDisplay(QProcess& process, const QString& program, const QStringList& arguments,

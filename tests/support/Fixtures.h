@@ -24,6 +24,10 @@ bool MakeClip(const QString& path, double seconds = 1.0, const QStringList& extr
 // Writes bytes to path (for non-media files and broken files).
 bool WriteBytes(const QString& path, const QByteArray& bytes);
 
+// The settings file a program started with its settings under appData reads, its folder
+// made, and `text` written into it; empty when it could not be written.
+QString WriteSettingsFile(const QString& appData, const QByteArray& text);
+
 // Starts the real program as a script would, without a display (DISPLAY, WAYLAND_DISPLAY and
 // QT_QPA_PLATFORM removed), its settings under appData; extra entries join the environment.
 void StartWithoutDisplay(QProcess& process, const QString& program, const QStringList& arguments,
