@@ -62,12 +62,23 @@ int LoudnessStep::AddTask(const QString& source, const TInputOptions& input) {
     return task;
 }
 
-TOutputOptions LoudnessStep::MeasuringOptions() {
+TOutputOptions LoudnessStep::MeasuringOptions(const TOutputOptions& conversion) {
+    // The channels the conversion asks for, made as ffmpeg's -ac makes them.
+    const QStringList arguments = SplitOptionText(conversion.Options) + conversion.ExtraArguments;
+    const qsizetype ac = arguments.lastIndexOf(QStringLiteral("-ac"));
+    const QString channels = ac >= 0 ? arguments.value(ac + 1) : QString();
+    const QString layout = channels == QLatin1String("1")   ? QStringLiteral("mono")
+                           : channels == QLatin1String("2") ? QStringLiteral("stereo")
+                                                            : QString();
     // The meter's summary is an information message: the measuring pass alone says more than
     // errors (but not the meter's ten lines a second).
     TOutputOptions options;
-    options.Options = QStringLiteral(
-        "-map 0:a:0 -vn -sn -dn -af ebur128=peak=true:framelog=verbose -loglevel info -f null");
+    options.Options =
+        QStringLiteral("-map 0:a:0 -vn -sn -dn -af %1ebur128=peak=true:framelog=verbose "
+                       "-loglevel info -f null")
+            .arg(layout.isEmpty()
+                     ? QString()
+                     : QStringLiteral("aformat=channel_layouts=") + layout + QLatin1Char(','));
     return options;
 }
 
@@ -101,7 +112,7 @@ int LoudnessStep::SetOutput(int taskIndex, const QString& output, const TOutputO
         m_known = m_correction.line;
         return m_inner->SetOutput(taskIndex, output, Corrected(options));
     }
-    return m_inner->SetOutput(taskIndex, NoOutput, MeasuringOptions());
+    return m_inner->SetOutput(taskIndex, NoOutput, MeasuringOptions(options));
 }
 
 void LoudnessStep::RemoveTask(int taskIndex) {
@@ -219,17 +230,21 @@ void LoudnessStep::InnerTerminate(const TTerminateInfo& info) {
 }
 
 void LoudnessStep::Measured(const TTerminateInfo& info) {
-    if (info.Exception)
-        return SetEnd(true,
-                      QStringLiteral("Measuring the loudness... Error! ") + info.ExceptionMsg);
-    const std::optional<Loudness::Measurement> measured = Loudness::ReadMeasurement(info.Messages);
-    if (!measured)
-        return SetEnd(
-            true, QStringLiteral("Measuring the loudness... Error! The converter gave no result"));
-    m_measured = *measured;
-    const auto shift = m_shifts->constFind(ConversionKind());
-    m_correction = Loudness::Correct(m_measured, m_target,
-                                     shift != m_shifts->constEnd() ? shift.value() : 0.0);
+    const std::optional<Loudness::Measurement> measured =
+        info.Exception ? std::nullopt : Loudness::ReadMeasurement(info.Messages);
+    if (measured) {
+        m_measured = *measured;
+        const auto shift = m_shifts->constFind(ConversionKind());
+        m_correction = Loudness::Correct(m_measured, m_target,
+                                         shift != m_shifts->constEnd() ? shift.value() : 0.0);
+    } else {
+        // The file converts all the same: the converter may decode sound it cannot weigh (six
+        // channels of no known layout, as ffmpeg writes 5.1(side) into MP4).
+        m_measured = Loudness::Measurement();
+        m_measured.integrated = -HUGE_VAL; // nothing to learn from its output either
+        m_correction = Loudness::Correction();
+        m_correction.line = QStringLiteral("Loudness left as it is: it could not be measured");
+    }
     m_correctedSource = m_source;
     m_next = [this] { StartPass(Phase::Converting, m_source, m_output, Corrected(m_options)); };
 }

@@ -69,8 +69,9 @@ private:
         Checking,    // the output, measured again
         Reconverting // the conversion again, with the encoder's difference made up
     };
-    // The measuring pass's output arguments.
-    static TOutputOptions MeasuringOptions();
+    // The measuring pass's output arguments; given a conversion's, the sound is measured as
+    // that conversion's channels will carry it (a downmix changes the loudness).
+    static TOutputOptions MeasuringOptions(const TOutputOptions& conversion = {});
     // The conversion's options with the file's correction.
     TOutputOptions Corrected(const TOutputOptions& options) const;
     // The kind of conversion, for what its encoder does to the loudness.

@@ -144,7 +144,7 @@ TEST(LoudnessStep, MeasuresConvertsAndMakesUpWhatTheEncoderTakes) {
 }
 
 // Paused as a pass ends, the next one waits for Resume; stopped there, the file ends without
-// it. A measuring pass that fails, or says nothing, fails the file.
+// it. A file whose sound cannot be measured converts as it is, and says so.
 TEST(LoudnessStep, BetweenThePassesPauseWaitsAndStopEnds) {
     {
         Step s;
@@ -178,12 +178,33 @@ TEST(LoudnessStep, BetweenThePassesPauseWaitsAndStopEnds) {
             s.inner->Finish(); // ended well, but without a summary
         else
             s.inner->Finish(true, said);
-        EXPECT_EQ(s.Starts(), 1);
+        EXPECT_TRUE(s.ends.isEmpty());
+        EXPECT_EQ(s.Starts(), 2);
+        EXPECT_EQ(s.inner->lastExtra, QStringList({"-c:a", "libmp3lame", "-b:a", "128k"}));
+        s.inner->Finish();
+        EXPECT_EQ(s.Starts(), 2); // nor measured again after
         ASSERT_EQ(s.ends.size(), 2);
-        EXPECT_TRUE(s.ends[0].Exception);
-        EXPECT_TRUE(
-            s.ends[0].ExceptionMsg.startsWith(QStringLiteral("Measuring the loudness... Error! ")));
-        EXPECT_TRUE(s.ends[0].ExceptionMsg.contains(said));
+        EXPECT_FALSE(s.ends[0].Exception);
+        EXPECT_EQ(s.ends[0].Notes,
+                  QStringList({"Loudness left as it is: it could not be measured"}));
     }
 }
 } // namespace
+
+// A downmix changes the loudness: the source is measured as the conversion's channels will
+// carry it.
+TEST(LoudnessStep, TheSoundIsMeasuredWithTheChannelsTheConversionMakes) {
+    for (const auto& [options, filter] :
+         {std::pair{"-b:a 128k -ac 2 -c:a libmp3lame", "aformat=channel_layouts=stereo,ebur128"},
+          std::pair{"-ac 1 -c:a flac", "aformat=channel_layouts=mono,ebur128"},
+          std::pair{"-c:a flac", "-af ebur128"}}) {
+        Step s;
+        TInputOptions input;
+        ASSERT_EQ(s.step.AddTask(QStringLiteral("/in/5.1.mkv"), input), 0);
+        TOutputOptions conversion;
+        conversion.Options = QLatin1String(options);
+        ASSERT_EQ(s.step.SetOutput(0, QStringLiteral("/out/.a.mp3"), conversion), 0);
+        EXPECT_TRUE(s.inner->lastOptions.contains(QLatin1String(filter)))
+            << s.inner->lastOptions.toStdString();
+    }
+}
