@@ -16,3 +16,10 @@ QString TypedOutputFolderProblem(const QString& typed) {
         return QStringLiteral("Output path is not specified.");
     return QStringLiteral("Output path must be a full path: ") + typed;
 }
+
+QString AbsoluteOutputFolder(const QString& folder) {
+    if (folder.isEmpty())
+        return folder;
+    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    return absolute.endsWith(QLatin1Char('/')) ? absolute : absolute + QLatin1Char('/');
+}

@@ -4,6 +4,7 @@
 #include "common/SafeFile.h"
 #include "jobs/RunTexts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -21,9 +22,29 @@ OutputPlacement::OutputPlacement(MediaDecoder& decoder, QString outputPath, QStr
     : m_decoder(decoder), m_outputPath(std::move(outputPath)), m_extension(std::move(extension)) {}
 
 QString OutputPathOf(const RunFile& file, const QString& outputPath, const QString& extension) {
+    if (file.output)
+        return *file.output;
     const QString folder =
         outputPath.isEmpty() ? QFileInfo(file.path).absolutePath() + QLatin1Char('/') : outputPath;
     return folder + OutputFileName(file.caption, file.extension.value_or(extension));
+}
+
+void GiveDistinctOutputs(std::vector<RunFile>& files, QSet<QString>& taken,
+                         const QString& outputPath, const QString& extension) {
+    for (RunFile& file : files) {
+        const QString output = OutputPathOf(file, outputPath, extension);
+        QString candidate = output;
+        const QFileInfo info(output);
+        const QString name = info.fileName();
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString stem = info.path() + QLatin1Char('/') + (dot > 0 ? name.left(dot) : name);
+        const QString suffix = dot > 0 ? name.mid(dot) : QString();
+        for (int number = 2; taken.contains(ResolvedPath(candidate)); ++number)
+            candidate = stem + QStringLiteral(" (%1)").arg(number) + suffix;
+        if (candidate != output)
+            file.output = candidate;
+        taken.insert(ResolvedPath(candidate));
+    }
 }
 
 QString OutputPlacement::OutputPathFor(const RunFile& file) const {
@@ -36,6 +57,8 @@ bool OutputPlacement::IsSameFile(const QString& a, const QString& b) {
 }
 
 void OutputPlacement::Prepare(OutputJob& job) {
+    // A file's own output folder (a watched sub-folder's place) may not be there yet.
+    QDir().mkpath(QFileInfo(job.finalOutput).absolutePath());
     job.written = m_temporaries.NameFor(job.finalOutput);
 }
 

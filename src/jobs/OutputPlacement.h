@@ -5,8 +5,10 @@
 #include "jobs/TemporaryOutputs.h"
 #include "platform/MediaDecoder.h"
 
+#include <QSet>
 #include <QString>
 #include <optional>
+#include <vector>
 
 // One job's output: where the user wants it and where the converter writes it meanwhile.
 struct OutputJob {
@@ -20,6 +22,13 @@ struct OutputJob {
 // Where a listed file's output goes: in outputPath (empty: beside its source), under the
 // source's name with extension (unless the file has its own).
 QString OutputPathOf(const RunFile& file, const QString& outputPath, const QString& extension);
+
+// Gives every file of a run an output of its own: a file whose output another file of the
+// run already has (IMG_0001.mp4 of two camera folders, a.avi and a.mkv into MKV) gets
+// " (2)", " (3)", ... before its extension, in list order, so no file of the run ever
+// writes over another's. taken: the outputs given so far (ResolvedPath), and grows.
+void GiveDistinctOutputs(std::vector<RunFile>& files, QSet<QString>& taken,
+                         const QString& outputPath, const QString& extension);
 
 // Where a listed file's output goes, and how a finished job's output is put there: only when
 // it is whole (it opens, has the streams its options ask for, is as long as what was

@@ -1,5 +1,6 @@
 #include "jobs/RunJournal.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +42,8 @@ QJsonObject FileObject(const JournalFile& entry) {
     };
     if (file.extension)
         object.insert(QStringLiteral("extension"), *file.extension);
+    if (file.output)
+        object.insert(QStringLiteral("ownOutput"), *file.output);
     if (!entry.output.isEmpty())
         object.insert(QStringLiteral("output"),
                       QJsonObject{{QStringLiteral("path"), entry.output},
@@ -128,6 +131,7 @@ std::optional<JournalFile> ReadFile(const QJsonValue& value, int number, QString
     entry.file.duration = fields.Integer("duration", 0);
     entry.file.extension = fields.OptionalText("extension");
     entry.file.copiesAudio = fields.Flag("copiesAudio");
+    entry.file.output = fields.OptionalText("ownOutput");
     const QString state = fields.Text("state");
     entry.size = fields.Integer("size", -1);
     entry.modifiedMs = fields.Integer("modified", -1);
@@ -156,6 +160,11 @@ std::optional<JournalFile> ReadFile(const QJsonValue& value, int number, QString
         problem = where + QStringLiteral(" names no file");
         return std::nullopt;
     }
+    if (QDir::isRelativePath(entry.file.path) ||
+        (entry.file.output && QDir::isRelativePath(*entry.file.output))) {
+        problem = where + QStringLiteral(" is not named by a full path");
+        return std::nullopt;
+    }
     for (const auto& [known, name] : StateNames)
         if (state == QLatin1String(name)) {
             entry.state = known;
@@ -170,10 +179,10 @@ bool JournalFile::operator==(const JournalFile& other) const {
     return file.caption == other.file.caption && file.path == other.file.path &&
            file.options == other.file.options && file.duration == other.file.duration &&
            file.extension == other.file.extension && file.copiesAudio == other.file.copiesAudio &&
-           state == other.state && size == other.size && modifiedMs == other.modifiedMs &&
-           partialOutput == other.partialOutput && partialSize == other.partialSize &&
-           partialModifiedMs == other.partialModifiedMs && output == other.output &&
-           outputInodeBefore == other.outputInodeBefore;
+           file.output == other.file.output && state == other.state && size == other.size &&
+           modifiedMs == other.modifiedMs && partialOutput == other.partialOutput &&
+           partialSize == other.partialSize && partialModifiedMs == other.partialModifiedMs &&
+           output == other.output && outputInodeBefore == other.outputInodeBefore;
 }
 
 QByteArray JournalText(const RunJournal& journal) {
@@ -262,6 +271,14 @@ JournalReading ReadJournal(const QByteArray& text) {
         return reading;
     }
     settings.kind = kind == KindName(RunKind::Audio) ? RunKind::Audio : RunKind::Video;
+    // Earlier versions kept the output folder as it was typed: read from another working
+    // folder it would send the outputs somewhere else than the run was writing.
+    if (!settings.outputPath.isEmpty() && QDir::isRelativePath(settings.outputPath)) {
+        problem = QStringLiteral("its output folder \"%1\" is not a full path, so where the run "
+                                 "was writing is not known")
+                      .arg(settings.outputPath);
+        return reading;
+    }
     if (journal.filesAtOnce > 1024 || journal.stallLimitMs > 24 * 60 * 60 * 1000) {
         problem = QStringLiteral("the journal's files at once or stall limit is out of range");
         return reading;

@@ -32,6 +32,7 @@ RunMachine::RunMachine(const std::vector<MediaEncoder*>& encoders, MediaDecoder&
       m_log(m_records,
             [this](const LogLine& line) { m_view.AddLog(line.text, line.color, line.bold); }),
       m_queue(m_records, m_progress) {
+    GiveDistinctOutputs(files, m_outputsGiven, m_settings.outputPath, m_settings.extension);
     std::vector<qint64> lengths;
     m_records.reserve(files.size());
     for (RunFile& file : files) {
@@ -263,6 +264,12 @@ void RunMachine::ProcessItem(int index, Slot& slot) {
     if (overwrite && !skipAsked) {
         StartTask(slot, index, output, true);
     } else {
+        if (m_settings.unattended)
+            AddFileLog(index,
+                       QStringLiteral("The output ") + output +
+                           QStringLiteral(" exists already and is kept: ") +
+                           m_settings.keptOutputReason + QLatin1Char('.'),
+                       LogColor::Red);
         AddFileLog(index, QStringLiteral("Skipped!"), LogColor::Red);
         EndFile(index, FileOutcome::Skipped);
         ArmProcess();
@@ -272,7 +279,8 @@ void RunMachine::ProcessItem(int index, Slot& slot) {
 bool RunMachine::MayOverwrite(int index, const QString& output, bool isSource) {
     // In unattended mode nobody can answer: the answer that loses nothing is No.
     if (m_settings.unattended)
-        return !isSource && m_settings.mayReplace && m_settings.mayReplace(output);
+        return !isSource && m_settings.mayReplace &&
+               m_settings.mayReplace(output, m_records[static_cast<std::size_t>(index)].file.path);
     std::optional<bool>& toAll = isSource ? m_replaceSourceAll : m_overwriteAll;
     if (toAll)
         return *toAll;
@@ -551,7 +559,7 @@ bool RunMachine::FinishOutput(Slot& slot, bool failed) {
             : std::nullopt;
     if (failed) {
         // What a skipped file got to is not wanted; a stopped run's may be.
-        if (m_cancelled && !slot.skipping && !job.replacing) {
+        if (m_cancelled && !slot.skipping && !job.replacing && m_settings.keepStoppedOutputs) {
             const QString line = m_placement.KeepStopped(job);
             if (!line.isEmpty())
                 AddFileLog(slot.file, line, LogColor::Red);
@@ -751,6 +759,7 @@ void RunMachine::Stop() {
 bool RunMachine::AddFiles(std::vector<RunFile> files) {
     if (m_ended || m_cancelled)
         return false;
+    GiveDistinctOutputs(files, m_outputsGiven, m_settings.outputPath, m_settings.extension);
     m_queue.Add(std::move(files));
     return ListChanged(true);
 }

@@ -72,10 +72,15 @@ struct RunSettings {
     bool keepDates = false;    // outputs get their source's modification time
     int loudness = 0; // the position of "Loudness:"; the run's encoders measure and correct
     // Unattended: existing outputs that may be replaced all the same (a watch's own outputs of
-    // an earlier version of their source). Others are never written over.
-    std::function<bool(const QString& output)> mayReplace;
+    // an earlier version of the same source). Others are never written over, and the file's
+    // block says why with keptOutputReason.
+    std::function<bool(const QString& output, const QString& source)> mayReplace;
     // A source removed while it converts fails its file (a watched folder's).
     bool sourceMustStay = false;
+    QString keptOutputReason = QStringLiteral("nobody is there to answer the question");
+    // A file cut short by Stop keeps what it wrote under the output's name when it plays; a
+    // watch, which converts it again at its next start, keeps nothing of it.
+    bool keepStoppedOutputs = true;
 };
 
 // One run over the listed files: one encoder job per file, taken up in list order, with
@@ -247,8 +252,9 @@ private:
     OrderedLog m_log;
 
     RunQueue m_queue;
-    qint64 m_runSeconds = 0;   // on the run's clock, which stands still while paused
-    qint64 m_writtenBytes = 0; // outputs of the files converted so far
+    QSet<QString> m_outputsGiven; // every file's output, so no two files of the run share one
+    qint64 m_runSeconds = 0;      // on the run's clock, which stands still while paused
+    qint64 m_writtenBytes = 0;    // outputs of the files converted so far
     bool m_cancelled = false;
     bool m_ended = false;
     bool m_paused = false;

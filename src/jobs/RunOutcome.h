@@ -15,6 +15,10 @@ struct RunFile {
     // This file's output extension, when it is not the run's (a copied stream's file type).
     std::optional<QString> extension = std::nullopt;
     bool copiesAudio = false; // its audio is copied as it is, not encoded
+    // Where its output goes when that is not the run's folder and the file's own name: a
+    // name of its own beside another file of the run with the same name ("clip (2).mp4"),
+    // or a watched sub-folder's place under the output folder. Absolute.
+    std::optional<QString> output = std::nullopt;
 };
 
 enum class FileOutcome {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/OutputFolder.h"
 #include "jobs/RunMachine.h"
 #include "platform/ParallelFarm.h"
 
@@ -74,7 +75,7 @@ public:
     ~RunWindow() override;
 
     // Set by the launch before the window is shown: empty, or a folder ending with '/'.
-    void SetOutputFolder(const QString& folder) { m_outputFolder = folder; }
+    void SetOutputFolder(const QString& folder) { m_outputFolder = AbsoluteOutputFolder(folder); }
     // Set by a command-line launch: named files that were not added, counted as skipped.
     void SetDroppedFiles(const QList<DroppedFile>& dropped) { m_droppedBeforeRun = dropped; }
 

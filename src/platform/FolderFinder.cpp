@@ -26,16 +26,14 @@ bool FolderFinder::MatchesMask(const QString& fileName) const {
     return dot >= 0 && m_extensions.contains(fileName.mid(dot + 1).toUpper());
 }
 
-void FolderFinder::ReportUndecodable(const QString& prefix,
-                                     const UndecodableHandler& onUndecodable) const {
-    // The toolkit's listing turns such names into text that names nothing, so the folder is
-    // read as bytes once more.
-    const QByteArray folderBytes = QFile::encodeName(prefix);
+UndecodableEntries UndecodableEntriesOf(const QString& folder) {
+    UndecodableEntries found;
+    QByteArray folderBytes = QFile::encodeName(folder);
+    if (!folderBytes.endsWith('/'))
+        folderBytes += '/';
     DIR* dir = ::opendir(folderBytes.constData());
     if (!dir)
-        return;
-    QStringList folders;
-    QStringList files;
+        return found;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (QByteArrayView(name).isValidUtf8())
@@ -43,16 +41,25 @@ void FolderFinder::ReportUndecodable(const QString& prefix,
         struct stat info {};
         if (::stat((folderBytes + name).constData(), &info) != 0)
             continue;
-        const QString shown = ShownLocalName(name);
         if (S_ISDIR(info.st_mode))
-            folders.append(shown);
-        else if (S_ISREG(info.st_mode) && MatchesMask(shown))
-            files.append(shown);
+            found.folders.append(ShownLocalName(name));
+        else if (S_ISREG(info.st_mode))
+            found.files.append(ShownLocalName(name));
     }
     ::closedir(dir);
-    files.sort();
-    folders.sort();
-    for (const QString& shown : files + folders)
+    found.files.sort();
+    found.folders.sort();
+    return found;
+}
+
+void FolderFinder::ReportUndecodable(const QString& prefix,
+                                     const UndecodableHandler& onUndecodable) const {
+    const UndecodableEntries found = UndecodableEntriesOf(prefix);
+    QStringList files;
+    for (const QString& shown : found.files)
+        if (MatchesMask(shown))
+            files.append(shown);
+    for (const QString& shown : files + found.folders)
         onUndecodable(prefix, shown);
 }
 

@@ -4,6 +4,15 @@
 #include <QStringList>
 #include <functional>
 
+// The entries of a folder whose names are not valid UTF-8, shown as ShownLocalName writes
+// them, in name order: regular files (and links to them) and sub-folders. The toolkit's own
+// listing turns such names into text that names nothing.
+struct UndecodableEntries {
+    QStringList files;
+    QStringList folders;
+};
+UndecodableEntries UndecodableEntriesOf(const QString& folder);
+
 // Searches a folder and all its sub-folders for files matching a list of masks such as
 // "*.MP4". Within each folder the matches are reported mask by mask, in the order of
 // the masks, then the sub-folders are searched in name order. Masks ignore letter case.

@@ -1,5 +1,7 @@
 #include "platform/FolderWatcher.h"
 
+#include "platform/FolderFinder.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -58,13 +60,25 @@ void FolderWatcher::Read(const QString& folder) {
     QSet<QString> folders;
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    bool undecodable = false;
     for (const QFileInfo& entry : entries) {
         const QString path = entry.absoluteFilePath();
+        undecodable = undecodable || entry.fileName().contains(QChar::ReplacementCharacter);
         if (entry.isDir() && !entry.isSymLink())
             folders.insert(path);
         else if (entry.isFile()) {
             files.insert(path);
             Q_EMIT FileSeen(path, entry.size(), entry.lastModified().toMSecsSinceEpoch());
+        }
+    }
+    if (undecodable) {
+        const UndecodableEntries found = UndecodableEntriesOf(folder);
+        for (const QString& shown : found.files + found.folders) {
+            const QString path = folder + QLatin1Char('/') + shown;
+            if (!m_undecodable.contains(path)) {
+                m_undecodable.insert(path);
+                Q_EMIT UndecodableName(path);
+            }
         }
     }
     const QSet<QString> before = m_known.value(folder);

@@ -34,6 +34,9 @@ Q_SIGNALS:
     // The watched folder itself cannot be read (gone, or its rights taken away) / is back.
     void FolderLost(const QString& reason);
     void FolderBack();
+    // A file or sub-folder whose name is not valid UTF-8 (shown with \x and the byte): it
+    // cannot be opened by its name. Reported once.
+    void UndecodableName(const QString& shownPath);
 
 private:
     void Changed(const QString& folder);
@@ -50,6 +53,7 @@ private:
     QTimer m_lostTimer;
     QSet<QString> m_pending;
     bool m_lost = false;
+    QSet<QString> m_undecodable; // reported already
     // Every folder read, with the files it held then.
     QHash<QString, QSet<QString>> m_known;
 };

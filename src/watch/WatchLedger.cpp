@@ -1,8 +1,20 @@
 #include "watch/WatchLedger.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sys/stat.h>
+
+WatchLedger::FileIdentity WatchLedger::IdentityOf(const QString& path) {
+    struct stat status {};
+    // The link itself: a link put where an output was is not that output.
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    return {qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1000000000 + qint64(status.st_mtim.tv_nsec),
+            qint64(status.st_ino)};
+}
 
 bool WatchLedger::Taken(const QString& path, qint64 size, qint64 modifiedMs) const {
     const auto found = m_taken.constFind(path);
@@ -17,6 +29,18 @@ void WatchLedger::Untake(const QString& path) {
     m_taken.remove(path);
 }
 
+void WatchLedger::AddOutput(const QString& output, const QString& source) {
+    m_outputs.insert(output, Output{source, IdentityOf(output)});
+}
+
+bool WatchLedger::StillWrittenFrom(const QString& output, const QString& source) const {
+    const auto found = m_outputs.constFind(output);
+    if (found == m_outputs.constEnd() || found->source.isEmpty() || found->source != source ||
+        found->written.size < 0)
+        return false;
+    return IdentityOf(output) == found->written;
+}
+
 QByteArray WatchLedger::ToJson() const {
     QJsonArray taken;
     for (auto it = m_taken.constBegin(); it != m_taken.constEnd(); ++it)
@@ -24,8 +48,14 @@ QByteArray WatchLedger::ToJson() const {
                                  {QStringLiteral("size"), it->size},
                                  {QStringLiteral("modified"), it->modifiedMs}});
     QJsonArray outputs;
-    for (const QString& output : m_outputs)
-        outputs.append(output);
+    for (auto it = m_outputs.constBegin(); it != m_outputs.constEnd(); ++it)
+        outputs.append(
+            QJsonObject{{QStringLiteral("path"), it.key()},
+                        {QStringLiteral("source"), it->source},
+                        {QStringLiteral("size"), it->written.size},
+                        // Nanoseconds since 1970 are past what a JSON number holds exactly.
+                        {QStringLiteral("modifiedNs"), QString::number(it->written.modifiedNs)},
+                        {QStringLiteral("inode"), it->written.inode}});
     const QJsonObject root{{QStringLiteral("version"), FormatVersion},
                            {QStringLiteral("folder"), m_folder},
                            {QStringLiteral("outputFolder"), m_outputFolder},
@@ -46,7 +76,7 @@ bool WatchLedger::Read(const QByteArray& text, QString* error) {
         return fail(QStringLiteral("it is damaged"));
     const QJsonObject root = document.object();
     const int version = root.value(QStringLiteral("version")).toInt(-1);
-    if (version != FormatVersion)
+    if (version != FormatVersion && version != 1)
         return fail(QStringLiteral("it is of another version (%1)").arg(version));
     if (root.value(QStringLiteral("folder")).toString() != m_folder ||
         root.value(QStringLiteral("outputFolder")).toString() != m_outputFolder)
@@ -62,11 +92,28 @@ bool WatchLedger::Read(const QByteArray& text, QString* error) {
         taken.insert(path, State{static_cast<qint64>(size.toDouble()),
                                  static_cast<qint64>(modified.toDouble())});
     }
-    QSet<QString> outputs;
+    QHash<QString, Output> outputs;
     for (const QJsonValue& entry : root.value(QStringLiteral("outputs")).toArray()) {
-        if (!entry.isString())
+        if (version == 1) {
+            // Names only: what stands there cannot be told from a file put there since.
+            if (!entry.isString())
+                return fail(QStringLiteral("it is damaged"));
+            outputs.insert(entry.toString(), Output{});
+            continue;
+        }
+        const QJsonObject output = entry.toObject();
+        const QString path = output.value(QStringLiteral("path")).toString();
+        const QJsonValue size = output.value(QStringLiteral("size"));
+        bool modifiedRead = false;
+        const qint64 modified =
+            output.value(QStringLiteral("modifiedNs")).toString().toLongLong(&modifiedRead);
+        const QJsonValue inode = output.value(QStringLiteral("inode"));
+        if (!entry.isObject() || path.isEmpty() || !size.isDouble() || !modifiedRead ||
+            !inode.isDouble())
             return fail(QStringLiteral("it is damaged"));
-        outputs.insert(entry.toString());
+        outputs.insert(path, Output{output.value(QStringLiteral("source")).toString(),
+                                    {static_cast<qint64>(size.toDouble()), modified,
+                                     static_cast<qint64>(inode.toDouble())}});
     }
     m_taken = std::move(taken);
     m_outputs = std::move(outputs);

@@ -1,10 +1,12 @@
 #include "watch/WatchSession.h"
 
 #include "common/SafeFile.h"
+#include "filelist/DroppedFile.h"
 #include "watch/WatchSources.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
@@ -23,10 +25,18 @@ WatchSession::WatchSession(WatchSettings settings, WatchView& view, QObject* par
     // wrote it itself, from an earlier version of its source.
     m_settings.run.unattended = true;
     m_settings.run.sourceMustStay = true;
-    m_settings.run.mayReplace = [this](const QString& output) {
-        return m_ledger.IsOutput(QDir::cleanPath(output));
+    m_settings.run.mayReplace = [this](const QString& output, const QString& source) {
+        return m_ledger.StillWrittenFrom(QDir::cleanPath(output), source);
     };
+    m_settings.run.keptOutputReason =
+        QStringLiteral("it is not the file this watch wrote there from this source");
+    // A file the watch's end cut short is converted again at its next start: nothing of it
+    // may stand under the output's name meanwhile.
+    m_settings.run.keepStoppedOutputs = false;
     m_lookTimer.setInterval(LookIntervalMs);
+    m_readyTimer.setSingleShot(true);
+    m_readyTimer.setInterval(0);
+    connect(&m_readyTimer, &QTimer::timeout, this, &WatchSession::TakeReadyFiles);
     connect(&m_lookTimer, &QTimer::timeout, this, &WatchSession::LookAgain);
     connect(&m_watcher, &FolderWatcher::FileSeen, this, &WatchSession::Seen);
     connect(&m_watcher, &FolderWatcher::FileGone, this,
@@ -35,6 +45,9 @@ WatchSession::WatchSession(WatchSettings settings, WatchView& view, QObject* par
         m_view.AddLog(QStringLiteral("The watched folder %1: %2. Watching goes on when it is back.")
                           .arg(m_settings.folder, reason),
                       LogColor::Red, false);
+    });
+    connect(&m_watcher, &FolderWatcher::UndecodableName, this, [this](const QString& shown) {
+        m_view.AddLog(DroppedFileLine({shown, DropReason::NameNotUtf8}), LogColor::Red, false);
     });
     connect(&m_watcher, &FolderWatcher::FolderBack, this, [this] {
         m_view.AddLog(QStringLiteral("The watched folder %1 is back.").arg(m_settings.folder),
@@ -78,6 +91,7 @@ void WatchSession::Stop() {
         return;
     m_stopping = true;
     m_lookTimer.stop();
+    m_readyTimer.stop();
     if (m_run && !m_run->Ended())
         m_run->Stop();
     else
@@ -106,29 +120,73 @@ void WatchSession::LookAgain() {
 }
 
 void WatchSession::TakeReadyFiles() {
-    for (const QString& path : m_quiet.TakeReady(Now())) {
+    m_ready += m_quiet.TakeReady(Now());
+    QElapsedTimer slice;
+    slice.start();
+    bool ledgerChanged = false;
+    while (!m_ready.isEmpty() && !m_stopping && slice.elapsed() < ProbeSliceMs) {
+        const QString path = m_ready.takeFirst();
         qint64 size = 0;
         qint64 modified = 0;
         // An output put in place meanwhile is known by now.
-        if (!FolderWatcher::Look(path, size, modified) || m_ledger.Taken(path, size, modified) ||
-            m_failedHere.Taken(path, size, modified) ||
+        if (m_underWay.contains(path) || !FolderWatcher::Look(path, size, modified) ||
+            m_ledger.Taken(path, size, modified) || m_failedHere.Taken(path, size, modified) ||
             !MayBeWatchedSource(path, m_settings.folder, m_settings.outputFolder, m_ledger))
             continue;
         QString reason;
-        const std::optional<RunFile> file = m_settings.listFile(path, reason);
+        std::optional<RunFile> file = m_settings.listFile(path, reason);
         if (!file) {
             m_view.AddLog(QStringLiteral("Skipped \"%1\": %2").arg(path, reason), LogColor::Red,
                           false);
             // Not tried again until it changes.
             m_ledger.Take(path, size, modified);
-            SaveLedger();
+            ledgerChanged = true;
             continue;
         }
+        file->output = OutputFor(*file);
+        m_takenAs.insert(path, TakenState{size, modified});
         m_queue.push_back(*file);
         m_underWay.insert(path);
     }
-    if (!m_run && !m_queue.empty() && !m_stopping)
-        StartRun();
+    if (ledgerChanged)
+        SaveLedger();
+    if (m_stopping)
+        return;
+    if (!m_queue.empty()) {
+        if (!m_run)
+            StartRun();
+        else if (!m_run->Ended() && m_run->AddFiles(m_queue)) {
+            m_queue.clear();
+            m_recorded.resize(m_run->Records().size(), false);
+        }
+    }
+    if (!m_ready.isEmpty())
+        m_readyTimer.start();
+}
+
+QString WatchSession::OutputFor(const RunFile& file) const {
+    // The file's folder below the watched one, mirrored: camera folders' IMG_0001.mp4 each
+    // keep their own output.
+    const QString below = QDir(m_settings.folder).relativeFilePath(QFileInfo(file.path).path());
+    const QString folder =
+        QDir::cleanPath(m_settings.outputFolder + QLatin1Char('/') + below) + QLatin1Char('/');
+    RunFile mirrored = file;
+    mirrored.output.reset();
+    const QString output = OutputPathOf(mirrored, folder, m_settings.run.extension);
+    // a.avi wrote a.mp4 before: a.mkv arriving later gets a name of its own, not a.avi's.
+    QString candidate = output;
+    const QFileInfo info(output);
+    const int dot = info.fileName().lastIndexOf(QLatin1Char('.'));
+    const QString stem =
+        info.path() + QLatin1Char('/') + (dot > 0 ? info.fileName().left(dot) : info.fileName());
+    const QString suffix = dot > 0 ? info.fileName().mid(dot) : QString();
+    for (int number = 2; [&] {
+             const QString writer = m_ledger.SourceOf(candidate);
+             return !writer.isEmpty() && writer != file.path;
+         }();
+         ++number)
+        candidate = stem + QStringLiteral(" (%1)").arg(number) + suffix;
+    return candidate;
 }
 
 void WatchSession::StartRun() {
@@ -162,15 +220,16 @@ void WatchSession::RecordEnded() {
             record.outcome == FileOutcome::Stopped)
             continue;
         m_recorded[i] = true;
-        qint64 size = 0;
-        qint64 modified = 0;
-        // A file that failed (a full disk, say) is tried again at the next start, not before
-        // it changes while this watch goes on.
-        WatchLedger& kept = record.outcome == FileOutcome::Failed ? m_failedHere : m_ledger;
-        if (FolderWatcher::Look(record.file.path, size, modified))
-            kept.Take(record.file.path, size, modified);
+        // A file that failed (a full disk, say) or was skipped (its output's name held by a
+        // file the watch did not write) is tried again at the next start, not before it
+        // changes while this watch goes on.
+        WatchLedger& kept = record.outcome == FileOutcome::Converted ? m_ledger : m_failedHere;
+        // As it was taken: one replaced while it converted differs, and is taken again.
+        const auto taken = m_takenAs.constFind(record.file.path);
+        if (taken != m_takenAs.constEnd())
+            kept.Take(record.file.path, taken->size, taken->modifiedMs);
         if (record.outcome == FileOutcome::Converted)
-            m_ledger.AddOutput(QDir::cleanPath(record.output));
+            m_ledger.AddOutput(QDir::cleanPath(record.output), record.file.path);
         changed = true;
     }
     if (changed)
@@ -179,8 +238,25 @@ void WatchSession::RecordEnded() {
 
 void WatchSession::RunOverNow() {
     RecordEnded();
-    for (const FileRecord& record : m_run->Records())
-        m_underWay.remove(record.file.path);
+    QStringList changed;
+    for (const FileRecord& record : m_run->Records()) {
+        const QString& path = record.file.path;
+        m_underWay.remove(path);
+        const TakenState taken = m_takenAs.take(path);
+        qint64 size = 0;
+        qint64 modified = 0;
+        // Replaced while it was converted: the new file is one to take.
+        if (record.outcome != FileOutcome::Stopped && FolderWatcher::Look(path, size, modified) &&
+            (size != taken.size || modified != taken.modifiedMs))
+            changed.append(path);
+    }
+    if (!m_stopping)
+        for (const QString& path : changed) {
+            qint64 size = 0;
+            qint64 modified = 0;
+            if (FolderWatcher::Look(path, size, modified))
+                Seen(path, size, modified);
+        }
     // The machine is still in its own call: it goes once that has returned.
     QTimer::singleShot(0, this, [this] {
         m_run.reset();

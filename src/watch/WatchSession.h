@@ -47,6 +47,8 @@ class WatchSession : public QObject, private UnwatchedRunView {
 public:
     // How often files that are waiting to keep still are looked at again.
     static constexpr int LookIntervalMs = 1000;
+    // How long one slice of probing may keep the watch from hearing a stop.
+    static constexpr int ProbeSliceMs = 100;
 
     WatchSession(WatchSettings settings, WatchView& view, QObject* parent = nullptr);
     ~WatchSession() override;
@@ -64,7 +66,12 @@ Q_SIGNALS:
 private:
     void Seen(const QString& path, qint64 size, qint64 modifiedMs);
     void LookAgain();
+    // Probes the files that kept still, a slice at a time, so that a stop is heard between
+    // slices however many files arrived at once.
     void TakeReadyFiles();
+    // Where a file's output goes: its sub-folder's place under the output folder, under a
+    // name no other source's output of this watch has.
+    QString OutputFor(const RunFile& file) const;
     void StartRun();
     void RecordEnded();
     void RunOverNow();
@@ -81,8 +88,17 @@ private:
     FolderWatcher m_watcher;
     QuietFiles m_quiet;
     QTimer m_lookTimer;
+    QStringList m_ready;          // kept still, to be probed
+    QTimer m_readyTimer;          // takes up the next slice of m_ready
     std::vector<RunFile> m_queue; // ready, waiting for the run under way to end
     QSet<QString> m_underWay;     // queued or in the run: not looked at meanwhile
+    // Each file under way as it was when it was taken: what the ledger keeps, so a file
+    // replaced while it converts is taken again.
+    struct TakenState {
+        qint64 size = 0;
+        qint64 modifiedMs = 0;
+    };
+    QHash<QString, TakenState> m_takenAs;
     std::vector<std::unique_ptr<MediaEncoder>> m_encoders;
     std::unique_ptr<MediaDecoder> m_decoder;
     std::unique_ptr<RunMachine> m_run;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -90,51 +91,94 @@ TEST(OutputCheck, AnOutputCountsOnlyWhenItIsWhole) {
     }
 }
 
-// A folder nobody else writes into loses the leftovers of a killed run, and only those; a
-// folder another run holds keeps them.
+// The names a program that was killed gave out, made in a child process that ends without
+// a word, as a SIGKILL would end it.
+QStringList LeftoversOfAKilledRun(const QString& records, const QStringList& outputs) {
+    QTemporaryDir exchange;
+    const QString names = exchange.filePath("names");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto* temporaries = new TemporaryOutputs(records); // never destroyed: killed
+        QFile list(names);
+        if (!list.open(QIODevice::WriteOnly))
+            ::_exit(1);
+        for (const QString& output : outputs) {
+            const QString name = temporaries->NameFor(output);
+            QFile made(name);
+            if (!made.open(QIODevice::WriteOnly))
+                ::_exit(1);
+            list.write(name.toUtf8() + '\n');
+        }
+        list.flush();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QFile list(names);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !list.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A folder nobody else writes into loses the leftovers of a killed run, and only those: not a
+// user's file that merely looks like one, not in a folder another run holds.
 TEST(TemporaryOutputs, LeftoversOfAKilledRunGoOnlyWhereNoRunIsWriting) {
     QTemporaryDir dir;
+    const QString records = dir.filePath(QStringLiteral("records"));
     const QString free = dir.filePath(QStringLiteral("free"));
     const QString held = dir.filePath(QStringLiteral("held"));
     const QStringList kept{QStringLiteral(".rs-k2v9x0aa1.tmp"), QStringLiteral("clip.mp4"),
-                           QStringLiteral(".rs-notmine.mp4"), QStringLiteral(".rs-0123abcd.tmp")};
-    const QStringList leftovers{QStringLiteral(".rs-0123abcd.mp4"), QStringLiteral(".rs-ffffffff")};
+                           QStringLiteral(".rs-notmine.mp4"),   QStringLiteral(".rs-0123abcd.tmp"),
+                           QStringLiteral(".rs-0badf00d.txt"),  QStringLiteral(".rs-0123abcd.mp4"),
+                           QStringLiteral(".rs-ffffffff")};
     for (const QString& folder : {free, held}) {
         ASSERT_TRUE(QDir().mkpath(folder));
-        for (const QString& name : kept + leftovers) {
+        for (const QString& name : kept) {
             QFile file(folder + QLatin1Char('/') + name);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
     }
+    const QStringList leftovers = LeftoversOfAKilledRun(records, {free + QStringLiteral("/a.mp4"),
+                                                                  free + QStringLiteral("/b"),
+                                                                  held + QStringLiteral("/a.mkv")});
+    ASSERT_EQ(leftovers.size(), 3);
+    for (const QString& path : leftovers)
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
     // Another run writing in "held".
     const int other = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_SH), 0);
 
     {
-        TemporaryOutputs temporaries;
+        TemporaryOutputs temporaries(records);
         const QString temporary = temporaries.NameFor(free + QStringLiteral("/clip.mkv"));
         EXPECT_TRUE(TemporaryOutputs::IsTemporaryName(QFileInfo(temporary).fileName()))
             << temporary.toStdString();
         EXPECT_TRUE(temporary.endsWith(QStringLiteral(".mkv")));
         EXPECT_EQ(QFileInfo(temporary).absolutePath(), free);
         (void)temporaries.NameFor(held + QStringLiteral("/clip.mkv"));
-        EXPECT_EQ(temporaries.Removed(), leftovers.size());
-        for (const QString& name : leftovers) {
-            EXPECT_FALSE(QFile::exists(free + QLatin1Char('/') + name)) << name.toStdString();
-            EXPECT_TRUE(QFile::exists(held + QLatin1Char('/') + name)) << name.toStdString();
-        }
-        for (const QString& name : kept)
-            EXPECT_TRUE(QFile::exists(free + QLatin1Char('/') + name)) << name.toStdString();
+        EXPECT_EQ(temporaries.Removed(), 2);
+        EXPECT_FALSE(QFile::exists(leftovers[0]));
+        EXPECT_FALSE(QFile::exists(leftovers[1]));
+        EXPECT_TRUE(QFile::exists(leftovers[2])) << "another run holds its folder";
+        for (const QString& folder : {free, held})
+            for (const QString& name : kept)
+                EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name)) << name.toStdString();
 
         // While this run holds "free", a second run there leaves its files alone.
         QFile mine(temporary);
         ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
-        TemporaryOutputs second;
+        TemporaryOutputs second(records);
         (void)second.NameFor(free + QStringLiteral("/other.mkv"));
         EXPECT_TRUE(QFile::exists(temporary));
+        ASSERT_TRUE(QFile::remove(temporary)); // put in place
     }
     ::close(other);
+    // Once nobody holds "held", its leftover goes too, and with it the killed run's record.
+    TemporaryOutputs later(records);
+    (void)later.NameFor(held + QStringLiteral("/x.mkv"));
+    EXPECT_FALSE(QFile::exists(leftovers[2]));
+    EXPECT_EQ(QDir(records).entryList(QDir::Files).size(), 1) << "only the live run's record";
 }
 
 TEST(TemporaryOutputs, PlacesReachedThroughLinksAreOnePlace) {

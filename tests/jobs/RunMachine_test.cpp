@@ -633,24 +633,39 @@ TEST_F(RunMachineTest, TheRunDoesNotEndWhileTheLastQuestionIsOpen) {
     EXPECT_EQ(view.log.last(), QStringLiteral("Done."));
 }
 
-// a.avi and a.mp4 both become a.mkv: never written by two jobs at once.
-TEST_F(RunMachineTest, FilesWithOneOutputAreNotConvertedAtTheSameTime) {
+// a.avi and a.mp4 both become a.mkv: the later one gets a name of its own, so neither writes
+// over the other's output, and they may be converted at the same time. A later run's file of
+// that name still asks before it writes over what this run left.
+TEST_F(RunMachineTest, FilesWithOneOutputGetOutputsOfTheirOwn) {
     atOnce = 2;
     settings.extension = QStringLiteral(".mkv");
     MakeSource(QStringLiteral("a.avi"));
     MakeSource(QStringLiteral("a.mp4"));
+    MakeSource(QStringLiteral("a.webm"));
     auto run = Make({QStringLiteral("a.avi"), QStringLiteral("a.mp4")});
     Begin(*run);
     EXPECT_TRUE(encoders[0].running);
-    EXPECT_FALSE(encoders[1].running);
-    EXPECT_TRUE(view.questions.isEmpty());
+    EXPECT_TRUE(encoders[1].running);
+    EXPECT_TRUE(
+        run->AddFiles({{QStringLiteral("a.webm"), dir.filePath(QStringLiteral("a.webm"))}}));
+    encoders[0].Finish();
+    encoders[1].Finish();
+    run->TakeUpNextFiles();
     encoders[0].Finish();
     run->TakeUpNextFiles();
-    // Now it exists, as it would one file at a time.
-    EXPECT_EQ(view.questions, QStringList({OverwriteQuestion(QStringLiteral("a.mkv"))}));
-    run->TakeUpNextFiles();
+    EXPECT_TRUE(view.questions.isEmpty());
     EXPECT_TRUE(run->Ended());
-    EXPECT_EQ(Summary(*run), QStringLiteral("1 converted, 0 failed, 1 skipped"));
+    EXPECT_EQ(Summary(*run), QStringLiteral("3 converted, 0 failed, 0 skipped"));
+    EXPECT_EQ(run->ConvertedOutputs(), QStringList({dir.filePath(QStringLiteral("a.mkv")),
+                                                    dir.filePath(QStringLiteral("a (2).mkv")),
+                                                    dir.filePath(QStringLiteral("a (3).mkv"))}));
+
+    RecordingView laterView;
+    RunMachine later(Encoders(), decoder, laterView,
+                     {{QStringLiteral("a.avi"), dir.filePath(QStringLiteral("a.avi"))}}, settings);
+    later.Begin();
+    later.LoadAndStart();
+    EXPECT_EQ(laterView.questions, QStringList({OverwriteQuestion(QStringLiteral("a.mkv"))}));
 }
 
 // One file at a time, too, the estimate is for every file still to come.

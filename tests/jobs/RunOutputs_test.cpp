@@ -185,8 +185,8 @@ TEST_F(RunMachineTest, AStoppedFilesOutputIsNamedAsStoppedEarly) {
 }
 
 // "dirA/clip.avi" and "linkA/clip.mkv", with linkA leading to dirA, both become dirA/clip.mp4
-// beside their originals: never written by two jobs at once.
-TEST_F(RunMachineTest, OneOutputReachedThroughALinkIsNotWrittenTwiceAtOnce) {
+// beside their originals: known for one output, so the later one gets a name of its own.
+TEST_F(RunMachineTest, OneOutputReachedThroughALinkIsNotWrittenTwice) {
     atOnce = 2;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("dirA")));
     ASSERT_TRUE(
@@ -199,10 +199,14 @@ TEST_F(RunMachineTest, OneOutputReachedThroughALinkIsNotWrittenTwiceAtOnce) {
     RunMachine run(Encoders(), decoder, view, files, settings);
     Begin(run);
     EXPECT_TRUE(encoders[0].running);
-    EXPECT_FALSE(encoders[1].running);
+    EXPECT_TRUE(encoders[1].running);
     encoders[0].Finish();
+    encoders[1].Finish();
     run.TakeUpNextFiles();
-    EXPECT_EQ(view.questions, QStringList({OverwriteQuestion(QStringLiteral("clip.mp4"))}));
+    EXPECT_TRUE(view.questions.isEmpty());
+    EXPECT_EQ(Summary(run), QStringLiteral("2 converted, 0 failed, 0 skipped"));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("dirA/clip.mp4"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("dirA/clip (2).mp4"))));
 }
 } // namespace
 

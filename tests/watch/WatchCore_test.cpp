@@ -2,6 +2,8 @@
 #include "watch/WatchLedger.h"
 #include "watch/WatchSources.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,7 +53,7 @@ TEST(QuietFiles, TakesAFileOnlyOnceItHasKeptStill) {
 TEST(WatchLedger, RemembersEachVersionOfAFileAndTheOutputs) {
     WatchLedger ledger("/w", "/w/out");
     ledger.Take("/w/a.mp4", 100, 5);
-    ledger.AddOutput("/w/out/a.mp4");
+    ledger.AddOutput("/w/out/a.mp4", "/w/a.mp4");
     EXPECT_TRUE(ledger.Taken("/w/a.mp4", 100, 5));
     EXPECT_FALSE(ledger.Taken("/w/a.mp4", 100, 6)); // replaced by a new file of the same name
     EXPECT_FALSE(ledger.Taken("/w/a.mp4", 101, 5));
@@ -90,9 +92,53 @@ TEST(WatchLedger, RemembersEachVersionOfAFileAndTheOutputs) {
     }
 }
 
+// Only the very file the watch wrote, from the same source, may be replaced: not a user's
+// file copied over it, not a file moved there, not a link, not another source's output, and
+// nothing a ledger of the first format named (it kept names only).
+TEST(WatchLedger, ReplacesOnlyTheFileItWroteFromTheSameSource) {
+    QTemporaryDir dir;
+    const QString output = dir.filePath("a.mp4");
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(output, "converted"));
+    WatchLedger ledger(dir.path(), dir.path());
+    ledger.AddOutput(output, "/w/a.avi");
+    EXPECT_TRUE(ledger.StillWrittenFrom(output, "/w/a.avi"));
+    EXPECT_FALSE(ledger.StillWrittenFrom(output, "/w/a.mkv")) << "another source's output";
+    EXPECT_EQ(ledger.SourceOf(output), QStringLiteral("/w/a.avi"));
+
+    WatchLedger restarted(dir.path(), dir.path());
+    ASSERT_TRUE(restarted.Read(ledger.ToJson(), nullptr));
+    EXPECT_TRUE(restarted.StillWrittenFrom(output, "/w/a.avi")) << "kept across restarts";
+
+    // The user's own file put at that name: same size even, but not the same file.
+    const QString precious = dir.filePath("precious.mp4");
+    ASSERT_TRUE(write(precious, "CONVERTED"));
+    ASSERT_TRUE(QFile::remove(output));
+    ASSERT_TRUE(QFile::copy(precious, output));
+    EXPECT_FALSE(restarted.StillWrittenFrom(output, "/w/a.avi"));
+    ASSERT_TRUE(QFile::remove(output));
+    ASSERT_TRUE(QFile::link(precious, output));
+    EXPECT_FALSE(restarted.StillWrittenFrom(output, "/w/a.avi")) << "a link";
+    ASSERT_TRUE(QFile::remove(output));
+    EXPECT_FALSE(restarted.StillWrittenFrom(output, "/w/a.avi")) << "gone";
+
+    WatchLedger old(dir.path(), dir.path());
+    const QByteArray firstFormat = "{\"version\":1,\"folder\":\"" + dir.path().toUtf8() +
+                                   "\",\"outputFolder\":\"" + dir.path().toUtf8() +
+                                   "\",\"taken\":[],\"outputs\":[\"" + output.toUtf8() + "\"]}";
+    ASSERT_TRUE(write(output, "converted"));
+    QString error;
+    ASSERT_TRUE(old.Read(firstFormat, &error)) << error.toStdString();
+    EXPECT_TRUE(old.IsOutput(output));
+    EXPECT_FALSE(old.StillWrittenFrom(output, "/w/a.avi"));
+}
+
 TEST(WatchSources, OnlyVideosOfTheUserAreTaken) {
     WatchLedger ledger("/w", "/w/out");
-    ledger.AddOutput("/w/clip-converted.mp4");
+    ledger.AddOutput("/w/clip-converted.mp4", "/w/clip.avi");
     const struct {
         const char* path;
         const char* outputFolder;
