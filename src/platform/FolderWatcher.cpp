@@ -60,10 +60,8 @@ void FolderWatcher::Read(const QString& folder) {
     QSet<QString> folders;
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    bool undecodable = false;
     for (const QFileInfo& entry : entries) {
         const QString path = entry.absoluteFilePath();
-        undecodable = undecodable || entry.fileName().contains(QChar::ReplacementCharacter);
         if (entry.isDir() && !entry.isSymLink())
             folders.insert(path);
         else if (entry.isFile()) {
@@ -71,14 +69,13 @@ void FolderWatcher::Read(const QString& folder) {
             Q_EMIT FileSeen(path, entry.size(), entry.lastModified().toMSecsSinceEpoch());
         }
     }
-    if (undecodable) {
-        const UndecodableEntries found = UndecodableEntriesOf(folder);
-        for (const QString& shown : found.files + found.folders) {
-            const QString path = folder + QLatin1Char('/') + shown;
-            if (!m_undecodable.contains(path)) {
-                m_undecodable.insert(path);
-                Q_EMIT UndecodableName(path);
-            }
+    // The listing above cannot name them; read as bytes they can at least be reported.
+    const UndecodableEntries found = UndecodableEntriesOf(folder);
+    for (const QString& shown : found.files + found.folders) {
+        const QString path = folder + QLatin1Char('/') + shown;
+        if (!m_undecodable.contains(path)) {
+            m_undecodable.insert(path);
+            Q_EMIT UndecodableName(path);
         }
     }
     const QSet<QString> before = m_known.value(folder);

@@ -187,6 +187,56 @@ TEST_F(ResumeRun, ARunThatGoesOnIsNotTakenUpBySecondProgram) {
     EXPECT_EQ(QDir(Journals()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+// An output folder named relative to where the run was started: continued from another
+// working folder, the run still writes where it was writing, and leaves nothing behind.
+TEST_F(ResumeRun, ARelativeOutputFolderIsContinuedWhereTheRunWasWriting) {
+    const QString started = dir.filePath(QStringLiteral("started"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(started) && QDir().mkpath(elsewhere));
+    const QString out = started + QStringLiteral("/c7INT");
+    QProcess first;
+    first.setWorkingDirectory(started);
+    Fixtures::StartWithoutDisplay(first, program,
+                                  QStringList{QStringLiteral("--log"), QStringLiteral("-"),
+                                              QStringLiteral("-v"), QStringLiteral("c7INT/")} +
+                                      sources + QStringList{QStringLiteral("x")},
+                                  dir.filePath(QStringLiteral("settings")), environment);
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(Fixtures::WaitFor(
+        [&] {
+            const States states = JournalStates();
+            return states.size() == FileCount && states.at(2) == QStringLiteral("running") &&
+                   !QDir(out)
+                        .entryList({QStringLiteral(".rs-*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty();
+        },
+        60000));
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(Fixtures::WaitFor([this] { return ConvertersOf(tag) == 0; }, 10000));
+    const QString firstLog = QString::fromUtf8(first.readAllStandardOutput());
+
+    QProcess resumed;
+    resumed.setWorkingDirectory(elsewhere);
+    Fixtures::StartWithoutDisplay(resumed, program,
+                                  {QStringLiteral("--log"), QStringLiteral("-"),
+                                   QStringLiteral("--resume"), QStringLiteral("x")},
+                                  dir.filePath(QStringLiteral("settings")), environment);
+    ASSERT_TRUE(resumed.waitForFinished(60000));
+    const QString resumedLog = QString::fromUtf8(resumed.readAllStandardOutput());
+    EXPECT_EQ(resumed.exitCode(), 0) << resumedLog.toStdString();
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
+    QStringList expected;
+    for (int i = 1; i <= FileCount; ++i)
+        expected << QStringLiteral("clip %1.mkv").arg(i);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected)
+        << "the killed run's hidden output is cleared, every output is there";
+    const QMap<QString, int> successes = Successes({firstLog, resumedLog});
+    for (const QString& source : sources)
+        EXPECT_EQ(successes.value(source), 1) << source.toStdString();
+}
+
 TEST_P(ResumeAfterKill, EveryFileIsConvertedOnceAndWhole) {
     QProcess first;
     Fixtures::StartWithoutDisplay(first, program,

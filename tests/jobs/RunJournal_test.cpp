@@ -130,6 +130,11 @@ TEST(RunJournal, RefusesDamagedAndOtherVersionTextsWithTheReason) {
          "file 5's partial output is not an object"},
         {"flag not a flag", replaced("\"keepDates\": true", "\"keepDates\": 1"),
          "\"keepDates\" of the journal is not true or false"},
+        // Read from another working folder it would send the outputs elsewhere.
+        {"output folder as typed", replaced("\"/media/out/", "\"c7INT/"),
+         "its output folder \"c7INT/"},
+        {"relative source", replaced("\"/media/in/one.mkv\"", "\"in/one.mkv\""),
+         "file 1 is not named by a full path"},
         {"files at once out of range", replaced("\"filesAtOnce\": 3", "\"filesAtOnce\": 1e9"),
          "out of range"},
     };

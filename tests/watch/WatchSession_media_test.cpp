@@ -6,11 +6,14 @@
 #include "watch/WatchSession.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 struct Shown : WatchView {
@@ -60,6 +63,21 @@ WatchSettings Extracting(const QString& folder, const QString& output, const QSt
 
 QStringList FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Every file below folder, sub-folders included, by its path below it.
+QStringList FilesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Lets the session work for a while, whatever happens.
@@ -114,7 +132,8 @@ TEST(WatchSession, EachFileOnceAndNeverItsOwnOutputs) {
         EXPECT_EQ(shown.TimesTaken(mute), 1) << shown.Text();
         for (const QString& source : sources)
             EXPECT_EQ(shown.TimesTaken(source), 1) << source.toStdString();
-        EXPECT_EQ(FilesIn(out).size(), 50);
+        EXPECT_EQ(FilesBelow(out).size(), 50);
+        EXPECT_EQ(FilesIn(out + QStringLiteral("/sub")).size(), 25) << "sub-folders mirrored";
         EXPECT_EQ(shown.log.filter(QStringLiteral("Skipped \"")).size(), 1) << shown.Text();
         EXPECT_TRUE(shown.log.filter(QStringLiteral("notes.txt")).isEmpty());
         EXPECT_TRUE(shown.log.filter(QStringLiteral(".hidden.mp4")).isEmpty());
@@ -143,7 +162,7 @@ TEST(WatchSession, EachFileOnceAndNeverItsOwnOutputs) {
             Fixtures::WaitFor([&] { return shown.Converted() == 1 && !session.Busy(); }, 60000))
             << shown.Text();
         EXPECT_GT(QFileInfo(output).size(), before);
-        EXPECT_EQ(FilesIn(out).size(), 50);
+        EXPECT_EQ(FilesBelow(out).size(), 50);
     }
 }
 
@@ -178,4 +197,162 @@ TEST(WatchSession, AFileIsNotTakenWhileItIsWritten) {
     EXPECT_TRUE(Fixtures::WaitFor([&] { return shown.Converted() == 1 && !session.Busy(); }, 60000))
         << shown.Text();
     EXPECT_EQ(shown.TimesTaken(growing), 1);
+}
+
+// Camera folders hold files of one name: each gets its own output, in its sub-folder's place
+// under the output folder, and a second source of one name a name of its own. A user's file
+// put where an output was is never replaced, and the file's block says why.
+TEST(WatchSession, OutputsNeverCollideAndAUsersFileIsKept) {
+    QTemporaryDir dir;
+    const QString watched = dir.filePath(QStringLiteral("watched"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString staging = dir.filePath(QStringLiteral("staging"));
+    ASSERT_TRUE(QDir().mkpath(staging) && QDir().mkpath(watched + QStringLiteral("/DCIM/100")) &&
+                QDir().mkpath(watched + QStringLiteral("/DCIM/101")));
+    const QString clip = staging + QStringLiteral("/clip.mp4");
+    const QString longer = staging + QStringLiteral("/longer.mp4");
+    ASSERT_TRUE(Fixtures::MakeClip(clip, 0.3) && Fixtures::MakeClip(longer, 1.0));
+
+    Shown shown;
+    WatchSession session(Extracting(watched, out, dir.filePath(QStringLiteral("watch.json")), 300),
+                         shown);
+    ASSERT_TRUE(session.Start());
+    const QString first = watched + QStringLiteral("/DCIM/100/IMG_0001.mp4");
+    ASSERT_TRUE(QFile::copy(clip, first));
+    ASSERT_TRUE(QFile::copy(clip, watched + QStringLiteral("/DCIM/101/IMG_0001.mp4")));
+    ASSERT_TRUE(QFile::copy(clip, watched + QStringLiteral("/a.mp4")));
+    ASSERT_TRUE(Fixtures::WaitFor([&] { return shown.Converted() == 3 && !session.Busy(); }, 60000))
+        << shown.Text();
+    // a.mkv arrives after a.mp4 wrote a.mp3.
+    ASSERT_TRUE(QFile::copy(clip, watched + QStringLiteral("/a.mkv")));
+    ASSERT_TRUE(Fixtures::WaitFor([&] { return shown.Converted() == 4 && !session.Busy(); }, 60000))
+        << shown.Text();
+    EXPECT_EQ(FilesBelow(out), QStringList({QStringLiteral("DCIM/100/IMG_0001.mp3"),
+                                            QStringLiteral("DCIM/101/IMG_0001.mp3"),
+                                            QStringLiteral("a (2).mp3"), QStringLiteral("a.mp3")}))
+        << shown.Text();
+
+    // The user keeps a file of their own at an output's name; then a new version of its
+    // source arrives.
+    const QString output = out + QStringLiteral("/DCIM/100/IMG_0001.mp3");
+    ASSERT_TRUE(QFile::remove(output));
+    ASSERT_TRUE(Fixtures::WriteBytes(output, "precious"));
+    ASSERT_TRUE(QFile::remove(first));
+    ASSERT_TRUE(QFile::copy(longer, first));
+    ASSERT_TRUE(
+        Fixtures::WaitFor([&] { return shown.TimesTaken(first) == 2 && !session.Busy(); }, 60000))
+        << shown.Text();
+    EXPECT_EQ(Contents(output), QByteArray("precious"));
+    EXPECT_TRUE(shown.log.contains(QStringLiteral("The output ") + output +
+                                   QStringLiteral(" exists already and is kept: it is not the "
+                                                  "file this watch wrote there from this source.")))
+        << shown.Text();
+}
+
+// A file cut short by the watch's end leaves nothing under its output's name and is converted
+// at the next start; a file replaced while it converts is converted again.
+TEST(WatchSession, AFileCutShortOrReplacedWhileItConvertsIsConvertedAgain) {
+    QTemporaryDir dir;
+    const QString watched = dir.filePath(QStringLiteral("watched"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString ledger = dir.filePath(QStringLiteral("watch.json"));
+    const QString staging = dir.filePath(QStringLiteral("staging"));
+    ASSERT_TRUE(QDir().mkpath(staging) && QDir().mkpath(watched));
+    const QString clip = staging + QStringLiteral("/clip.mp4");
+    ASSERT_TRUE(Fixtures::MakeClip(clip, 3.0));
+    // Converted at the speed it plays, so it can be caught under way.
+    auto slowly = [&] {
+        WatchSettings settings = Extracting(watched, out, ledger, 300);
+        settings.filesAtOnce = 1;
+        const auto listFile = settings.listFile;
+        settings.listFile = [listFile](const QString& path, QString& reason) {
+            std::optional<RunFile> file = listFile(path, reason);
+            if (file)
+                file->options += QStringLiteral(" -af arealtime");
+            return file;
+        };
+        return settings;
+    };
+    const QString source = watched + QStringLiteral("/talk.mp4");
+    const QString output = out + QStringLiteral("/talk.mp3");
+    {
+        Shown shown;
+        WatchSession session(slowly(), shown);
+        ASSERT_TRUE(session.Start());
+        ASSERT_TRUE(QFile::copy(clip, source));
+        ASSERT_TRUE(Fixtures::WaitFor([&] { return shown.TimesTaken(source) == 1; }, 30000));
+        Idle(1000);
+        bool ended = false;
+        QObject::connect(&session, &WatchSession::Ended, [&] { ended = true; });
+        session.Stop();
+        ASSERT_TRUE(Fixtures::WaitFor([&] { return ended; }, 20000));
+        EXPECT_EQ(FilesBelow(out), QStringList()) << shown.Text();
+    }
+    {
+        Shown shown;
+        WatchSession session(slowly(), shown);
+        ASSERT_TRUE(session.Start());
+        ASSERT_TRUE(
+            Fixtures::WaitFor([&] { return shown.Converted() == 1 && !session.Busy(); }, 30000))
+            << shown.Text();
+        EXPECT_EQ(FilesBelow(out), QStringList{QStringLiteral("talk.mp3")});
+
+        // Replaced by a new file of the same name while it converts.
+        const QString other = watched + QStringLiteral("/other.mp4");
+        ASSERT_TRUE(QFile::copy(clip, other));
+        ASSERT_TRUE(Fixtures::WaitFor([&] { return shown.TimesTaken(other) == 1; }, 30000));
+        Idle(500);
+        ASSERT_TRUE(QFile::remove(other));
+        ASSERT_TRUE(Fixtures::MakeClip(other, 1.0));
+        EXPECT_TRUE(Fixtures::WaitFor(
+            [&] { return shown.TimesTaken(other) == 2 && !session.Busy(); }, 60000))
+            << shown.Text();
+        const double seconds = Fixtures::ProbeEntries(out + QStringLiteral("/other.mp3"),
+                                                      QStringLiteral("format=duration"))
+                                   .trimmed()
+                                   .toDouble();
+        EXPECT_NEAR(seconds, 1.0, 0.2) << "the new file's output";
+    }
+    EXPECT_TRUE(QFileInfo::exists(output));
+}
+
+// Thousands of files at once: the watch still hears a stop within a moment, and a name that
+// cannot be opened is named in the log, as the command line names it.
+TEST(WatchSession, AStopIsHeardWhileManyFilesAreProbed) {
+    QTemporaryDir dir;
+    const QString watched = dir.filePath(QStringLiteral("watched"));
+    ASSERT_TRUE(QDir().mkpath(watched));
+    constexpr int Many = 2000;
+    for (int i = 0; i < Many; ++i)
+        ASSERT_TRUE(Fixtures::WriteBytes(watched + QStringLiteral("/%1.mp4").arg(i), QByteArray()));
+    const QByteArray undecodable = QFile::encodeName(watched) + "/caf\xe9.mp4";
+    const int made = ::open(undecodable.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(made, 0);
+    ::close(made);
+
+    Shown shown;
+    WatchSession session(Extracting(watched, dir.filePath(QStringLiteral("out")),
+                                    dir.filePath(QStringLiteral("watch.json")), 200),
+                         shown);
+    bool ended = false;
+    QObject::connect(&session, &WatchSession::Ended, [&] { ended = true; });
+    ASSERT_TRUE(session.Start());
+    EXPECT_TRUE(shown.log.contains(QStringLiteral("Skipped \"") + watched +
+                                   QStringLiteral("/caf\\xE9.mp4\": the name is not valid UTF-8 "
+                                                  "and cannot be opened; rename it to add it")))
+        << shown.Text();
+    auto probed = [&] {
+        int count = 0;
+        for (const QString& line : shown.log)
+            count += line.startsWith(QStringLiteral("Skipped \"")) &&
+                     !line.contains(QStringLiteral("valid UTF-8"));
+        return count;
+    };
+    ASSERT_TRUE(Fixtures::WaitFor([&] { return probed() > 0; }, 30000));
+    QElapsedTimer stopping;
+    stopping.start();
+    session.Stop();
+    ASSERT_TRUE(Fixtures::WaitFor([&] { return ended; }, 30000));
+    EXPECT_LT(stopping.elapsed(), 2000);
+    EXPECT_LT(probed(), Many) << "the stop waited for every file to be probed";
 }
