@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,6 +51,16 @@ protected:
     const QString staging = dir.filePath(QStringLiteral("staging"));
 };
 
+// Every file below folder (hidden ones too), by its path below it.
+QStringList FilesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
 int Count(const QString& text, const QString& line) {
     return static_cast<int>(text.split(QLatin1Char('\n')).count(line));
 }
@@ -72,12 +83,15 @@ TEST_F(WatchRun, ConvertsWhatArrivesOnceAcrossRestartsAndEndsWithZero) {
         ASSERT_TRUE(QFile::rename(staging + QStringLiteral("/%1").arg(i) +
                                       QFileInfo(names[i]).suffix().prepend('.'),
                                   watched + QLatin1Char('/') + names[i]));
-    // Each output under its own name, none still being written.
+    // Each output under its own name (a sub-folder's in its place), none still being written.
+    const QStringList outputs{QStringLiteral("one.mp3"), QStringLiteral("sub/two words.mp3"),
+                              QStringLiteral("three.mp3")};
     EXPECT_TRUE(WaitFor(
         first, said,
         [&] {
-            return QDir(out).entryList(QDir::Files | QDir::Hidden).size() == 3 &&
-                   QDir(out).entryList(QDir::Files).size() == 3;
+            QStringList expected = outputs;
+            expected.sort();
+            return FilesBelow(out) == expected;
         },
         90000))
         << said.toStdString();
@@ -89,9 +103,9 @@ TEST_F(WatchRun, ConvertsWhatArrivesOnceAcrossRestartsAndEndsWithZero) {
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Watching ended."))) << said.toStdString();
-    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral("one.mp3"), QStringLiteral("three.mp3"),
-                           QStringLiteral("two words.mp3")}));
+    EXPECT_EQ(FilesBelow(out), (QStringList{QStringLiteral("one.mp3"),
+                                            QStringLiteral("sub/two words.mp3"),
+                                            QStringLiteral("three.mp3")}));
 
     // Started again: nothing is converted twice, and its own outputs are no sources.
     QProcess second;
