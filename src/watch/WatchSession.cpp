@@ -175,17 +175,12 @@ QString WatchSession::OutputFor(const RunFile& file) const {
     const QString output = OutputPathOf(mirrored, folder, m_settings.run.extension);
     // a.avi wrote a.mp4 before: a.mkv arriving later gets a name of its own, not a.avi's.
     QString candidate = output;
-    const QFileInfo info(output);
-    const int dot = info.fileName().lastIndexOf(QLatin1Char('.'));
-    const QString stem =
-        info.path() + QLatin1Char('/') + (dot > 0 ? info.fileName().left(dot) : info.fileName());
-    const QString suffix = dot > 0 ? info.fileName().mid(dot) : QString();
-    for (int number = 2; [&] {
-             const QString writer = m_ledger.SourceOf(candidate);
-             return !writer.isEmpty() && writer != file.path;
-         }();
-         ++number)
-        candidate = stem + QStringLiteral(" (%1)").arg(number) + suffix;
+    auto writtenFromAnother = [&](const QString& name) {
+        const QString writer = m_ledger.SourceOf(name);
+        return !writer.isEmpty() && writer != file.path;
+    };
+    for (int number = 2; writtenFromAnother(candidate); ++number)
+        candidate = NumberedOutput(output, number);
     return candidate;
 }
 

@@ -1,7 +1,6 @@
 #include "support/Fixtures.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,16 +50,6 @@ protected:
     const QString staging = dir.filePath(QStringLiteral("staging"));
 };
 
-// Every file below folder (hidden ones too), by its path below it.
-QStringList FilesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 int Count(const QString& text, const QString& line) {
     return static_cast<int>(text.split(QLatin1Char('\n')).count(line));
 }
@@ -91,7 +80,7 @@ TEST_F(WatchRun, ConvertsWhatArrivesOnceAcrossRestartsAndEndsWithZero) {
         [&] {
             QStringList expected = outputs;
             expected.sort();
-            return FilesBelow(out) == expected;
+            return Fixtures::FilesBelow(out) == expected;
         },
         90000))
         << said.toStdString();
@@ -103,9 +92,9 @@ TEST_F(WatchRun, ConvertsWhatArrivesOnceAcrossRestartsAndEndsWithZero) {
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Watching ended."))) << said.toStdString();
-    EXPECT_EQ(FilesBelow(out), (QStringList{QStringLiteral("one.mp3"),
-                                            QStringLiteral("sub/two words.mp3"),
-                                            QStringLiteral("three.mp3")}));
+    EXPECT_EQ(Fixtures::FilesBelow(out),
+              (QStringList{QStringLiteral("one.mp3"), QStringLiteral("sub/two words.mp3"),
+                           QStringLiteral("three.mp3")}));
 
     // Started again: nothing is converted twice, and its own outputs are no sources.
     QProcess second;
