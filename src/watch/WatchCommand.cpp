@@ -2,6 +2,7 @@
 
 #include "common/MessageBoxes.h"
 #include "settings/SettingsPanel.h"
+#include "settings/SettingsStore.h"
 #include "watch/WatchWindow.h"
 
 #include <QDir>
@@ -25,7 +26,9 @@ void WatchCommand::Run() const {
         m_needs.saveSettings();
     WatchWindow window(m_needs.owner,
                        WatchSettingsFor(*m_needs.launcher, target, m_needs.stateFolder,
-                                        m_needs.quietSeconds ? m_needs.quietSeconds() : 0),
+                                        m_needs.quietSeconds
+                                            ? m_needs.quietSeconds()
+                                            : StoredSettings::DefaultWatchQuietSeconds),
                        {}, {});
     // A watch that cannot begin shows why in its log; closing the window ends it.
     window.Start();

@@ -61,7 +61,9 @@ bool WatchSession::Start() {
     QByteArray text;
     QString error;
     if (QFileInfo::exists(m_settings.ledgerFile)) {
-        if (!ReadSmallFile(m_settings.ledgerFile, MaxDocumentBytes, text, &error) ||
+        // The program's own state: a link there is nobody's to follow.
+        if (!ReadSmallFile(m_settings.ledgerFile, MaxDocumentBytes, text, &error,
+                           FileLinks::NotFollowed) ||
             !m_ledger.Read(text, &error)) {
             // Set aside, never lost: whoever looks finds it beside the new one.
             const QString aside = m_settings.ledgerFile + QStringLiteral(".damaged");
@@ -266,7 +268,7 @@ void WatchSession::RunOverNow() {
 
 bool WatchSession::SaveLedger() {
     QString error;
-    if (SaveFileSafely(m_settings.ledgerFile, m_ledger.ToJson(), &error))
+    if (SaveFileSafely(m_settings.ledgerFile, m_ledger.ToJson(), &error, FileLinks::NotFollowed))
         return true;
     m_view.AddLog(QStringLiteral("The record of what was converted cannot be saved to %1: %2")
                       .arg(m_settings.ledgerFile, error),

@@ -110,6 +110,28 @@ TEST_F(WatchRun, ConvertsWhatArrivesOnceAcrossRestartsAndEndsWithZero) {
     EXPECT_EQ(second.exitCode(), 0);
 }
 
+// A quiet time of 68 years would keep every file waiting for ever: the watch waits a day and
+// says so in its log.
+TEST_F(WatchRun, AQuietTimeOutOfRangeIsSaidInTheLog) {
+    ASSERT_FALSE(Fixtures::WriteSettingsFile(dir.filePath(QStringLiteral("settings")),
+                                             "[Settings]\nWatchQuietSeconds=2147483647\n")
+                     .isEmpty());
+    QProcess process;
+    Start(process);
+    QString said;
+    EXPECT_TRUE(WaitFor(
+        process, said, [&] { return said.contains(QStringLiteral("Watching ")); }, 30000))
+        << said.toStdString() << process.readAllStandardError().toStdString();
+    EXPECT_EQ(Count(said, QStringLiteral("WatchQuietSeconds=2147483647 is out of range (1 to "
+                                         "86400): the watch waits 86400 s for a file to keep "
+                                         "still.")),
+              1)
+        << said.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
 TEST_F(WatchRun, AFolderThatIsNotThereEndsWithTwo) {
     QProcess process;
     Fixtures::StartWithoutDisplay(process, program,
