@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "common/LineBreaks.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <csignal>
@@ -125,7 +127,8 @@ void WriteStandardOutputLogLine(const QString& line) {
     sigset_t pending;
     sigpending(&pending);
     const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    // A line of several (ffmpeg's reasons) is written as the lines it holds.
+    std::fprintf(stdout, "%s\n", CrToLineBreaks(line).toUtf8().constData());
     std::fflush(stdout);
     sigpending(&pending);
     if (!pendingBefore && sigismember(&pending, SIGPIPE) == 1) {
