@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "common/LineBreaks.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -133,8 +135,10 @@ void WriteStandardOutputLogLine(const QString& line) {
     sigpending(&pending);
     const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
     errno = 0;
+    // A line of several (ffmpeg's reasons) is written as the lines it holds.
     const bool written =
-        std::fprintf(stdout, "%s\n", line.toUtf8().constData()) >= 0 && std::fflush(stdout) == 0;
+        std::fprintf(stdout, "%s\n", CrToLineBreaks(line).toUtf8().constData()) >= 0 &&
+        std::fflush(stdout) == 0;
     const int code = errno;
     if (!written) {
         std::clearerr(stdout);

@@ -64,6 +64,11 @@ TStreamInfo DescribeStream(const AVStream* stream) {
             info.PictureSubtitle = (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) != 0;
         }
         break;
+    case AVMEDIA_TYPE_ATTACHMENT:
+        info.Kind = TStreamKind::Other;
+        info.Attachment = true;
+        info.FileName = Tag(stream, "filename");
+        break;
     default:
         info.Kind = TStreamKind::Other;
         break;
