@@ -13,20 +13,20 @@
 namespace Fixtures {
 
 namespace {
-// Each ffmpeg run that makes a fixture leaves a line here, so a pass can say how many it paid.
-void CountRun() {
+// Each ffmpeg run that makes a fixture leaves a line here ("clip" for a cached clip, "other"
+// for a source of its own kind), so a pass can say how many it paid.
+void CountRun(const char* kind) {
     const QString count = qEnvironmentVariable("REELSMITH_FIXTURE_COUNT");
     if (count.isEmpty())
         return;
     QDir().mkpath(QFileInfo(count).absolutePath());
     QFile file(count);
     if (file.open(QIODevice::Append))
-        file.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+        file.write(QByteArray(kind) + ' ' + QByteArray::number(QCoreApplication::applicationPid()) +
+                   '\n');
 }
-} // namespace
 
-bool RunFfmpeg(const QStringList& arguments) {
-    CountRun();
+bool Ffmpeg(const QStringList& arguments) {
     QProcess process;
     process.setProgram(QStringLiteral("ffmpeg"));
     process.setArguments(QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
@@ -38,6 +38,12 @@ bool RunFfmpeg(const QStringList& arguments) {
     if (!process.waitForFinished(120000))
         return false;
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+} // namespace
+
+bool RunFfmpeg(const QStringList& arguments) {
+    CountRun("other");
+    return Ffmpeg(arguments);
 }
 
 bool MakeClip(const QString& path, double seconds, const QStringList& extraArgs) {
@@ -58,7 +64,8 @@ bool MakeClip(const QString& path, double seconds, const QStringList& extraArgs)
     const QString cache = qEnvironmentVariable("REELSMITH_FIXTURE_CACHE");
     if (cache.isEmpty()) {
         args << QStringLiteral("file:") + path;
-        return RunFfmpeg(args);
+        CountRun("clip");
+        return Ffmpeg(args);
     }
     const QString suffix = QFileInfo(path).suffix();
     const QString key = QString::fromLatin1(
@@ -74,7 +81,8 @@ bool MakeClip(const QString& path, double seconds, const QStringList& extraArgs)
                                            .arg(QCoreApplication::applicationPid())
                                            .arg(QDateTime::currentMSecsSinceEpoch())
                                            .arg(suffix);
-        if (!RunFfmpeg(args + QStringList{QStringLiteral("file:") + making}) ||
+        CountRun("clip");
+        if (!Ffmpeg(args + QStringList{QStringLiteral("file:") + making}) ||
             !QFile::rename(making, cached)) {
             QFile::remove(making);
             if (!QFileInfo::exists(cached))
