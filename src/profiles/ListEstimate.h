@@ -25,8 +25,7 @@ struct ListEstimate {
 ListEstimate EstimateList(const std::vector<FileRow>& rows, EstimatedJob job,
                           const ConversionSnapshot& settings);
 
-// The least the outputs take, for comparing with a disc: none when not one could be
-// estimated.
+// The least the outputs take: none when not one could be estimated.
 std::optional<qint64> LeastOutputBytes(const ListEstimate& estimate);
 
 // "Estimated output: 4.20 GB", "Estimated output: at least 1.20 GB" when some outputs could
