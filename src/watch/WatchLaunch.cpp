@@ -14,8 +14,7 @@ WatchSettings WatchSettingsFor(RunLauncher& launcher, const WatchTarget& target,
     settings.run = launch.settings;
     settings.filesAtOnce = launch.filesAtOnce;
     settings.stallLimitMs = launch.stallLimitMs;
-    settings.quietMs =
-        qint64(quietSeconds > 0 ? quietSeconds : StoredSettings::DefaultWatchQuietSeconds) * 1000;
+    settings.quietMs = qint64(StoredSettings::WatchQuietSecondsOf(quietSeconds)) * 1000;
     // One record per watched folder and output folder.
     const QByteArray key =
         QCryptographicHash::hash((target.folder + QLatin1Char('\n') + target.outputFolder).toUtf8(),
