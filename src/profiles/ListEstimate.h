@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-// The job whose outputs an estimate is for: the one the user started last.
+// The job whose outputs an estimate is for: the one that really started last.
 enum class EstimatedJob { Conversion, AudioExtraction, TypedCommand };
 
 // The outputs of the listed files, estimated before the run from what the rows hold.
