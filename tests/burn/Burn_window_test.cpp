@@ -282,7 +282,7 @@ TEST_F(BurnWindow, BurnsTheListToADiscImageThatReadsBackWhole) {
         EXPECT_FALSE(burn.NoDisc());
         // The files against the space the image can take where it goes.
         const QProgressBar* space = Child<QProgressBar>(burn, "prg_DiscSpace");
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^1 MB of \\d+(\\.\\d)? [MG]B$"))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^1 MB of ([\\d,]+ MB|\\d+\\.\\d\\d GB)$"))
                         .match(space->text())
                         .hasMatch())
             << space->text().toStdString();
