@@ -70,9 +70,8 @@ std::optional<int> AnswerWithoutWindow(const QStringList& arguments) {
         Print(stdout, ProgramNameAndVersion() + QLatin1Char('\n'));
         return 0;
     case CommandLineRequest::WatchMisused:
-        Print(stderr,
-              QStringLiteral("reelsmith: --watch takes FOLDER -v|-a OUTPUT-FOLDER\n\n") +
-                  UsageText());
+        Print(stderr, QStringLiteral("reelsmith: --watch takes FOLDER -v|-a OUTPUT-FOLDER\n\n") +
+                          UsageText());
         return UsageExitCode;
     case CommandLineRequest::ResumeMisused:
         Print(stderr, QStringLiteral("reelsmith: only x may follow --resume\n\n") + UsageText());
@@ -252,5 +251,8 @@ int main(int argc, char* argv[]) {
                      [window](QSessionManager&) { window->SaveSettings(); });
     const int result = app.exec();
     delete window.data();
+    // A run whose log was lost did not end as all well, whatever it converted.
+    if (result == RunExit::AllConverted && StandardOutputLogFailed())
+        return RunExit::SomeNotConverted;
     return result;
 }

@@ -1,14 +1,19 @@
 #include "cli/CommandLine.h"
 
+#include "common/LineBreaks.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <pthread.h>
 
 namespace {
 const QString AddOption = QStringLiteral("--add");
+bool standardOutputLogFailed = false;
 
 bool IsJobLetter(const QString& parameter) {
     const QString lower = parameter.toLower();
@@ -113,6 +118,10 @@ RunLocations TakeRunLocations(QStringList& arguments) {
     return locations;
 }
 
+bool StandardOutputLogFailed() {
+    return standardOutputLogFailed;
+}
+
 void WriteStandardOutputLogLine(const QString& line) {
     // A reader that has gone (`| head`, a closed terminal) must not end the run: the signal a
     // closed pipe raises is held back while writing and then dropped, and the line is lost.
@@ -125,8 +134,21 @@ void WriteStandardOutputLogLine(const QString& line) {
     sigset_t pending;
     sigpending(&pending);
     const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
+    errno = 0;
+    // A line of several (ffmpeg's reasons) is written as the lines it holds.
+    const bool written =
+        std::fprintf(stdout, "%s\n", CrToLineBreaks(line).toUtf8().constData()) >= 0 &&
+        std::fflush(stdout) == 0;
+    const int code = errno;
+    if (!written) {
+        std::clearerr(stdout);
+        // A log that cannot be kept (a full disk) is not; whoever started the run learns of it
+        // once, and from the exit status.
+        if (code != EPIPE && !standardOutputLogFailed)
+            std::fprintf(stderr, "Cannot write the log to standard output: %s\n",
+                         std::strerror(code));
+        standardOutputLogFailed = standardOutputLogFailed || code != EPIPE;
+    }
     sigpending(&pending);
     if (!pendingBefore && sigismember(&pending, SIGPIPE) == 1) {
         const timespec now{};

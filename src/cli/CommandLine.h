@@ -82,7 +82,11 @@ struct RunLocations {
 // "--log -": an unattended run's log goes to standard output instead of a file.
 inline const QString StandardOutputLog = QStringLiteral("-");
 // One line of such a log, passed on at once: whoever reads it sees the run as it goes.
+// A line that cannot be written is lost; a reader that went away is no failure, anything
+// else (a full disk) is said on standard error the first time.
 void WriteStandardOutputLogLine(const QString& line);
+// Whether such a log lost a line for any other reason than a reader that went away.
+bool StandardOutputLogFailed();
 
 // Takes "--settings FILE", "--log FOLDER" and "--options FILE" from the front of the parameters, in
 // any order; the rest reads as if they had never been there.

@@ -9,6 +9,7 @@
 #include "jobs/RunOutcome.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SettingsPanel.h"
+#include "settings/SettingsStore.h"
 #include "watch/WatchLaunch.h"
 #include "watch/WatchWindow.h"
 
@@ -108,7 +109,10 @@ void CommandLineRun::Run() {
         EndUnattended(QStringLiteral("Cannot open file \"%1\".").arg(command.listDocument));
         return;
     }
-    m_needs.list->Add(names);
+    const QSet<QString> documentEntries = command.listDocument.isEmpty()
+                                              ? QSet<QString>()
+                                              : QSet<QString>(names.begin(), names.end());
+    m_needs.list->Add(names, documentEntries);
     const QList<DroppedFile> dropped = command.dropped + m_needs.list->LastDropped();
     ReportDropped(dropped);
     if (command.job == CommandLineJob::Job::None) {
@@ -171,9 +175,11 @@ void CommandLineRun::Watch() {
     const QString stateFolder = m_needs.journalFolder.isEmpty()
                                     ? SettingsFolder()
                                     : QFileInfo(m_needs.journalFolder).absolutePath();
-    WatchSettings settings = WatchSettingsFor(
-        *m_needs.launcher, {request.folder, request.outputFolder, request.extractAudio},
-        stateFolder, m_needs.watchQuietSeconds ? m_needs.watchQuietSeconds() : 0);
+    WatchSettings settings =
+        WatchSettingsFor(*m_needs.launcher,
+                         {request.folder, request.outputFolder, request.extractAudio}, stateFolder,
+                         m_needs.watchQuietSeconds ? m_needs.watchQuietSeconds()
+                                                   : StoredSettings::DefaultWatchQuietSeconds);
 
     m_watching = true;
     WatchWindow window(m_needs.owner, std::move(settings), mode.passLogLine,

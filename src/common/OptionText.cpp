@@ -60,3 +60,8 @@ bool HasUnclosedQuote(const QString& text) {
     ScanOptionText(text, unclosedQuote);
     return unclosedQuote;
 }
+
+QString OptionValue(const QStringList& arguments, const QString& name) {
+    const qsizetype at = arguments.lastIndexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+}

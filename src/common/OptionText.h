@@ -13,3 +13,7 @@ QStringList SplitOptionText(const QString& text);
 // True when a double or single quote in the text is never closed: a shell would refuse
 // such a command rather than guess where the quoted part ends.
 bool HasUnclosedQuote(const QString& text);
+
+// The value after the last of the arguments named name ("-b:a" in "-b:a 128k"): ffmpeg takes
+// the last one given. Empty when none is.
+QString OptionValue(const QStringList& arguments, const QString& name);

@@ -71,14 +71,18 @@ bool IsRegularFile(const QString& path) {
            S_ISREG(info.st_mode);
 }
 
-bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
+bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error, FileLinks links) {
     QByteArray target = QFile::encodeName(path);
+    const bool followed = links == FileLinks::Followed;
     struct stat old {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
+    // Not followed, a link is only a name: the rename below puts the new file in its place.
+    const bool exists =
+        (followed ? ::stat(target.constData(), &old) : ::lstat(target.constData(), &old)) == 0 &&
+        !S_ISLNK(old.st_mode);
     if (exists && !S_ISREG(old.st_mode))
         return Fail(error, NotRegular);
     const QFileInfo info(path);
-    if (exists && info.isSymLink())
+    if (followed && exists && info.isSymLink())
         target = QFile::encodeName(info.canonicalFilePath());
     const int slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? "/" : target.left(slash);
@@ -126,8 +130,8 @@ bool SyncToDisk(const QString& path) {
 namespace {
 // 0, or the errno of the failure.
 int RenameNoReplace(const QByteArray& source, const QByteArray& target) {
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                    RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
@@ -199,12 +203,16 @@ bool MoveFileWithoutReplacing(const QString& from, const QString& to, QString* e
     return true;
 }
 
-bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* error) {
+bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* error,
+                   FileLinks links) {
     bytes.clear();
     const QByteArray name = QFile::encodeName(path);
+    const bool followed = links == FileLinks::Followed;
     struct stat info {};
-    if (::stat(name.constData(), &info) != 0)
+    if ((followed ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
         return Fail(error, errno);
+    if (S_ISLNK(info.st_mode))
+        return Fail(error, QStringLiteral("It is a symbolic link"));
     if (S_ISDIR(info.st_mode))
         return Fail(error, EISDIR);
     if (!S_ISREG(info.st_mode))
@@ -213,7 +221,9 @@ bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QStr
         return Fail(error, TooLarge(maxBytes));
     // O_NONBLOCK: should the name have been swapped for a named pipe since the test, the
     // open still returns at once; fstat then sees what was really opened.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // O_NOFOLLOW: nor may a link have taken the name's place since.
+    const int fd =
+        ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followed ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return Fail(error, errno);
     struct stat opened {};

@@ -3,18 +3,32 @@
 #include <QByteArray>
 #include <QString>
 
+// How a save or a read takes a symbolic link standing at the path.
+enum class FileLinks {
+    // The user's own files (settings, list documents): a link the user made leads to the file
+    // meant.
+    Followed,
+    // The program's own state (run journals, watch ledgers, caches): a link there may lead to
+    // any file the user can write, so it is never gone through. A save puts a file of its
+    // own in the link's place; a read refuses the link.
+    NotFollowed,
+};
+
 // Replaces a file's content as one step. The bytes go to a temporary file beside it; every
 // write, the sync and the close are checked, and only then is the temporary file renamed
 // over the old one. On any failure (a full disk, a quota, a folder that cannot be written)
 // the temporary file is removed, the old file keeps every byte it had, false is returned and
-// error holds the system's reason. A symbolic link is kept: the file it leads to is replaced.
-bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// error holds the system's reason. A symbolic link is kept and the file it leads to replaced,
+// unless links are NotFollowed.
+bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                    FileLinks links = FileLinks::Followed);
 
 // Reads a whole file that is meant to be a small document (a settings file, a list
 // document): only a regular file of at most maxBytes is read, so a device, a named pipe or a
-// runaway file can neither block the program nor fill its memory. False with the reason.
+// runaway file can neither block the program nor fill its memory. False with the reason (also
+// for a link, when links are NotFollowed).
 bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray& bytes,
-                   QString* error = nullptr);
+                   QString* error = nullptr, FileLinks links = FileLinks::Followed);
 
 // The size up to which settings files and list documents are read.
 constexpr qint64 MaxDocumentBytes = 64 * 1024 * 1024;

@@ -6,9 +6,8 @@
 
 namespace {
 void Print(const QString& caption, const QString& text) {
-    const QByteArray line = (caption + QStringLiteral(": ") +
-                             CrToLineBreaks(text).replace(QLatin1Char('\n'), QLatin1Char(' ')))
-                                .toLocal8Bit();
+    // The lines of the text stay lines: ffmpeg's reasons are one to a line.
+    const QByteArray line = (caption + QStringLiteral(": ") + CrToLineBreaks(text)).toLocal8Bit();
     std::fprintf(stderr, "%s\n", line.constData());
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "filelist/FileListModel.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +15,18 @@
 namespace {
 // Lets the window paint "Loading AV components..." before the work begins.
 constexpr int StartDelayMs = 100;
+
+// What is said of the folders a list document named that were not searched (empty when
+// none): the user did not pick them, and may not know what the document holds.
+QString RefusedFoldersText(const QList<DroppedFile>& dropped, const QSet<QString>& entries) {
+    QString lines;
+    for (const DroppedFile& file : dropped)
+        if (entries.contains(file.path) && QFileInfo(file.path).isDir())
+            lines += QLatin1Char('\n') + DroppedFileLine(file);
+    if (lines.isEmpty())
+        return QString();
+    return QStringLiteral("These folders of the list document were not searched:\n") + lines;
+}
 } // namespace
 
 AddingDialog::AddingDialog(Context context, QWidget* parent)
@@ -62,6 +75,7 @@ void AddingDialog::StartAdding() {
 void AddingDialog::ProbeFiles() {
     AddingJob::Request request;
     request.pendingPaths = m_context.droppedFiles;
+    request.documentEntries = m_context.documentEntries;
     request.listedPaths = m_context.files->ListedPaths() + m_context.alsoListed;
     request.libraryFolder = m_context.libraryFolder;
     request.decoderFactory = m_context.decoderFactory;
@@ -97,10 +111,11 @@ void AddingDialog::JobFinished() {
     StopWorker();
     // Sorting once, at the end, keeps adding hundreds of rows cheap.
     m_context.files->Sort(m_context.sort);
-    const QString undecodable = UndecodableNamesText(m_dropped);
-    if (!undecodable.isEmpty() && m_context.showUndecodableNames && m_context.messageBoxes)
-        m_context.messageBoxes->Show(this, undecodable, QStringLiteral("Warning"),
-                                     MessageBoxes::Icon::Warning);
+    for (const QString& text : {RefusedFoldersText(m_dropped, m_context.documentEntries),
+                                UndecodableNamesText(m_dropped)})
+        if (!text.isEmpty() && m_context.showUndecodableNames && m_context.messageBoxes)
+            m_context.messageBoxes->Show(this, text, QStringLiteral("Warning"),
+                                         MessageBoxes::Icon::Warning);
     m_finished = true;
     accept();
 }

@@ -25,6 +25,7 @@ public:
         FileListModel* files = nullptr;
         FileSortState sort;
         QStringList droppedFiles;
+        QSet<QString> documentEntries; // those of droppedFiles that a list document named
         // Sources taken as listed besides the list's own (a run's files when it is added to).
         QSet<QString> alsoListed;
         QString libraryFolder;

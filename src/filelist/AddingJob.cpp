@@ -4,6 +4,7 @@
 #include "common/SafeFile.h"
 #include "filelist/AcceptedFiles.h"
 #include "filelist/DroppedFile.h"
+#include "filelist/ListFolders.h"
 #include "filelist/RowBuilder.h"
 #include "platform/FolderFinder.h"
 
@@ -69,20 +70,39 @@ void AddingJob::Run() {
 QStringList AddingJob::CollectCandidates() {
     QStringList candidates;
     const FolderFinder finder(AcceptedMaskText);
+    std::optional<QStringList> otherHomes; // looked up at the first folder of a document
     for (const QString& path : m_request.pendingPaths) {
         const QFileInfo info(path);
         if (info.isDir()) {
+            const bool ofDocument = m_request.documentEntries.contains(path);
+            if (ofDocument) {
+                if (!otherHomes)
+                    otherHomes = OtherUsersHomes();
+                const QString refusal = ListFolderRefusal(path, *otherHomes);
+                if (!refusal.isEmpty()) {
+                    Q_EMIT Dropped(path, refusal);
+                    continue;
+                }
+            }
             Q_EMIT LabelChanged(SearchingText(path));
+            const qsizetype before = candidates.size();
+            const qsizetype limit = ofDocument ? m_request.documentFolderLimit : -1;
+            const auto overLimit = [&] { return limit >= 0 && candidates.size() - before > limit; };
             // Cancel ends a search of a huge tree at once; nothing is probed then.
             finder.Search(
                 path,
                 [&](const QString& folder, const QString& fileName) {
                     candidates.append(folder + fileName);
                 },
-                [this] { return m_cancelRequested.load(); },
+                [this, &overLimit] { return m_cancelRequested.load() || overLimit(); },
                 [this](const QString& folder, const QString& shown) {
                     Q_EMIT Dropped(folder + shown, DropReason::NameNotUtf8);
                 });
+            // Past the limit the search stopped: none of what it found so far is taken.
+            if (overLimit()) {
+                candidates.resize(before);
+                Q_EMIT Dropped(path, FolderOverLimitText(limit));
+            }
         } else if (IsUndecodableName(path)) {
             Q_EMIT Dropped(path, DropReason::NameNotUtf8);
         } else if (!info.exists()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filelist/FileRow.h"
+#include "filelist/ListDocument.h"
 #include "platform/MediaDecoder.h"
 
 #include <QObject>
@@ -22,6 +23,10 @@ public:
         QString libraryFolder;     // where the media libraries are loaded from
         MediaDecoderFactory decoderFactory;
         int probeThreads = 0; // 0: one per processor core
+        // The pending paths that are entries of a list document: such a folder is searched
+        // only where ListFolderRefusal allows and up to documentFolderLimit files.
+        QSet<QString> documentEntries;
+        qsizetype documentFolderLimit = MaxListDocumentEntries;
     };
 
     explicit AddingJob(Request request, QObject* parent = nullptr);

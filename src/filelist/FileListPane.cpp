@@ -38,7 +38,7 @@ FileListPane::FileListPane(Needs needs, QWidget* window)
             });
     connect(m_view, &QTreeView::doubleClicked, this, [this] { Q_EMIT PlayRequested(); });
     connect(m_view, &FileListView::EnterPressed, this, &FileListPane::PlayRequested);
-    connect(m_dropTarget, &DropTarget::Dropped, this, &FileListPane::AddDropped);
+    connect(m_dropTarget, &DropTarget::Dropped, this, [this] { AddDropped(); });
     // Rows leaving by any way (Remove, New) clear the selection without a deselect report.
     connect(m_files, &QAbstractItemModel::rowsRemoved, this,
             &FileListPane::UpdateSelectionCommands);
@@ -74,16 +74,17 @@ bool FileListPane::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void FileListPane::Add(const QStringList& names) {
+void FileListPane::Add(const QStringList& names, const QSet<QString>& documentEntries) {
     m_dropTarget->DroppedFiles = names;
-    AddDropped();
+    AddDropped(documentEntries);
 }
 
-void FileListPane::AddDropped() {
+void FileListPane::AddDropped(const QSet<QString>& documentEntries) {
     AddingDialog::Context context;
     context.files = m_files;
     context.sort = m_sort;
     context.droppedFiles = m_dropTarget->DroppedFiles;
+    context.documentEntries = documentEntries;
     context.libraryFolder = m_needs.libraryFolder;
     context.decoderFactory = m_needs.decoderFactory;
     context.messageBoxes = m_needs.messageBoxes;

@@ -5,6 +5,7 @@
 #include "platform/MediaDecoder.h"
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <array>
 
@@ -39,7 +40,8 @@ public:
 
     // Files and folders through the adding window, shown over whichever window is in front;
     // the list stays sorted as it is. The names it did not add are kept for LastDropped.
-    void Add(const QStringList& names);
+    // documentEntries: those of names that a list document named (AddingJob::Request).
+    void Add(const QStringList& names, const QSet<QString>& documentEntries = {});
     const QList<DroppedFile>& LastDropped() const { return m_lastDropped; }
     void Paste();
     void RemoveSelected();
@@ -71,7 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void AddDropped();
+    void AddDropped(const QSet<QString>& documentEntries = {});
     void SelectionChanged(bool someSelected, bool someDeselected);
     void UpdateSelectionCommands();
 

@@ -55,11 +55,12 @@ void ListDocumentCommands::Open() {
     if (!Read(path, entries))
         return;
     New();
-    m_needs.list->Add(entries);
+    m_needs.list->Add(entries, QSet<QString>(entries.begin(), entries.end()));
 }
 
 void ListDocumentCommands::AddGivenPaths(const QStringList& paths) {
     QStringList toAdd;
+    QSet<QString> documentEntries;
     bool listReplaced = false;
     for (const QString& path : paths) {
         if (!IsListDocumentName(path) || !QFileInfo(path).isFile()) {
@@ -74,10 +75,11 @@ void ListDocumentCommands::AddGivenPaths(const QStringList& paths) {
             New();
         listReplaced = true;
         toAdd += entries;
+        documentEntries.unite(QSet<QString>(entries.begin(), entries.end()));
     }
     if (toAdd.isEmpty())
         return;
-    m_needs.list->Add(toAdd);
+    m_needs.list->Add(toAdd, documentEntries);
 }
 
 void ListDocumentCommands::Save() {

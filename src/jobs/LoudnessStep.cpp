@@ -58,7 +58,9 @@ int LoudnessStep::AddTask(const QString& source, const TInputOptions& input) {
     m_end = TTerminateInfo();
     m_end.Finished = true;
     m_notes.clear();
+    m_line.clear();
     m_known.reset();
+    m_checks = false;
     return task;
 }
 
@@ -110,6 +112,7 @@ int LoudnessStep::SetOutput(int taskIndex, const QString& output, const TOutputO
     if (m_source == m_correctedSource) {
         // A second try at the file (without its subtitles): its sound was measured already.
         m_known = m_correction.line;
+        m_checks = m_measured.integrated > Loudness::SilentBelow;
         return m_inner->SetOutput(taskIndex, output, Corrected(options));
     }
     return m_inner->SetOutput(taskIndex, NoOutput, MeasuringOptions(options));
@@ -126,7 +129,7 @@ void LoudnessStep::Start(int threadCount) {
         m_phase = m_known ? Phase::Converting : Phase::Measuring;
         m_measuredHere = !m_known;
         if (m_known)
-            m_notes << *m_known;
+            m_line = *m_known;
     }
     m_inner->Start(threadCount);
 }
@@ -173,7 +176,8 @@ void LoudnessStep::InnerProgress(const TProgressInfo& info) {
         Q_EMIT OnProgress(info);
         return;
     }
-    if (m_phase == Phase::Checking || m_phase == Phase::Reconverting)
+    if (m_phase == Phase::Checking || m_phase == Phase::Reconverting ||
+        m_phase == Phase::Rechecking)
         return; // the bar stays where the first conversion left it
     TProgressInfo report = info;
     report.TaskIndex = m_task;
@@ -217,12 +221,13 @@ void LoudnessStep::InnerTerminate(const TTerminateInfo& info) {
         Measured(info);
         break;
     case Phase::Converting:
+    case Phase::Reconverting:
         Converted(info);
         break;
     case Phase::Checking:
+    case Phase::Rechecking:
         Checked(info);
         break;
-    case Phase::Reconverting:
     case Phase::Idle:
         m_end = info;
         break;
@@ -232,11 +237,14 @@ void LoudnessStep::InnerTerminate(const TTerminateInfo& info) {
 void LoudnessStep::Measured(const TTerminateInfo& info) {
     const std::optional<Loudness::Measurement> measured =
         info.Exception ? std::nullopt : Loudness::ReadMeasurement(info.Messages);
+    m_shift = 0;
+    m_rise = 0;
     if (measured) {
         m_measured = *measured;
         const auto shift = m_shifts->constFind(ConversionKind());
-        m_correction = Loudness::Correct(m_measured, m_target,
-                                         shift != m_shifts->constEnd() ? shift.value() : 0.0);
+        if (shift != m_shifts->constEnd())
+            m_shift = shift.value();
+        m_correction = Loudness::Correct(m_measured, m_target, m_shift);
     } else {
         // The file converts all the same: the converter may decode sound it cannot weigh (six
         // channels of no known layout, as ffmpeg writes 5.1(side) into MP4).
@@ -245,16 +253,19 @@ void LoudnessStep::Measured(const TTerminateInfo& info) {
         m_correction = Loudness::Correction();
         m_correction.line = QStringLiteral("Loudness left as it is: it could not be measured");
     }
+    m_line = m_correction.line;
+    m_checks = m_measured.integrated > Loudness::SilentBelow;
     m_correctedSource = m_source;
     m_next = [this] { StartPass(Phase::Converting, m_source, m_output, Corrected(m_options)); };
 }
 
 void LoudnessStep::Converted(const TTerminateInfo& info) {
     m_end = info;
-    const bool silent = !(m_measured.integrated > Loudness::SilentBelow);
-    // What this kind of conversion does to the loudness is learned once.
-    if (!info.Exception && m_measuredHere && !silent && !m_shifts->contains(ConversionKind()))
-        m_next = [this] { StartPass(Phase::Checking, m_output, NoOutput, MeasuringOptions()); };
+    // What the log says of the output is what its sound measures, not what was meant.
+    if (!info.Exception && m_checks) {
+        const Phase check = m_phase == Phase::Converting ? Phase::Checking : Phase::Rechecking;
+        m_next = [this, check] { StartPass(check, m_output, NoOutput, MeasuringOptions()); };
+    }
 }
 
 void LoudnessStep::Checked(const TTerminateInfo& info) {
@@ -262,21 +273,45 @@ void LoudnessStep::Checked(const TTerminateInfo& info) {
         info.Exception ? std::nullopt : Loudness::ReadMeasurement(info.Messages);
     if (!output || !(output->integrated > Loudness::SilentBelow)) {
         m_notes << QStringLiteral("Loudness after encoding: not measured");
+        if (m_correction.kind != Loudness::Correction::Kind::None)
+            m_line = QStringLiteral("Loudness %1 LUFS, corrected for %2 LUFS")
+                         .arg(Tenths(m_measured.integrated), Tenths(m_target));
         return;
     }
-    const double shift = output->integrated - m_correction.intended;
-    m_shifts->insert(ConversionKind(), shift);
-    // Within the tolerance it stays: converting it again would cost the time of a file. The
-    // meter gives tenths: a reading at the tolerance may be just beyond it.
-    if (std::abs(output->integrated - m_target) < Loudness::Tolerance - 0.05)
+    // What this kind of conversion does to the loudness is learned once, and only from a
+    // file whose own correction cannot account for the gap.
+    const std::optional<double> shift = Loudness::EncoderShift(m_correction, output->integrated);
+    if (shift && !m_shifts->contains(ConversionKind()))
+        m_shifts->insert(ConversionKind(), *shift);
+    if (Loudness::Reached(*output, m_target) || m_phase == Phase::Rechecking) {
+        m_line = Loudness::OutcomeLine(m_measured, m_correction, *output, m_target);
         return;
-    const Loudness::Correction again = Loudness::Correct(m_measured, m_target, shift);
-    if (again.filter == m_correction.filter)
-        return; // left as it is all the same: within the tolerance, or silent
-    m_notes << QStringLiteral("Loudness after encoding %1 LUFS: converted again to make up the "
-                              "encoder's %2 LU")
-                   .arg(Tenths(output->integrated), Tenths(shift));
+    }
+    // Once more, with what the encoder did to this file made up: its loudness where the gap
+    // is the encoder's, its peaks kept lower by as much as it raised them (and the meter's
+    // tenths).
+    const bool peaksOver = output->truePeak > Loudness::PeakCeiling;
+    const double shiftAgain = shift.value_or(m_shift);
+    const double riseAgain =
+        peaksOver ? std::max(m_rise, output->truePeak - m_correction.peak + 0.1) : m_rise;
+    const Loudness::Correction again =
+        Loudness::Correct(m_measured, m_target, shiftAgain, riseAgain);
+    if (again.filter == m_correction.filter) {
+        m_line = Loudness::OutcomeLine(m_measured, m_correction, *output, m_target);
+        return; // nothing would change
+    }
+    if (peaksOver)
+        m_notes << QStringLiteral("Loudness after encoding %1 LUFS, true peak %2 dBTP: converted "
+                                  "again with the peaks kept %3 dB lower")
+                       .arg(Tenths(output->integrated), Tenths(output->truePeak),
+                            Tenths(riseAgain));
+    else
+        m_notes << QStringLiteral("Loudness after encoding %1 LUFS: converted again to make up "
+                                  "the encoder's %2 LU")
+                       .arg(Tenths(output->integrated), Tenths(shiftAgain));
     m_correction = again;
+    m_shift = shiftAgain;
+    m_rise = riseAgain;
     m_next = [this] { StartPass(Phase::Reconverting, m_source, m_output, Corrected(m_options)); };
 }
 
@@ -321,8 +356,8 @@ void LoudnessStep::EndFile() {
     TTerminateInfo report = m_end;
     report.TaskIndex = m_task;
     if (!report.Exception && !m_stopped) {
-        if (m_measuredHere)
-            m_notes.prepend(m_correction.line);
+        if (!m_line.isEmpty())
+            m_notes.prepend(m_line);
         report.Notes = m_notes + report.Notes;
     }
     m_phase = Phase::Idle;

@@ -18,9 +18,13 @@
 // its end report, which waits until the file's last pass has ended.
 //
 // Lossy encoders change the loudness a little (MP3 at 128 kbit/s makes it about 0.4 LU
-// quieter). The first output of each kind of conversion (its options and file type) is
-// measured again; the difference is made up in every later file of that kind, and in that
-// output too (converted once more) when it is further from the target than the tolerance.
+// quieter) and may raise the true peaks. Every output is measured again, and its line says
+// what it measures. The first output of each kind of conversion (its options and file type)
+// whose correction was a plain gain teaches the run what that kind's encoder does to the
+// loudness (Loudness::EncoderShift), which every later file of that kind has made up. An
+// output further from the target than the tolerance, or over the peak ceiling, is converted
+// once more with what the encoder did to it made up, and measured again; one that still
+// misses says so.
 //
 // A run gives an encoder one task per job; so does this one.
 class LoudnessStep : public MediaEncoder {
@@ -63,11 +67,12 @@ public:
 
 private:
     enum class Phase {
-        Idle,        // no file of ours under way
-        Measuring,   // the source
-        Converting,  // the first conversion, whose progress is the file's
-        Checking,    // the output, measured again
-        Reconverting // the conversion again, with the encoder's difference made up
+        Idle,         // no file of ours under way
+        Measuring,    // the source
+        Converting,   // the first conversion, whose progress is the file's
+        Checking,     // the output, measured again
+        Reconverting, // the conversion again, with what the encoder did made up
+        Rechecking    // that output, measured again
     };
     // The measuring pass's output arguments; given a conversion's, the sound is measured as
     // that conversion's channels will carry it (a downmix changes the loudness).
@@ -120,6 +125,10 @@ private:
     Loudness::Measurement m_measured;
     Loudness::Correction m_correction;
     std::optional<QString> m_known; // the loudness line of a file not measured in this job
+    QString m_line;                 // the file's loudness line, as its output measures
+    bool m_checks = false;          // the file's output is measured after its conversion
+    double m_shift = 0;             // LU of the encoder's the correction makes up
+    double m_rise = 0;              // dB the correction keeps the peaks lower for the encoder
 };
 
 // What the run knows of a source's sound, for an encoder's task.

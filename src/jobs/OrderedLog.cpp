@@ -1,12 +1,8 @@
 #include "jobs/OrderedLog.h"
 
-namespace {
-QStringList LinesOf(const QString& text) {
-    return QString(text)
-        .replace(QStringLiteral("\r\n"), QStringLiteral("\r"))
-        .split(QLatin1Char('\r'));
-}
+#include "common/LineBreaks.h"
 
+namespace {
 bool Ended(const FileRecord& record) {
     return record.outcome != FileOutcome::Pending;
 }
@@ -24,7 +20,7 @@ int OrderedLog::LastEnded() const {
 
 void OrderedLog::AddRunLine(const QString& text, LogColor color, bool bold) {
     const int after = LastEnded();
-    for (const QString& part : LinesOf(text)) {
+    for (const QString& part : TextLines(text)) {
         const LogLine line{part, color, bold};
         if (m_waiting.empty() && after < m_nextRelease)
             Release(line);
@@ -35,7 +31,7 @@ void OrderedLog::AddRunLine(const QString& text, LogColor color, bool bold) {
 
 void OrderedLog::AddFileLine(int file, const QString& text, LogColor color, bool bold) {
     FileRecord& record = m_records[static_cast<std::size_t>(file)];
-    for (const QString& part : LinesOf(text))
+    for (const QString& part : TextLines(text))
         record.block.push_back({part, color, bold});
     if (!m_holdBlocks)
         ReleaseReady();

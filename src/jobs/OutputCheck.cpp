@@ -71,7 +71,8 @@ bool ChoosesStreams(const QStringList& arguments) {
 
 MediaFacts FactsOfOpenFile(const MediaDecoder& decoder) {
     MediaFacts facts;
-    facts.duration = Known(decoder.FileStreamInfo().Duration);
+    const TFileStreamInfo file = decoder.FileStreamInfo();
+    facts.duration = Known(file.Duration);
     for (int i = 0; i < decoder.StreamCount(); ++i) {
         TAudioStreamInfo audio;
         if (decoder.IsVideoStream(i)) {
@@ -86,6 +87,9 @@ MediaFacts FactsOfOpenFile(const MediaDecoder& decoder) {
             facts.audioDuration = Longer(facts.audioDuration, Known(audio.Duration));
         }
     }
+    for (const TStreamInfo& stream : file.Streams)
+        facts.otherStreams = facts.otherStreams || stream.Kind == TStreamKind::Subtitle ||
+                             stream.Kind == TStreamKind::Other;
     return facts;
 }
 
@@ -113,7 +117,9 @@ OutputExpectation ExpectedOutput(const MediaFacts& source, bool audioOnly, const
         length = source.firstAudioDuration;
     else if (expected.audio || audioOnly)
         length = Longer(length, source.audioDuration);
-    if (length == NoTimeValue)
+    // The container's own duration runs to the end of its last stream: a subtitle's end is
+    // no length of the converted sound and picture.
+    if (length == NoTimeValue && !source.otherStreams)
         length = source.duration;
     if (length == NoTimeValue)
         return expected;

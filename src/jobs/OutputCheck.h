@@ -13,6 +13,9 @@ struct MediaFacts {
     qint64 videoDuration = NoTimeValue; // the longest video stream's
     qint64 audioDuration = NoTimeValue; // the longest audio stream's
     qint64 firstAudioDuration = NoTimeValue;
+    // Subtitles or data, whose end (a stray cue at 99:59:59) may lie far past the sound and
+    // picture's and stretch the container's duration.
+    bool otherStreams = false;
 };
 
 // The facts of the file the decoder has open.

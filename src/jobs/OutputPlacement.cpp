@@ -29,18 +29,23 @@ QString OutputPathOf(const RunFile& file, const QString& outputPath, const QStri
     return folder + OutputFileName(file.caption, file.extension.value_or(extension));
 }
 
+QString NumberedOutput(const QString& output, int number) {
+    const QFileInfo info(output);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString numbered = (dot > 0 ? name.left(dot) : name) +
+                             QStringLiteral(" (%1)").arg(number) +
+                             (dot > 0 ? name.mid(dot) : QString());
+    return info.path() + QLatin1Char('/') + numbered;
+}
+
 void GiveDistinctOutputs(std::vector<RunFile>& files, QSet<QString>& taken,
                          const QString& outputPath, const QString& extension) {
     for (RunFile& file : files) {
         const QString output = OutputPathOf(file, outputPath, extension);
         QString candidate = output;
-        const QFileInfo info(output);
-        const QString name = info.fileName();
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        const QString stem = info.path() + QLatin1Char('/') + (dot > 0 ? name.left(dot) : name);
-        const QString suffix = dot > 0 ? name.mid(dot) : QString();
         for (int number = 2; taken.contains(ResolvedPath(candidate)); ++number)
-            candidate = stem + QStringLiteral(" (%1)").arg(number) + suffix;
+            candidate = NumberedOutput(output, number);
         if (candidate != output)
             file.output = candidate;
         taken.insert(ResolvedPath(candidate));

@@ -27,6 +27,8 @@ QString OutputPathOf(const RunFile& file, const QString& outputPath, const QStri
 // run already has (IMG_0001.mp4 of two camera folders, a.avi and a.mkv into MKV) gets
 // " (2)", " (3)", ... before its extension, in list order, so no file of the run ever
 // writes over another's. taken: the outputs given so far (ResolvedPath), and grows.
+// "dir/a (2).mp4" for number 2 of "dir/a.mp4": a name of its own for the same output.
+QString NumberedOutput(const QString& output, int number);
 void GiveDistinctOutputs(std::vector<RunFile>& files, QSet<QString>& taken,
                          const QString& outputPath, const QString& extension);
 

@@ -126,7 +126,9 @@ std::unique_ptr<HeldJournal> HeldJournal::Take(const QString& path) {
 }
 
 bool HeldJournal::Save(const RunJournal& journal, QString* error) {
-    return SaveFileSafely(m_path, JournalText(journal), error);
+    // A link standing in the journal's place could lead anywhere: it is replaced, not gone
+    // through.
+    return SaveFileSafely(m_path, JournalText(journal), error, FileLinks::NotFollowed);
 }
 
 void HeldJournal::Remove() {
@@ -152,7 +154,9 @@ InterruptedRun FindInterruptedRun(const QString& folder) {
         }
         QByteArray text;
         QString error;
-        if (!ReadSmallFile(path, MaxJournalBytes, text, &error)) {
+        // A journal names files to remove and outputs to write: one that is a link may have
+        // been put there by anyone and is set aside unread.
+        if (!ReadSmallFile(path, MaxJournalBytes, text, &error, FileLinks::NotFollowed)) {
             // Gone since the listing: its run ended in order meanwhile.
             if (!QFileInfo::exists(path)) {
                 held->Remove();

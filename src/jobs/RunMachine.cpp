@@ -507,7 +507,7 @@ void RunMachine::FFEncoderTerminate(Slot& slot, const TTerminateInfo& info) {
     }
     // The task's own report decides the file; the job's final report only moves on.
     if (undecided) {
-        if (m_cancelled || slot.skipping) {
+        if (slot.skipping || (m_cancelled && !info.RanToEnd)) {
             FinishOutput(slot, true);
             EndStoppedFile(slot, index);
         } else {

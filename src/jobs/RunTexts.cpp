@@ -1,5 +1,7 @@
 #include "jobs/RunTexts.h"
 
+#include "common/LineBreaks.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -55,8 +57,10 @@ QString OutputFileName(const QString& sourceFileName, const QString& extension) 
 
 QByteArray RunLogBytes(const QStringList& lines) {
     QString text;
+    // A line of several (ffmpeg's reasons) keeps them as lines of the file.
     for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
+        for (const QString& part : TextLines(line))
+            text += part + QStringLiteral("\r\n");
     QByteArray bytes;
     bytes.reserve(text.size() * 2);
     for (const QChar c : text) {

@@ -1,6 +1,7 @@
 #include "jobs/TrackPlan.h"
 
 #include "common/OptionText.h"
+#include "profiles/EncoderLimits.h"
 
 #include <QLocale>
 
@@ -34,6 +35,8 @@ QString LanguageName(const QString& tag) {
 }
 
 QString KindName(const TStreamInfo& stream) {
+    if (stream.Attachment)
+        return QStringLiteral("attachment");
     switch (stream.Kind) {
     case TStreamKind::Video:
         return stream.CoverPicture ? QStringLiteral("cover picture") : QStringLiteral("video");
@@ -51,7 +54,9 @@ QString KindName(const TStreamInfo& stream) {
 // source, as ffmpeg and ffprobe count.
 QString StreamName(const TStreamInfo& stream, int index) {
     QString what;
-    if (!stream.Language.isEmpty() && stream.Language != QLatin1String("und"))
+    if (stream.Attachment && !stream.FileName.isEmpty())
+        what = stream.FileName;
+    else if (!stream.Language.isEmpty() && stream.Language != QLatin1String("und"))
         what = LanguageName(stream.Language);
     else if (!stream.Title.isEmpty())
         what = stream.Title;
@@ -151,15 +156,88 @@ bool NamesOption(const QStringList& arguments, const QString& option) {
     return false;
 }
 
+// What ffmpeg's muxers keep of a stream's "title" tag, as measured: MP4, MOV, TS, MPG, WMV
+// and the audio-only formats but Ogg and Matroska write none.
+bool HoldsStreamTitles(const QString& extension) {
+    return OneOf(Bare(extension), {"mkv", "mka", "webm", "avi", "ogg", "opus"});
+}
+
+// Attached files (fonts for ASS subtitles): only Matroska writes them; WebM drops them unsaid.
+bool HoldsAttachments(const QString& extension) {
+    return OneOf(Bare(extension), {"mkv", "mka"});
+}
+
+// A rate for stereo given to surround sound: below this much per channel it is thin.
+constexpr int SurroundKbpsPerChannel = 64;
+
+// What the file's sound gets from the encoder that the option text does not say: a rate it
+// cannot write, and a rate for two channels given to more.
+QStringList AudioRateLines(const QStringList& options, const TStreamInfo& stream, int index) {
+    bool numeric = false;
+    const int kbps = static_cast<int>(QString(OptionValue(options, QStringLiteral("-b:a")))
+                                          .remove(QLatin1Char('k'))
+                                          .toInt(&numeric));
+    if (!numeric || kbps <= 0)
+        return {};
+    const QString encoder = OptionValue(options, QStringLiteral("-c:a"));
+    const int chosenHz = OptionValue(options, QStringLiteral("-ar")).toInt();
+    const int hz = chosenHz > 0 ? chosenHz : stream.SampleRate;
+    const int chosenChannels = OptionValue(options, QStringLiteral("-ac")).toInt();
+    const int channels = chosenChannels > 0 ? chosenChannels : stream.Channels;
+    QStringList lines;
+    const int most = EncoderLimits::MaxAudioKbps(encoder, hz);
+    if (most > 0 && kbps > most)
+        lines << QStringLiteral("Capped: audio bit rate %1 kbit/s: %2 writes at most %3 kbit/s "
+                                "at %4 Hz")
+                     .arg(kbps)
+                     .arg(encoder)
+                     .arg(most)
+                     .arg(hz);
+    const int wanted = SurroundKbpsPerChannel * channels;
+    if (channels > 2 && kbps < wanted) {
+        const QString layout = stream.ChannelLayout.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" (%1)").arg(stream.ChannelLayout);
+        lines << QStringLiteral("Hint: %1 has %2 channels%3, and %4 kbit/s is a rate for "
+                                "stereo: such sound wants about %5 kbit/s, or choose 2 channels")
+                     .arg(StreamName(stream, index))
+                     .arg(channels)
+                     .arg(layout)
+                     .arg(kbps)
+                     .arg(wanted);
+    }
+    return lines;
+}
+
+// The lines of what a container cannot hold of the streams that go into it, and of how
+// their sound is encoded.
+QStringList KeptStreamLines(const TrackRequest& request, const QList<int>& kept) {
+    const QStringList options = SplitOptionText(request.options);
+    const bool titles = HoldsStreamTitles(request.extension);
+    QStringList titleLines;
+    QStringList rateLines;
+    for (int i : kept) {
+        const TStreamInfo& stream = request.source.Streams[i];
+        if (!titles && !stream.Title.isEmpty() && !stream.Attachment)
+            titleLines << LeftOutLine(
+                QStringLiteral("title \"%1\" of %2 %3").arg(stream.Title, KindName(stream)).arg(i),
+                ContainerName(request.extension) + QStringLiteral(" cannot hold stream titles"));
+        if (stream.Kind == TStreamKind::Audio)
+            rateLines += AudioRateLines(options, stream, i);
+    }
+    return titleLines + rateLines;
+}
+
 const QString KeepingOff = QStringLiteral("keeping every track is off");
 const QString OneVideo = QStringLiteral("a conversion keeps one video stream");
 const QString OnlyMedia = QStringLiteral("only video, audio and subtitle streams are converted");
 } // namespace
 
 bool HoldsChapters(const QString& extension) {
-    // What ffmpeg's muxers write: Matroska and WebM chapters, MP4 chapter tracks, ASF
-    // markers, ID3 chapter frames.
-    return OneOf(Bare(extension), {"mkv", "webm", "mp4", "mov", "m4v", "wmv", "wma", "mp3"});
+    // What ffmpeg's muxers write, as measured: Matroska and WebM chapters, MP4 chapter
+    // tracks (M4A too), ASF markers, ID3 chapter frames, Opus comments (Vorbis ones do not).
+    return OneOf(Bare(extension),
+                 {"mkv", "mka", "webm", "mp4", "mov", "m4v", "m4a", "wmv", "wma", "mp3", "opus"});
 }
 
 TrackPlan PlanTracks(const TrackRequest& request) {
@@ -190,7 +268,8 @@ TrackPlan PlanTracks(const TrackRequest& request) {
             if (streams[i].Kind == TStreamKind::Audio && i != audio)
                 streamLines << LeftOutLine(StreamName(streams[i], i),
                                            QStringLiteral("an extraction keeps one track"));
-        plan.leftOut = streamLines + plan.leftOut;
+        const QList<int> kept = audio >= 0 ? QList<int>{audio} : QList<int>();
+        plan.leftOut = streamLines + plan.leftOut + KeptStreamLines(request, kept);
         return plan;
     }
 
@@ -199,6 +278,7 @@ TrackPlan PlanTracks(const TrackRequest& request) {
     QStringList maps;
     QStringList otherMaps; // all but the subtitles
     QStringList subtitleEncoders;
+    QList<int> kept; // what goes in, with keeping every track and without
     for (int i = 0; i < streams.size(); ++i) {
         const TStreamInfo& stream = streams[i];
         const QString map = QStringLiteral("0:") + QString::number(i);
@@ -209,6 +289,7 @@ TrackPlan PlanTracks(const TrackRequest& request) {
             if (i == video) {
                 maps << map;
                 otherMaps << map;
+                kept << i;
             } else
                 streamLines << LeftOutLine(StreamName(stream, i), OneVideo);
             break;
@@ -216,8 +297,11 @@ TrackPlan PlanTracks(const TrackRequest& request) {
             if (request.keepTracks) {
                 maps << map;
                 otherMaps << map;
+                kept << i;
             } else if (i != audio)
                 streamLines << LeftOutLine(StreamName(stream, i), KeepingOff);
+            else
+                kept << i;
             break;
         case TStreamKind::Subtitle: {
             if (!request.keepTracks) {
@@ -230,6 +314,7 @@ TrackPlan PlanTracks(const TrackRequest& request) {
                 break;
             }
             maps << map;
+            kept << i;
             subtitleEncoders << QStringLiteral("-c:s:%1").arg(subtitleEncoders.size() / 2)
                              << way.encoder;
             plan.subtitlesRefused << LeftOutLine(StreamName(stream, i),
@@ -237,7 +322,19 @@ TrackPlan PlanTracks(const TrackRequest& request) {
             break;
         }
         case TStreamKind::Other:
-            streamLines << LeftOutLine(StreamName(stream, i), OnlyMedia);
+            if (!stream.Attachment)
+                streamLines << LeftOutLine(StreamName(stream, i), OnlyMedia);
+            else if (!request.keepTracks)
+                streamLines << LeftOutLine(StreamName(stream, i), KeepingOff);
+            else if (!HoldsAttachments(request.extension))
+                streamLines << LeftOutLine(StreamName(stream, i),
+                                           ContainerName(request.extension) +
+                                               QStringLiteral(" cannot hold attachments"));
+            else {
+                // ffmpeg copies an attached file as it is, name and type with it.
+                maps << map;
+                otherMaps << map;
+            }
             break;
         }
     }
@@ -253,6 +350,6 @@ TrackPlan PlanTracks(const TrackRequest& request) {
                 plan.withoutSubtitles << QStringLiteral("-map") << map;
         }
     }
-    plan.leftOut = streamLines + plan.leftOut;
+    plan.leftOut = streamLines + plan.leftOut + KeptStreamLines(request, kept);
     return plan;
 }

@@ -19,7 +19,9 @@ struct TrackRequest {
 
 struct TrackPlan {
     QStringList arguments; // after the option text
-    QStringList leftOut;   // "Left out: audio 2 (German): keeping every track is off"
+    // The lines of the file's block: what the output goes without ("Left out: audio 2
+    // (German): keeping every track is off"), then what the encoders make of its sound.
+    QStringList leftOut;
     // When the plan keeps subtitles: the arguments without them, for a second try when the
     // converter refuses them, and the lines that then say so. Empty otherwise.
     QStringList withoutSubtitles;

@@ -97,16 +97,18 @@ void FarmEncoder::JobEnded(int job, const QString& host, int exitStatus, const Q
         Terminate(true, CannotCreateFileText(m_output, error));
         return;
     }
-    Terminate(false, QString());
+    // The host converted the file to its end, whether or not a stop came meanwhile.
+    Terminate(false, QString(), true);
 }
 
-void FarmEncoder::Terminate(bool exception, const QString& message) {
+void FarmEncoder::Terminate(bool exception, const QString& message, bool ranToEnd) {
     m_job = -1;
     TTerminateInfo info;
     info.TaskIndex = 0;
     info.Finished = true;
     info.Exception = exception;
     info.ExceptionMsg = message;
+    info.RanToEnd = ranToEnd;
     const QPointer<FarmEncoder> self(this);
     Q_EMIT OnTerminate(info);
     if (!self)

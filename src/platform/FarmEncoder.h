@@ -30,7 +30,7 @@ public:
 
 private:
     void JobEnded(int job, const QString& host, int exitStatus, const QString& problem);
-    void Terminate(bool exception, const QString& message);
+    void Terminate(bool exception, const QString& message, bool ranToEnd = false);
 
     ParallelFarm& m_farm; // outlives its encoders
     bool m_loaded = false;

@@ -9,38 +9,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 
 namespace {
 // Far beyond what half a second of a small picture takes with any encoder.
 constexpr int CheckTimeoutMs = 20000;
-} // namespace
 
-QString CheckFfmpegOptions(const QString& options, const QString& extension) {
-    FFEncoder encoder;
-    if (!encoder.LoadAVLib(QCoreApplication::applicationDirPath()))
-        return {};
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return {};
-    // A picture and a sound as most sources have them; the text may keep or drop either.
-    QStringList arguments{QStringLiteral("-hide_banner"),
-                          QStringLiteral("-nostdin"),
-                          QStringLiteral("-loglevel"),
-                          QStringLiteral("error"),
-                          QStringLiteral("-y"),
-                          QStringLiteral("-f"),
-                          QStringLiteral("lavfi"),
-                          QStringLiteral("-i"),
-                          QStringLiteral("testsrc2=size=320x240:rate=25:duration=0.5"),
-                          QStringLiteral("-f"),
-                          QStringLiteral("lavfi"),
-                          QStringLiteral("-i"),
-                          QStringLiteral("sine=frequency=440:sample_rate=48000:duration=0.5")};
-    arguments += SplitOptionText(options);
-    arguments << QStringLiteral("file:") + folder.filePath(QStringLiteral("check") + extension);
-
+// ffmpeg run with these arguments, the windows kept painted meanwhile: empty when it
+// converted, else its reason; nullopt when it could not run or gave no answer in time.
+std::optional<QString> RunFfmpeg(const QString& program, const QStringList& arguments) {
     QProcess process;
-    process.setProgram(encoder.Program());
+    process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -54,11 +33,46 @@ QString CheckFfmpegOptions(const QString& options, const QString& extension) {
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
-        return {};
+        return std::nullopt;
     }
+    if (process.error() == QProcess::FailedToStart)
+        return std::nullopt;
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        return {};
+        return QString();
     const QString reason = FirstErrorLines(process.readAllStandardError());
     return reason.isEmpty() ? QStringLiteral("ffmpeg ended with status %1.").arg(process.exitCode())
                             : reason;
+}
+
+const QStringList Quiet{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                        QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")};
+} // namespace
+
+QString CheckFfmpegOptions(const QString& options, const QString& extension) {
+    FFEncoder encoder;
+    if (!encoder.LoadAVLib(QCoreApplication::applicationDirPath()))
+        return {};
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    // A picture and a sound as most sources have them; the text may keep or drop either.
+    const QStringList generated{
+        QStringLiteral("-f"), QStringLiteral("lavfi"),
+        QStringLiteral("-i"), QStringLiteral("testsrc2=size=176x144:rate=25:duration=0.5"),
+        QStringLiteral("-f"), QStringLiteral("lavfi"),
+        QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=0.5")};
+    // What a copy can put into the container depends on the source, which the run checks
+    // file by file; here the source is one file in the container's own codecs, which a copy
+    // always fits. Where the container's own encoders cannot make one, the generated
+    // streams themselves stand in.
+    const QString sample = folder.filePath(QStringLiteral("sample") + extension);
+    QStringList input = generated;
+    const std::optional<QString> made = RunFfmpeg(
+        encoder.Program(), Quiet + generated + QStringList{QStringLiteral("file:") + sample});
+    if (made && made->isEmpty())
+        input = QStringList{QStringLiteral("-i"), QStringLiteral("file:") + sample};
+    const QStringList arguments =
+        Quiet + input + SplitOptionText(options) +
+        QStringList{QStringLiteral("file:") + folder.filePath(QStringLiteral("check") + extension)};
+    return RunFfmpeg(encoder.Program(), arguments).value_or(QString());
 }

@@ -1,9 +1,9 @@
 #include "platform/FfmpegProgress.h"
 
 #include <QList>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -117,27 +117,32 @@ QVector<FfmpegProgressBlock> FfmpegProgressReader::Feed(const QByteArray& bytes)
 namespace {
 constexpr int ErrorLinesShown = 3;
 
-// The lines ffmpeg wrote, cleaned, from the end or from the start.
+// The lines ffmpeg wrote, cleaned, from the end or from the start. ffmpeg writes a message
+// it repeats once and then "Last message repeated N times": the count goes with its message,
+// and without it (cut off the kept tail) says nothing.
 QString ErrorLines(const QByteArray& errors, bool fromEnd) {
     static const QRegularExpression address(QStringLiteral(" @ 0x[0-9a-fA-F]+\\]"));
-    QStringList lines =
-        QString::fromUtf8(errors).split(QRegularExpression(QStringLiteral("[\r\n]+")));
-    if (fromEnd)
-        std::reverse(lines.begin(), lines.end());
-    QStringList shown;
-    for (const QString& line : lines) {
+    static const QRegularExpression repeated(
+        QStringLiteral("^Last message repeated (\\d+) times$"));
+    QStringList lines;
+    for (const QString& line :
+         QString::fromUtf8(errors).split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
         QString text = line.trimmed();
         if (text.isEmpty())
             continue;
+        const QRegularExpressionMatch count = repeated.match(text);
+        if (count.hasMatch()) {
+            if (!lines.isEmpty())
+                lines.last() += QStringLiteral(" (repeated %1 more times)").arg(count.captured(1));
+            continue;
+        }
         text.replace(address, QStringLiteral("]"));
-        shown.append(text);
-        if (shown.size() == ErrorLinesShown)
-            break;
+        lines.append(text);
     }
-    if (fromEnd)
-        std::reverse(shown.begin(), shown.end());
+    const qsizetype shown = std::min<qsizetype>(lines.size(), ErrorLinesShown);
     // Line breaks in texts shown to the user are carriage returns.
-    return shown.join(QLatin1Char('\r'));
+    return (fromEnd ? lines.mid(lines.size() - shown) : lines.mid(0, shown))
+        .join(QLatin1Char('\r'));
 }
 } // namespace
 

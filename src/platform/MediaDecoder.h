@@ -41,6 +41,9 @@ struct TStreamInfo {
     // The stream's "language" and "title" tags.
     QString Language;
     QString Title;
+    // A file carried along in the container (a font for ASS subtitles), and its name.
+    bool Attachment = false;
+    QString FileName;
 };
 
 struct TFileStreamInfo {

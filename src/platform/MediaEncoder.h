@@ -46,6 +46,9 @@ struct TTerminateInfo {
     QString Messages;
     // Lines for the file's log block, of steps the encoder took on its own.
     QStringList Notes;
+    // The converter had finished the task before a stop reached it (a farm host's output that
+    // came back whole): the file is converted, not stopped.
+    bool RanToEnd = false;
 };
 
 enum class TThreadPriority { Idle, Lowest, Normal, Highest };

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/parseutils.h>
 }
 
 namespace {
@@ -62,6 +63,11 @@ TStreamInfo DescribeStream(const AVStream* stream) {
             info.TextSubtitle = (descriptor->props & AV_CODEC_PROP_TEXT_SUB) != 0;
             info.PictureSubtitle = (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) != 0;
         }
+        break;
+    case AVMEDIA_TYPE_ATTACHMENT:
+        info.Kind = TStreamKind::Other;
+        info.Attachment = true;
+        info.FileName = Tag(stream, "filename");
         break;
     default:
         info.Kind = TStreamKind::Other;
@@ -153,7 +159,13 @@ QSize ShownSize(const AVStream* stream) {
 }
 
 qint64 StreamDuration(const AVStream* stream) {
-    return stream->duration == AV_NOPTS_VALUE
-               ? NoTimeValue
-               : av_rescale_q(stream->duration, stream->time_base, MicrosecondTimeBase);
+    if (stream->duration != AV_NOPTS_VALUE)
+        return av_rescale_q(stream->duration, stream->time_base, MicrosecondTimeBase);
+    // Matroska keeps a stream's length, when at all, in a statistics tag ("00:00:03.523000000");
+    // FFmpeg would otherwise lend every stream the container's, which a subtitle may stretch.
+    int64_t tagged = 0;
+    const QString tag = Tag(stream, "DURATION");
+    if (!tag.isEmpty() && av_parse_time(&tagged, tag.toUtf8().constData(), 1) == 0 && tagged > 0)
+        return tagged;
+    return NoTimeValue;
 }

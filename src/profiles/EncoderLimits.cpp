@@ -116,6 +116,19 @@ constexpr AudioCombination AudioCombinations[] = {
 };
 // clang-format on
 
+// The rates an MPEG audio layer III frame can say: MPEG-1 from 32 kHz, MPEG-2 from 16 kHz,
+// MPEG-2.5 below. libmp3lame writes the highest of its layer for any higher rate.
+struct RateCeiling {
+    const char* codec;
+    int fromHz;
+    int kbps;
+};
+constexpr std::array<RateCeiling, 3> RateCeilings{{
+    {"libmp3lame", 32000, 320},
+    {"libmp3lame", 16000, 160},
+    {"libmp3lame", 0, 64},
+}};
+
 struct ChannelLimit {
     const char* codec;
     int channels;
@@ -190,6 +203,13 @@ int MaxChannels(const QString& audioCodec) {
     return 0;
 }
 
+int MaxAudioKbps(const QString& audioCodec, int hz) {
+    for (const RateCeiling& ceiling : RateCeilings)
+        if (audioCodec == QLatin1String(ceiling.codec) && hz >= ceiling.fromHz)
+            return ceiling.kbps;
+    return 0;
+}
+
 int SupportedSampleRate(const QString& audioCodec, int hz) {
     const QList<int> rates = MeasuredRates(audioCodec);
     if (rates.isEmpty() || hz <= 0)
@@ -236,11 +256,15 @@ QString KeepSourceRateOption(const QString& videoCodec, const SourceFacts& sourc
     const qint64 rate = SourceVideoBitRate(source);
     const qint64 kbps = qMax<qint64>(1, (rate + 500) / 1000);
     if (Contains(QualityDrivenCodecs, videoCodec)) {
-        // The quality stays the encoder's; the source's rate becomes its ceiling, with a
-        // buffer of two seconds of it for the peaks.
+        // The quality stays the encoder's; the source's rate becomes the video's ceiling. The
+        // encoder starts with its buffer nearly full and may spend all of it at once, which
+        // on a clip of a few seconds is much of the output: half a second of the rate keeps
+        // a 4 s clip within a few percent of its source (two seconds made it 20 % larger).
         if (rate <= 0)
             return {};
-        return QStringLiteral("-maxrate %1k -bufsize %2k").arg(kbps).arg(2 * kbps);
+        return QStringLiteral("-maxrate:v %1k -bufsize:v %2k")
+            .arg(kbps)
+            .arg(qMax<qint64>(1, kbps / 2));
     }
     if (!NeedsVideoRate(videoCodec))
         return {};

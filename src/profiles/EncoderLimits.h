@@ -21,6 +21,10 @@ int SupportedSampleRate(const QString& audioCodec, int hz);
 // or nothing is known about the combination.
 int AcceptedAudioKbps(const QString& audioCodec, int channels, int hz, int kbps);
 
+// The most the audio encoder writes at this sample rate, in kbit/s: it takes a higher rate
+// without a word and writes this one. 0 when it writes whatever rate it is given.
+int MaxAudioKbps(const QString& audioCodec, int hz);
+
 // Video encoders that refuse a frame whose width or height is odd.
 bool NeedsEvenFrameSize(const QString& videoCodec);
 

@@ -17,6 +17,11 @@ constexpr Choice Targets[] = {
     {"Music (-14 LUFS)", -14.0},
 };
 
+// The meter gives tenths: a reading at the tolerance may be just beyond it.
+bool Within(double loudness, double target) {
+    return std::abs(loudness - target) < Tolerance - 0.05;
+}
+
 QString Number(double value) {
     return QString::number(value, 'f', 1);
 }
@@ -95,9 +100,43 @@ std::optional<Measurement> ReadMeasurement(const QString& messages) {
     return measured;
 }
 
-Correction Correct(const Measurement& measured, double target, double encoderShift) {
+std::optional<double> EncoderShift(const Correction& applied, double outputLoudness) {
+    // The sound left as it is had a gain of 0 dB; a limiter's result is not known beforehand.
+    if (applied.kind == Correction::Kind::Limited)
+        return std::nullopt;
+    const double shift = outputLoudness - applied.intended;
+    // The meter gives tenths.
+    if (std::abs(shift) > MaxEncoderShift + 0.01)
+        return std::nullopt;
+    return shift;
+}
+
+bool Reached(const Measurement& output, double target) {
+    return Within(output.integrated, target) && output.truePeak <= PeakCeiling;
+}
+
+QString OutcomeLine(const Measurement& source, const Correction& applied, const Measurement& output,
+                    double target) {
+    const bool reached = Reached(output, target);
+    if (reached && applied.kind == Correction::Kind::None)
+        return applied.line;
+    QString line =
+        QStringLiteral("Loudness %1 LUFS → %2 LUFS, true peak %3 dBTP")
+            .arg(Number(source.integrated), Number(output.integrated), Number(output.truePeak));
+    if (applied.kind == Correction::Kind::Limited)
+        line += QStringLiteral(" (peaks limited)");
+    if (!reached)
+        line += QStringLiteral(": could not reach %1 LUFS with the true peak at most %2 dBTP")
+                    .arg(Number(target), Number(PeakCeiling));
+    return line;
+}
+
+Correction Correct(const Measurement& measured, double target, double encoderShift,
+                   double peakRise) {
     Correction correction;
     correction.intended = measured.integrated;
+    correction.peak = measured.truePeak;
+    const double ceiling = PeakCeiling - std::max(0.0, peakRise);
     if (!(measured.integrated > SilentBelow)) {
         correction.line = QStringLiteral("Loudness left as it is: the sound is silent or nearly "
                                          "(below %1 LUFS)")
@@ -107,7 +146,8 @@ Correction Correct(const Measurement& measured, double target, double encoderShi
     // What the encoder takes away (or adds) is made up before it.
     const double aim = target - encoderShift;
     const double gain = aim - measured.integrated;
-    if (std::abs(gain) <= Tolerance && measured.truePeak <= PeakCeiling) {
+    // On target when the encoder's output will be.
+    if (Within(measured.integrated + encoderShift, target) && measured.truePeak <= ceiling) {
         correction.line = QStringLiteral("Loudness %1 LUFS is within %2 LU of %3 LUFS: left as "
                                          "it is")
                               .arg(Number(measured.integrated), Number(Tolerance), Number(target));
@@ -115,8 +155,9 @@ Correction Correct(const Measurement& measured, double target, double encoderShi
     }
     correction.intended = aim;
     const double peakAfter = measured.truePeak + gain;
-    if (peakAfter <= PeakCeiling) {
+    if (peakAfter <= ceiling) {
         correction.kind = Correction::Kind::Gain;
+        correction.peak = peakAfter;
         correction.filter = QStringLiteral("volume=%1dB").arg(QString::number(gain, 'f', 2));
         correction.line = QStringLiteral("Loudness %1 LUFS → %2 LUFS, true peak %3 dBTP")
                               .arg(Number(measured.integrated), Number(target), Number(peakAfter));
@@ -125,10 +166,11 @@ Correction Correct(const Measurement& measured, double target, double encoderShi
     // The measured values let loudnorm correct in one linear step where it can, and limit
     // the peaks only where it must.
     correction.kind = Correction::Kind::Limited;
+    correction.peak = ceiling;
     correction.filter =
         QStringLiteral("loudnorm=I=%1:TP=%2:LRA=%3:measured_I=%4:measured_TP=%5:measured_LRA=%6:"
                        "measured_thresh=%7:linear=true")
-            .arg(Number(aim), Number(PeakCeiling), Number(std::clamp(measured.range, 7.0, 50.0)),
+            .arg(Number(aim), Number(ceiling), Number(std::clamp(measured.range, 7.0, 50.0)),
                  QString::number(measured.integrated, 'f', 2),
                  QString::number(measured.truePeak, 'f', 2),
                  QString::number(measured.range, 'f', 2),

@@ -1,6 +1,7 @@
 #include "profiles/SizeEstimate.h"
 
 #include "common/OptionText.h"
+#include "profiles/EncoderLimits.h"
 
 #include <QStringList>
 
@@ -15,11 +16,6 @@ constexpr qint64 VcdVideoRate = 1150000, VcdAudioRate = 224000;
 constexpr qint64 DvdVideoRate = 6000000, DvdAudioRate = 448000;
 // An encoder left to its own rate, for a source whose rate nobody knows.
 constexpr qint64 UsualAudioRate = 128000;
-
-QString ValueOf(const QStringList& arguments, const QString& name) {
-    const qsizetype at = arguments.lastIndexOf(name);
-    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
-}
 } // namespace
 
 qint64 RateOf(const QString& value) {
@@ -42,13 +38,13 @@ std::optional<qint64> OutputBytes(const QString& options, const QString& extensi
     if (durationUs <= 0)
         return std::nullopt;
     const QStringList arguments = SplitOptionText(options);
-    const QString target = ValueOf(arguments, QStringLiteral("-target"));
+    const QString target = OptionValue(arguments, QStringLiteral("-target"));
     const bool vcd = target.endsWith(QLatin1String("vcd"));
     const bool dvd = target.endsWith(QLatin1String("dvd"));
 
     qint64 videoRate = 0;
     if (source.hasVideo && !arguments.contains(QStringLiteral("-vn"))) {
-        videoRate = RateOf(ValueOf(arguments, QStringLiteral("-b:v")));
+        videoRate = RateOf(OptionValue(arguments, QStringLiteral("-b:v")));
         if (videoRate == 0)
             videoRate = vcd ? VcdVideoRate : dvd ? DvdVideoRate : SourceVideoBitRate(source);
         if (videoRate == 0)
@@ -57,12 +53,12 @@ std::optional<qint64> OutputBytes(const QString& options, const QString& extensi
 
     qint64 audioRate = 0;
     if (source.hasAudio && !arguments.contains(QStringLiteral("-an"))) {
-        const QString codec = ValueOf(arguments, QStringLiteral("-c:a"));
-        const int channels = ValueOf(arguments, QStringLiteral("-ac")).toInt() > 0
-                                 ? ValueOf(arguments, QStringLiteral("-ac")).toInt()
+        const QString codec = OptionValue(arguments, QStringLiteral("-c:a"));
+        const int channels = OptionValue(arguments, QStringLiteral("-ac")).toInt() > 0
+                                 ? OptionValue(arguments, QStringLiteral("-ac")).toInt()
                                  : source.audioChannels;
-        const int sampleRate = ValueOf(arguments, QStringLiteral("-ar")).toInt() > 0
-                                   ? ValueOf(arguments, QStringLiteral("-ar")).toInt()
+        const int sampleRate = OptionValue(arguments, QStringLiteral("-ar")).toInt() > 0
+                                   ? OptionValue(arguments, QStringLiteral("-ar")).toInt()
                                    : source.audioSampleRate;
         const qint64 samples = qint64(channels) * sampleRate * 16;
         if (codec == QLatin1String("copy"))
@@ -73,7 +69,10 @@ std::optional<qint64> OutputBytes(const QString& options, const QString& extensi
         else if (codec == QLatin1String("flac"))
             audioRate = static_cast<qint64>(samples * FlacShare);
         else
-            audioRate = RateOf(ValueOf(arguments, QStringLiteral("-b:a")));
+            audioRate = RateOf(OptionValue(arguments, QStringLiteral("-b:a")));
+        // An encoder that writes less than asked writes its own most.
+        if (const int most = EncoderLimits::MaxAudioKbps(codec, sampleRate); most > 0)
+            audioRate = qMin<qint64>(audioRate, qint64(most) * 1000);
         if (audioRate == 0)
             audioRate = vcd   ? VcdAudioRate
                         : dvd ? DvdAudioRate

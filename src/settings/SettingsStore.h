@@ -16,10 +16,6 @@ struct StoredSettings {
     // Far beyond any real conversion's pause; only a file edited by hand changes it.
     static constexpr int DefaultStallSeconds = 600;
     static constexpr int DefaultWatchQuietSeconds = 30;
-    // The time a watch waits, from the value kept: none (0 or less) is the default.
-    static constexpr int WatchQuietSecondsOf(int kept) {
-        return kept > 0 ? kept : DefaultWatchQuietSeconds;
-    }
 
     // [Reelsmith]
     int locationOption = 1; // 1 output folder, 2 beside the original, 3 the path given

@@ -2,6 +2,7 @@
 
 #include "common/MessageBoxes.h"
 #include "settings/SettingsPanel.h"
+#include "settings/SettingsStore.h"
 #include "watch/WatchWindow.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "watch/WatchLaunch.h"
 
 #include "jobs/RunLauncher.h"
-#include "settings/SettingsStore.h"
+#include "watch/QuietTime.h"
 
 #include <QCryptographicHash>
 
@@ -14,7 +14,10 @@ WatchSettings WatchSettingsFor(RunLauncher& launcher, const WatchTarget& target,
     settings.run = launch.settings;
     settings.filesAtOnce = launch.filesAtOnce;
     settings.stallLimitMs = launch.stallLimitMs;
-    settings.quietMs = qint64(StoredSettings::WatchQuietSecondsOf(quietSeconds)) * 1000;
+    const QuietTime quiet = QuietTimeOf(quietSeconds);
+    settings.quietMs = quiet.ms;
+    if (!quiet.note.isEmpty())
+        settings.notes << quiet.note;
     // One record per watched folder and output folder.
     const QByteArray key =
         QCryptographicHash::hash((target.folder + QLatin1Char('\n') + target.outputFolder).toUtf8(),

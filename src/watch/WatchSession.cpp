@@ -61,7 +61,9 @@ bool WatchSession::Start() {
     QByteArray text;
     QString error;
     if (QFileInfo::exists(m_settings.ledgerFile)) {
-        if (!ReadSmallFile(m_settings.ledgerFile, MaxDocumentBytes, text, &error) ||
+        // The program's own state: a link there is nobody's to follow.
+        if (!ReadSmallFile(m_settings.ledgerFile, MaxDocumentBytes, text, &error,
+                           FileLinks::NotFollowed) ||
             !m_ledger.Read(text, &error)) {
             // Set aside, never lost: whoever looks finds it beside the new one.
             const QString aside = m_settings.ledgerFile + QStringLiteral(".damaged");
@@ -175,17 +177,12 @@ QString WatchSession::OutputFor(const RunFile& file) const {
     const QString output = OutputPathOf(mirrored, folder, m_settings.run.extension);
     // a.avi wrote a.mp4 before: a.mkv arriving later gets a name of its own, not a.avi's.
     QString candidate = output;
-    const QFileInfo info(output);
-    const int dot = info.fileName().lastIndexOf(QLatin1Char('.'));
-    const QString stem =
-        info.path() + QLatin1Char('/') + (dot > 0 ? info.fileName().left(dot) : info.fileName());
-    const QString suffix = dot > 0 ? info.fileName().mid(dot) : QString();
-    for (int number = 2; [&] {
-             const QString writer = m_ledger.SourceOf(candidate);
-             return !writer.isEmpty() && writer != file.path;
-         }();
-         ++number)
-        candidate = stem + QStringLiteral(" (%1)").arg(number) + suffix;
+    auto writtenFromAnother = [&](const QString& name) {
+        const QString writer = m_ledger.SourceOf(name);
+        return !writer.isEmpty() && writer != file.path;
+    };
+    for (int number = 2; writtenFromAnother(candidate); ++number)
+        candidate = NumberedOutput(output, number);
     return candidate;
 }
 
@@ -271,7 +268,7 @@ void WatchSession::RunOverNow() {
 
 bool WatchSession::SaveLedger() {
     QString error;
-    if (SaveFileSafely(m_settings.ledgerFile, m_ledger.ToJson(), &error))
+    if (SaveFileSafely(m_settings.ledgerFile, m_ledger.ToJson(), &error, FileLinks::NotFollowed))
         return true;
     m_view.AddLog(QStringLiteral("The record of what was converted cannot be saved to %1: %2")
                       .arg(m_settings.ledgerFile, error),

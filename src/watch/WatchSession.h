@@ -29,6 +29,7 @@ struct WatchSettings {
     int filesAtOnce = 1;
     int stallLimitMs = 0; // 0: the encoder's own
     qint64 quietMs = 30000;
+    QStringList notes;  // lines the watch's log begins with (a setting it did not take as given)
     QString ledgerFile; // where the ledger is kept across restarts
     // A file that kept still, as adding it to the list would take it: the run's entry, or
     // nothing with the reason it is not taken (not a media file, …).

@@ -1,7 +1,7 @@
 #include "watch/WatchSetupDialog.h"
 
 #include "common/MessageBoxes.h"
-#include "settings/SettingsStore.h"
+#include "watch/QuietTime.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -61,7 +61,7 @@ WatchSetupDialog::WatchSetupDialog(QWidget* owner, FolderPicker pickFolder,
     // A file still being copied or recorded is not taken half-written.
     auto* quiet = new QLabel(QStringLiteral("New files are taken once they have not changed for "
                                             "%1 s.")
-                                 .arg(StoredSettings::WatchQuietSecondsOf(quietSeconds)),
+                                 .arg(QuietTimeOf(quietSeconds).ms / 1000),
                              this);
     quiet->setObjectName(QStringLiteral("lbl_WatchQuiet"));
     form->addRow(quiet);

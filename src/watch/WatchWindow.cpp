@@ -30,6 +30,7 @@ WatchWindow::WatchWindow(QWidget* owner, WatchSettings settings, LineSink passLi
     layout->addWidget(m_stopButton, 0, Qt::AlignRight);
     connect(m_stopButton, &QPushButton::clicked, this, &WatchWindow::Stop);
 
+    m_notes = settings.notes;
     WatchView& view = *this;
     m_session = std::make_unique<WatchSession>(std::move(settings), view);
     connect(m_session.get(), &WatchSession::Ended, this, [this] {
@@ -52,6 +53,8 @@ WatchWindow::WatchWindow(QWidget* owner, WatchSettings settings, LineSink passLi
 WatchWindow::~WatchWindow() = default;
 
 bool WatchWindow::Start() {
+    for (const QString& note : m_notes)
+        AddLog(note, LogColor::Maroon, false);
     return m_session->Start();
 }
 

@@ -49,6 +49,7 @@ private:
     LineSink m_passLine;
     LogSaver m_saveLog;
     QStringList m_lines;
+    QStringList m_notes; // the settings' notes, said as the watch begins
     bool m_unsaved = false;
     bool m_stopping = false;
     bool m_ended = false;

@@ -2,11 +2,16 @@
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
 #include "platform/FFDecoder.h"
+#include "platform/WebData.h"
+#include "profiles/EffectsDialog.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
 #include "support/MainWindowControls.h"
+#include "support/ModalWindows.h"
+#include "support/SettingsFile.h"
 #include "support/TestServices.h"
 #include "support/WaitFor.h"
+#include "update/UpdateVersion.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +22,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -51,6 +57,10 @@ protected:
     void SetUp() override {
         AppServices services = TestServices(boxes);
         services.taskbarFactory = [this] { return std::make_unique<TaskbarSpy>(&taskbars); };
+        services.ShellOpen = [this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        };
         window = std::make_unique<MainWindow>(services);
         Ui(*window).Checkforupdate1->setChecked(false);
         window->show();
@@ -78,6 +88,7 @@ protected:
 
     FakeMessageBoxes boxes;
     int taskbars = 0;
+    QList<QUrl> opened;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -275,6 +286,157 @@ TEST_F(TheMainWindow, PasteAndDropAddProbedFilesSorted) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     EXPECT_EQ(window->Files()->rowCount(), 3);
+}
+
+// Preview, Properties and Play look at the first selected row in list order; Return in the
+// list plays. With none selected, Preview and Properties disable the toolbar's commands.
+TEST_F(TheMainWindow, InspectCommandsTakeTheFirstSelectedRow) {
+    window->Files()->AppendRows({Row(QStringLiteral("a.mp4"), 1), Row(QStringLiteral("b.mp4"), 2),
+                                 Row(QStringLiteral("c.mp4"), 3)});
+    SelectRows({2, 1});
+    QString caption;
+    WhenShown(QStringLiteral("frm_Preview"), [&caption](QWidget* shown) {
+        caption = shown->windowTitle();
+        shown->close();
+    });
+    QTest::keyClick(Ui(*window).lw_Files, Qt::Key_F3);
+    EXPECT_EQ(caption, QStringLiteral("/videos/b.mp4"));
+    QString name;
+    WhenShown(QStringLiteral("frm_Properties"), [&name](QWidget* shown) {
+        name = shown->findChild<QLineEdit*>(QStringLiteral("txt_Name"))->text();
+        shown->close();
+    });
+    Ui(*window).Properties1->trigger();
+    EXPECT_EQ(name, QStringLiteral("b.mp4"));
+    Ui(*window).Play1->trigger();
+    SelectRows({0});
+    QTest::keyClick(Ui(*window).lw_Files, Qt::Key_Return);
+    EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(QStringLiteral("/videos/b.mp4")),
+                                   QUrl::fromLocalFile(QStringLiteral("/videos/a.mp4"))}));
+
+    Ui(*window).lw_Files->selectionModel()->clearSelection();
+    for (QAction* command : {Ui(*window).Properties1, Ui(*window).Preview1}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        for (QToolButton* button :
+             {Ui(*window).btn_Remove, Ui(*window).btn_Properties, Ui(*window).btn_Play})
+            button->setEnabled(true);
+        command->setEnabled(true);
+        command->trigger();
+        EXPECT_FALSE(Ui(*window).btn_Remove->isEnabled());
+        EXPECT_FALSE(Ui(*window).btn_Properties->isEnabled());
+        EXPECT_FALSE(Ui(*window).btn_Play->isEnabled());
+    }
+    Ui(*window).Play1->setEnabled(true);
+    Ui(*window).Play1->trigger();
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// The check for a newer version starts after the first show when its menu item is checked,
+// and lives with the window.
+TEST(MainWindowUpdateCheck, StartsAfterTheFirstShowWhenAsked) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    qputenv(UpdateHostVariable, QByteArray("127.0.0.1:") + QByteArray::number(closedPort));
+    FakeMessageBoxes boxes;
+    MainWindow window(TestServices(boxes));
+    Ui(window).Checkforupdate1->setChecked(true);
+    EXPECT_EQ(window.findChild<WebData*>(QStringLiteral("Update")), nullptr);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&window] { return window.findChild<WebData*>(QStringLiteral("Update")) != nullptr; }));
+    qunsetenv(UpdateHostVariable);
+}
+
+// The main window over a settings file of the test's own.
+class MainWindowSettings : public ::testing::Test {
+protected:
+    std::unique_ptr<MainWindow> Open() { return std::make_unique<MainWindow>(TestServices(boxes)); }
+    void WriteFile(const QByteArray& text) { ASSERT_TRUE(settingsFile.Write(text)); }
+
+    OwnSettingsFile settingsFile;
+    FakeMessageBoxes boxes;
+};
+
+// The window hands its own menu items and size to the settings file and the settings pages:
+// the file sets them at the start, closing writes them, "Effects" asks for the pages'
+// effects and "Restore default settings" brings back the size the window is designed at.
+TEST_F(MainWindowSettings, TheMenusAndTheCloseBoxReachTheSettings) {
+    WriteFile("[Reelsmith]\nUpdate=0\nWidth=700\nHeight=600\n[Settings]\nThreads=3\n");
+    auto window = Open();
+    EXPECT_FALSE(Ui(*window).Checkforupdate1->isChecked());
+    EXPECT_EQ(window->size(), QSize(700, 600));
+    EXPECT_EQ(Ui(*window).cb_Threads->currentText(), QStringLiteral("4"));
+    Ui(*window).cb_Threads->setCurrentIndex(1);
+    window->close();
+    EXPECT_TRUE(settingsFile.Read().contains("Threads=1"));
+
+    QTimer::singleShot(0, [] {
+        auto* effects = qobject_cast<EffectsDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(effects, nullptr);
+        effects->m_vFlipBox->setChecked(true);
+        QTest::mouseClick(effects->m_okButton, Qt::LeftButton);
+    });
+    Ui(*window).Effects1->trigger();
+    EXPECT_TRUE(Ui(*window).pnl_Settings->Effects().vFlip);
+
+    Ui(*window).Defaultsettings1->trigger();
+    EXPECT_TRUE(settingsFile.Read().isEmpty());
+    EXPECT_TRUE(Ui(*window).Checkforupdate1->isChecked());
+    EXPECT_EQ(window->size(), QSize(882, 684));
+    EXPECT_EQ(Ui(*window).cb_Threads->currentText(), QStringLiteral("1"));
+    EXPECT_FALSE(Ui(*window).pnl_Settings->Effects().vFlip);
+}
+
+TEST_F(MainWindowSettings, OutOfRangePositionsStopARunBeforeItStarts) {
+    WriteFile("[Settings]\nVideoFormat2=99\nAudioBitRate2=99\n");
+    auto window = Open();
+    const struct {
+        QAction* command;
+        const char* text;
+        QWidget* page;
+    } cases[] = {
+        {Ui(*window).Convert1, "Nothing is chosen for \"Format:\" on the \"Video settings\" page.",
+         Ui(*window).TabSheet1},
+        {Ui(*window).FFMpegcommand1,
+         "Nothing is chosen for \"Format:\" on the \"Video settings\" page.",
+         Ui(*window).TabSheet1},
+        {Ui(*window).Extractaudio1,
+         "Nothing is chosen for \"Bit rate:\" on the \"Audio settings\" page.",
+         Ui(*window).TabSheet2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes.shown.clear();
+        Ui(*window).PageControl1->setCurrentIndex(0);
+        c.command->trigger();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown.first().text.startsWith(QLatin1String(c.text)));
+        EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
+        EXPECT_EQ(Ui(*window).PageControl1->currentWidget(), c.page);
+    }
+}
+TEST_F(MainWindowSettings, AStoredSizeFitsTheScreenAndTheWindowIsCentredAtIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        int width;
+        int height;
+    } cases[] = {{32767, 32767}, {screen.width() - 80, screen.height() - 70}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        WriteFile(QStringLiteral("[Reelsmith]\nWidth=%1\nHeight=%2\n")
+                      .arg(c.width)
+                      .arg(c.height)
+                      .toUtf8());
+        auto window = Open();
+        EXPECT_TRUE(screen.contains(window->geometry())) << "whole window on the screen";
+        EXPECT_LE(qAbs(window->geometry().center().x() - screen.center().x()), 1);
+        EXPECT_LE(qAbs(window->geometry().center().y() - screen.center().y()), 1);
+    }
 }
 } // namespace
 

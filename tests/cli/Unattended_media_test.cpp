@@ -219,6 +219,44 @@ TEST_F(UnattendedRun, ALogNobodyReadsAnyMoreDoesNotEndTheRun) {
     EXPECT_EQ(CodecsOf(dir.filePath(QStringLiteral("out/clip one.mkv"))).size(), 2);
 }
 
+// A log on standard output that cannot be written (a full disk) is no log at all: the run
+// says so on standard error and does not end as if all were well.
+TEST_F(UnattendedRun, ALogOnAFullDiskIsAFailure) {
+    ASSERT_FALSE(SettingsFile("[Settings]\nVideoFormat2=2\n").isEmpty());
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    Start(process, {QStringLiteral("--log"), QStringLiteral("-"), QStringLiteral("-v"),
+                    dir.filePath(QStringLiteral("out")),
+                    dir.filePath(QStringLiteral("in/clip one.mp4")), QStringLiteral("x")});
+    const Outcome outcome = Finish(process);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.errors.toStdString();
+    EXPECT_EQ(outcome.errors.count(QStringLiteral("Cannot write the log to standard output: No "
+                                                  "space left on device")),
+              1)
+        << outcome.errors.toStdString();
+}
+
+// A list document whose line is "/" would have every video of the machine converted: that
+// line is named and skipped, and the files it names beside it are converted.
+TEST_F(UnattendedRun, AListLineNamingTheWholeMachineIsSkipped) {
+    ASSERT_FALSE(SettingsFile("[Settings]\nVideoFormat2=2\n").isEmpty());
+    const QString list = dir.filePath(QStringLiteral("list.fls"));
+    ASSERT_TRUE(Fixtures::WriteBytes(list, "/\r\n/proc/self/cwd\r\nin\r\n"));
+    const Outcome outcome =
+        Run({QStringLiteral("-v"), dir.filePath(QStringLiteral("out")), list, QStringLiteral("x")});
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_TRUE(outcome.errors.contains(
+        "Skipped \"/\": a list document cannot name the file system's root"))
+        << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains(
+        "Skipped \"/proc/self/cwd\": a list document cannot name the system's folder /proc"))
+        << outcome.errors.toStdString();
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files),
+              QStringList({QStringLiteral("clip one.mkv")}));
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.errors.toStdString(); // two were not converted
+}
+
 TEST_F(UnattendedRun, AnExistingOutputIsSkippedAndExtractionWorks) {
     QDir().mkpath(dir.filePath(QStringLiteral("out")));
     const QString existing = dir.filePath(QStringLiteral("out/clip one.mp3"));

@@ -72,12 +72,15 @@ TEST_F(WatchRun, ConvertsWhatArrivesOnceAcrossRestartsAndEndsWithZero) {
         ASSERT_TRUE(QFile::rename(staging + QStringLiteral("/%1").arg(i) +
                                       QFileInfo(names[i]).suffix().prepend('.'),
                                   watched + QLatin1Char('/') + names[i]));
-    // Each output under its own name, none still being written.
+    // Each output under its own name (a sub-folder's in its place), none still being written.
+    const QStringList outputs{QStringLiteral("one.mp3"), QStringLiteral("sub/two words.mp3"),
+                              QStringLiteral("three.mp3")};
     EXPECT_TRUE(WaitFor(
         first, said,
         [&] {
-            return QDir(out).entryList(QDir::Files | QDir::Hidden).size() == 3 &&
-                   QDir(out).entryList(QDir::Files).size() == 3;
+            QStringList expected = outputs;
+            expected.sort();
+            return Fixtures::FilesBelow(out) == expected;
         },
         90000))
         << said.toStdString();
@@ -89,9 +92,9 @@ TEST_F(WatchRun, ConvertsWhatArrivesOnceAcrossRestartsAndEndsWithZero) {
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Watching ended."))) << said.toStdString();
-    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral("one.mp3"), QStringLiteral("three.mp3"),
-                           QStringLiteral("two words.mp3")}));
+    EXPECT_EQ(Fixtures::FilesBelow(out),
+              (QStringList{QStringLiteral("one.mp3"), QStringLiteral("sub/two words.mp3"),
+                           QStringLiteral("three.mp3")}));
 
     // Started again: nothing is converted twice, and its own outputs are no sources.
     QProcess second;
@@ -105,6 +108,28 @@ TEST_F(WatchRun, ConvertsWhatArrivesOnceAcrossRestartsAndEndsWithZero) {
     ::kill(static_cast<pid_t>(second.processId()), SIGINT);
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
+}
+
+// A quiet time of 68 years would keep every file waiting for ever: the watch waits a day and
+// says so in its log.
+TEST_F(WatchRun, AQuietTimeOutOfRangeIsSaidInTheLog) {
+    ASSERT_FALSE(Fixtures::WriteSettingsFile(dir.filePath(QStringLiteral("settings")),
+                                             "[Settings]\nWatchQuietSeconds=2147483647\n")
+                     .isEmpty());
+    QProcess process;
+    Start(process);
+    QString said;
+    EXPECT_TRUE(WaitFor(
+        process, said, [&] { return said.contains(QStringLiteral("Watching ")); }, 30000))
+        << said.toStdString() << process.readAllStandardError().toStdString();
+    EXPECT_EQ(Count(said, QStringLiteral("WatchQuietSeconds=2147483647 is out of range (1 to "
+                                         "86400): the watch waits 86400 s for a file to keep "
+                                         "still.")),
+              1)
+        << said.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 TEST_F(WatchRun, AFolderThatIsNotThereEndsWithTwo) {

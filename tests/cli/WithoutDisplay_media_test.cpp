@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -107,5 +108,34 @@ TEST_F(WithoutDisplay, AnUnattendedRunSpeaksForItself) {
     EXPECT_EQ(nothing.status, 2);
     EXPECT_TRUE(nothing.err.contains(QStringLiteral("No files to convert.")))
         << nothing.err.toStdString();
+}
+
+// ffmpeg's reasons keep their lines wherever they are written: on standard output, on standard
+// error and in the log file, never glued together or joined by a bare carriage return.
+TEST_F(WithoutDisplay, RefusedOptionsKeepFfmpegsLines) {
+    const QString options = Out("options.txt");
+    ASSERT_TRUE(Fixtures::WriteBytes(options, "-bogus 1\n"));
+    const QString lines =
+        QStringLiteral("Unrecognized option 'bogus'.\nError splitting the argument list");
+    const Ended passed =
+        Start({QStringLiteral("--log"), QStringLiteral("-"), QStringLiteral("--options"), options,
+               QStringLiteral("-v"), Out("out"), clip, QStringLiteral("x")});
+    ASSERT_TRUE(passed.normally);
+    EXPECT_EQ(passed.status, 2);
+    EXPECT_TRUE(passed.out.contains(lines)) << passed.out.toStdString();
+    EXPECT_TRUE(passed.err.contains(lines)) << passed.err.toStdString();
+    EXPECT_FALSE((passed.out + passed.err).contains(QLatin1Char('\r')));
+
+    const Ended saved =
+        Start({QStringLiteral("--log"), Out("logs"), QStringLiteral("--options"), options,
+               QStringLiteral("-v"), Out("out"), clip, QStringLiteral("x")});
+    ASSERT_TRUE(saved.normally);
+    QFile log(Out("logs") + QStringLiteral("/log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(text.contains(QString(lines).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))))
+        << text.toStdString();
 }
 } // namespace

@@ -44,6 +44,37 @@ TEST(SafeFile, ReplacesContentKeepsPermissionsAndLinks) {
     EXPECT_EQ(Entries(dir.path()), (QStringList{"link.ini", "reelsmith.ini"}));
 }
 
+// The program's own state (journals, ledgers) is never written or read through a link: one
+// there may lead to any file the user can write. Saving puts a file of its own in the link's
+// place; reading refuses the link.
+TEST(SafeFile, StateFilesAreNotFollowedThroughLinks) {
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("outside.txt"));
+    Write(outside, "not the program's");
+    for (const QString& name : {QStringLiteral("run.json"), QStringLiteral("dangling.json")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString link = dir.filePath(name);
+        ASSERT_TRUE(QFile::link(
+            name == QStringLiteral("run.json") ? outside : dir.filePath(QStringLiteral("gone.txt")),
+            link));
+        QByteArray bytes;
+        QString error;
+        EXPECT_FALSE(ReadSmallFile(link, 100, bytes, &error, FileLinks::NotFollowed));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(bytes.isEmpty());
+
+        EXPECT_TRUE(SaveFileSafely(link, "state", &error, FileLinks::NotFollowed))
+            << error.toStdString();
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(Contents(link), "state");
+        ASSERT_TRUE(ReadSmallFile(link, 100, bytes, &error, FileLinks::NotFollowed));
+        EXPECT_EQ(bytes, "state");
+    }
+    EXPECT_EQ(Contents(outside), "not the program's");
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone.txt"))));
+    EXPECT_EQ(Entries(dir.path()), (QStringList{"dangling.json", "outside.txt", "run.json"}));
+}
+
 TEST(SafeFile, NewFileUnderALongName) {
     // The name is as long as a name may be: the temporary name must still fit.
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "common/LocalNames.h"
 #include "filelist/AddingJob.h"
 #include "filelist/DroppedFile.h"
+#include "filelist/ListFolders.h"
 #include "platform/FFDecoder.h"
 #include "support/Fixtures.h"
 
@@ -54,8 +55,9 @@ protected:
 
     static Outcome Run(const QStringList& pending, const QSet<QString>& listed = {},
                        MediaDecoderFactory factory = &FFDecoder::Create,
-                       std::function<void(AddingJob&)> onLabel = {}) {
-        AddingJob::Request request;
+                       std::function<void(AddingJob&)> onLabel = {},
+                       const AddingJob::Request& base = {}) {
+        AddingJob::Request request = base;
         request.pendingPaths = pending;
         request.listedPaths = listed;
         request.decoderFactory = std::move(factory);
@@ -252,5 +254,39 @@ TEST_F(AddingWithRealMedia, NamesThatAreNotUtf8AreReportedWithTheirReason) {
         EXPECT_TRUE(UndecodableNamesText(outcome.dropped).endsWith(QLatin1Char('\n') + shown));
     } // Removed by its bytes: the temporary folder cannot remove what it cannot name.
     ::unlink(odd.constData());
+}
+// Folders named in a list document are searched as dropped ones, but never the machine's root,
+// a folder of the system or one that holds more files than a list takes: each is named with
+// its reason and nothing of it is added.
+TEST_F(AddingWithRealMedia, AListDocumentsFoldersStayWithinBounds) {
+    ASSERT_TRUE(ok);
+    const QString toRoot = P("to root");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/"), toRoot));
+    AddingJob::Request request;
+    request.documentEntries = {P("tree"), QStringLiteral("/"), toRoot, QStringLiteral("/proc")};
+    request.documentFolderLimit = 2;
+    const Outcome within = Run({P("tree"), QStringLiteral("/"), toRoot, QStringLiteral("/proc")},
+                               {}, &FFDecoder::Create, {}, request);
+    ASSERT_TRUE(within.finished);
+    EXPECT_EQ(within.rows.size(), 2);
+    QStringList dropped;
+    for (const DroppedFile& file : within.dropped)
+        dropped << DroppedFileLine(file);
+    EXPECT_EQ(dropped,
+              QStringList(
+                  {"Skipped \"/\": a list document cannot name the file system's root",
+                   "Skipped \"" + toRoot + "\": a list document cannot name the file system's root",
+                   "Skipped \"/proc\": a list document cannot name the system's folder "
+                   "/proc"}));
+
+    request.documentFolderLimit = 1;
+    const Outcome over = Run({P("tree")}, {}, &FFDecoder::Create, {}, request);
+    EXPECT_TRUE(over.rows.isEmpty());
+    ASSERT_EQ(over.dropped.size(), 1);
+    EXPECT_EQ(over.dropped.first().path, P("tree"));
+    EXPECT_EQ(over.dropped.first().reason, FolderOverLimitText(1));
+    // The same folder dropped onto the list is no document's.
+    EXPECT_EQ(Run({P("tree")}).rows.size(), 2);
+    QFile::remove(toRoot);
 }
 } // namespace

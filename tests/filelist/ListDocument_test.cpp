@@ -1,8 +1,14 @@
 #include "filelist/ListDocument.h"
+#include "filelist/ListFolders.h"
 #include "support/QtPrint.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <random>
+#include <unistd.h>
 
 namespace {
 QByteArray Utf16(const QString& text, bool littleEndian) {
@@ -96,9 +102,11 @@ TEST(ListDocument, OnlyTextIsAListAndAtMostTheLimitIsTaken) {
          "e.mkv\n/\xD0\xB2/\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xAC.mp4\n",
          true,
          {QStringLiteral("/v/Grüße.mkv"), QStringLiteral("/в/日本 🎬.mp4")}},
-        {"a Latin-1 name", "/v/Gr\xFC\xDF"
-                           "e.mkv\r\n",
-         true, {QStringLiteral("/v/Grüße.mkv")}},
+        {"a Latin-1 name",
+         "/v/Gr\xFC\xDF"
+         "e.mkv\r\n",
+         true,
+         {QStringLiteral("/v/Grüße.mkv")}},
         {"a tab and a stray control character in real names",
          "/v/a\tb.mp4\n/v/odd\x01name.mp4\n",
          true,
@@ -121,3 +129,60 @@ TEST(ListDocument, OnlyTextIsAListAndAtMostTheLimitIsTaken) {
                              "are taken."));
 }
 } // namespace
+
+// A folder line of a list document never names the whole machine, the system's own folders or
+// another user's home, however it is written: through "..", or through a link.
+TEST(ListFolders, TheSystemAndOtherUsersHomesAreRefused) {
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("videos"));
+    const QString other = dir.filePath(QStringLiteral("homes/alice"));
+    ASSERT_TRUE(QDir().mkpath(own) && QDir().mkpath(other + QStringLiteral("/films")));
+    const QString toRoot = dir.filePath(QStringLiteral("to root"));
+    const QString toOther = dir.filePath(QStringLiteral("to alice"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/"), toRoot));
+    ASSERT_TRUE(QFile::link(other, toOther));
+    const QStringList homes{other};
+    const QString root = QStringLiteral("a list document cannot name the file system's root");
+    const QString home = QStringLiteral("a list document cannot name another user's home folder");
+    const auto system = [](const char* folder) {
+        return QStringLiteral("a list document cannot name the system's folder ") +
+               QLatin1String(folder);
+    };
+    const struct {
+        QString folder;
+        QString refusal;
+    } cases[] = {
+        {own, QString()},
+        {dir.filePath(QStringLiteral("homes")), QString()}, // holds others' homes, is none
+        {QStringLiteral("/"), root},
+        {own + QStringLiteral("/../../../../../../.."), root},
+        {toRoot, root},
+        {QStringLiteral("/proc"), system("/proc")},
+        {QStringLiteral("/proc/self/cwd"), system("/proc")}, // leads elsewhere, still /proc
+        {QStringLiteral("/sys/kernel"), system("/sys")},
+        {QStringLiteral("/dev/"), system("/dev")},
+        {other, home},
+        {other + QStringLiteral("/films"), home},
+        {toOther + QStringLiteral("/films"), home},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListFolderRefusal(c.folder, homes), c.refusal) << c.folder.toStdString();
+    EXPECT_EQ(FolderOverLimitText(100000),
+              QStringLiteral("it holds more than 100,000 files, more than a list document adds"));
+}
+
+// Homes are told by their owners: one that another user owns is theirs, the user's own is not.
+TEST(ListFolders, OtherUsersHomesAreThoseOthersOwn) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    QTemporaryDir dir;
+    const QString alice = dir.filePath(QStringLiteral("alice"));
+    const QString mine = dir.filePath(QStringLiteral("me"));
+    ASSERT_TRUE(QDir().mkpath(alice) && QDir().mkpath(mine));
+    ASSERT_EQ(::chown(QFile::encodeName(alice).constData(), 4242, 4242), 0);
+    const QStringList homes = OtherUsersHomes(dir.path());
+    EXPECT_TRUE(homes.contains(QFileInfo(alice).canonicalFilePath()));
+    EXPECT_FALSE(homes.contains(QFileInfo(mine).canonicalFilePath()));
+    EXPECT_FALSE(homes.contains(QDir::homePath()));
+    EXPECT_FALSE(homes.contains(QStringLiteral("/")));
+}

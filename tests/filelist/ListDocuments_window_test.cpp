@@ -65,6 +65,23 @@ TEST_F(ListDocuments, SaveInDisplayOrderThenOpenReplacesTheList) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// A document's folder lines are searched as dropped folders, but one naming the whole machine
+// is named in a message and passed over; the rest of the document is added.
+TEST_F(ListDocuments, AFolderLineNamingTheWholeMachineIsSaidAndPassedOver) {
+    ASSERT_TRUE(QDir().mkpath(P("videos")));
+    ASSERT_TRUE(QFile::copy(P("small.mp4"), P("videos/clip.mp4")));
+    ASSERT_TRUE(Fixtures::WriteBytes(P("machine.fls"), "/\r\nvideos\r\n"));
+    chosen = P("machine.fls");
+    Ui(*window).Open1->trigger();
+    ASSERT_EQ(window->Files()->rowCount(), 1);
+    EXPECT_EQ(window->Files()->row(0).path(), P("videos/clip.mp4"));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().text,
+              QStringLiteral("These folders of the list document were not searched:\n\nSkipped "
+                             "\"/\": a list document cannot name the file system's root"));
+    EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
+}
+
 TEST_F(ListDocuments, EmptyListWritesNoFileAndUnreadableDocumentsSaySo) {
     chosen = P("empty.fls");
     Ui(*window).Save1->trigger();

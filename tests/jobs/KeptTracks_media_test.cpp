@@ -192,6 +192,66 @@ TEST(KeptTracks, EachContainerKeepsTheTagsChaptersAndTracksItCanHold) {
     }
 }
 
+// One run of the film into a folder of its own; the lines the file's block got.
+QStringList RunOnce(const QString& source, const QString& folder, RunKind kind, const char* options,
+                    const char* extension) {
+    FFEncoder encoder;
+    FFDecoder decoder;
+    RecordingView view;
+    RunSettings settings;
+    settings.kind = kind;
+    settings.options = QLatin1String(options);
+    settings.extension = QLatin1String(extension);
+    settings.outputPath = folder + QLatin1Char('/');
+    settings.keepTracks = true;
+    RunMachine run({&encoder}, decoder, view, {{QStringLiteral("film.mkv"), source, {}, 0}},
+                   settings);
+    run.Begin();
+    const auto log = [&view] { return view.log.join(QLatin1Char('\n')).toStdString(); };
+    EXPECT_TRUE(Fixtures::WaitFor([&] { return run.Ended(); }, 120000)) << log();
+    EXPECT_EQ(SummaryText(run.Tally()), QStringLiteral("1 converted, 0 failed, 0 skipped"))
+        << log();
+    return view.log.filter(QStringLiteral("Left out: "));
+}
+
+// The lines against what ffmpeg really writes: M4A holds chapters, MP4 loses the titles of
+// streams, Matroska keeps the fonts an ASS subtitle needs and MP4 cannot hold them.
+TEST(KeptTracks, LinesSayWhatTheOutputReallyLacks) {
+    QTemporaryDir dir;
+    const QString film = dir.filePath(QStringLiteral("plain.mkv"));
+    ASSERT_TRUE(MakeFilm(QDir(dir.path()), film));
+    const QString font = dir.filePath(QStringLiteral("font.ttf"));
+    ASSERT_TRUE(Fixtures::WriteBytes(font, QByteArray(512, 'f')));
+    const QString source = dir.filePath(QStringLiteral("film.mkv"));
+    ASSERT_TRUE(Fixtures::RunFfmpeg({"-i", film, "-map", "0", "-c", "copy", "-attach", font,
+                                     "-metadata:s:t", "mimetype=font/ttf", "-metadata:s:a:1",
+                                     "title=Director", source}));
+    const auto entries = [](const QString& path, const char* what) {
+        return Fixtures::ProbeEntries(path, QLatin1String(what))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+
+    const QString m4a = dir.filePath(QStringLiteral("m4a"));
+    EXPECT_EQ(RunOnce(source, m4a, RunKind::Audio, "-b:a 128k -c:a aac -vn", ".m4a"),
+              QStringList({"Left out: audio 2 (German): an extraction keeps one track"}));
+    EXPECT_EQ(entries(m4a + QStringLiteral("/film.m4a"), "chapter=id").size(), 2);
+
+    const QString mkv = dir.filePath(QStringLiteral("mkv"));
+    EXPECT_EQ(RunOnce(source, mkv, RunKind::Video, "-c:v mpeg4 -c:a aac", ".mkv"), QStringList());
+    EXPECT_TRUE(entries(mkv + QStringLiteral("/film.mkv"), "stream_tags=filename")
+                    .contains(QStringLiteral("font.ttf")));
+    EXPECT_TRUE(entries(mkv + QStringLiteral("/film.mkv"), "stream_tags=title")
+                    .contains(QStringLiteral("Director")));
+
+    const QString mp4 = dir.filePath(QStringLiteral("mp4"));
+    EXPECT_EQ(RunOnce(source, mp4, RunKind::Video, "-c:v mpeg4 -c:a aac", ".mp4"),
+              QStringList({"Left out: attachment 4 (font.ttf): MP4 cannot hold attachments",
+                           "Left out: title \"Director\" of audio 2: MP4 cannot hold stream "
+                           "titles"}));
+    EXPECT_FALSE(entries(mp4 + QStringLiteral("/film.mp4"), "stream_tags=title")
+                     .contains(QStringLiteral("Director")));
+}
+
 // The real encoder takes the second try within the job it is running: a converter that
 // refuses the subtitles (here a wrapper around ffmpeg that says so) still converts the file.
 TEST(KeptTracks, ARefusedSubtitleIsLeftOutAndTheFileConverts) {

@@ -17,6 +17,11 @@ QString Summary(double integrated, double peak) {
         .arg(peak, 0, 'f', 1);
 }
 
+struct Level {
+    double integrated; // LUFS
+    double peak;       // dBTP
+};
+
 // A step around a fake encoder, and what it reports.
 struct Step {
     FakeEncoder* inner = new FakeEncoder;
@@ -95,14 +100,18 @@ TEST(LoudnessStep, MeasuresConvertsAndMakesUpWhatTheEncoderTakes) {
         EXPECT_EQ(s.inner->lastSource, QStringLiteral("/out/.song.mp3"));
         EXPECT_EQ(s.inner->lastOutput, LoudnessStep::NoOutput);
         s.Measure(c.output, -4.4);
-        QStringList notes{"Loudness -31.0 LUFS → -23.0 LUFS, true peak -4.0 dBTP"};
+        // The line is what the output measures.
+        QStringList notes{"Loudness -31.0 LUFS → -23.4 LUFS, true peak -4.4 dBTP"};
         if (c.again) {
             EXPECT_EQ(s.inner->lastSource, QStringLiteral("/in/song.mkv"));
             EXPECT_EQ(s.Corrected(), QStringList({"-af", c.again}));
             EXPECT_TRUE(s.ends.isEmpty());
             s.inner->Finish();
-            EXPECT_EQ(s.Starts(), 4); // measured, converted, measured again, converted again
-            notes = QStringList{"Loudness -31.0 LUFS → -23.0 LUFS, true peak -3.5 dBTP",
+            EXPECT_EQ(s.inner->lastSource, QStringLiteral("/out/.song.mp3"));
+            s.Measure(-23.0, -4.0);
+            // measured, converted, measured again, converted again, measured again
+            EXPECT_EQ(s.Starts(), 5);
+            notes = QStringList{"Loudness -31.0 LUFS → -23.0 LUFS, true peak -4.0 dBTP",
                                 "Loudness after encoding -23.5 LUFS: converted again to make "
                                 "up the encoder's -0.5 LU"};
         } else {
@@ -114,18 +123,21 @@ TEST(LoudnessStep, MeasuresConvertsAndMakesUpWhatTheEncoderTakes) {
         EXPECT_EQ(s.ends[0].Notes, notes);
         EXPECT_EQ(s.ends[1].TaskIndex, -1);
 
-        // The next file of that kind has it made up at once and is not measured again after.
+        // The next file of that kind has it made up at once; its output is measured all the
+        // same.
         s.Begin(QStringLiteral("/in/other.mkv"));
         s.Measure(-20.0, -10.0);
         EXPECT_EQ(s.Corrected(), QStringList({"-af", c.next}));
         s.inner->Finish();
-        EXPECT_EQ(s.Starts(), 2);
+        s.Measure(-23.1, -13.1);
+        EXPECT_EQ(s.Starts(), 3);
         ASSERT_EQ(s.ends.size(), 2);
-        EXPECT_EQ(s.ends[0].Notes.size(), 1);
+        EXPECT_EQ(s.ends[0].Notes,
+                  QStringList({"Loudness -20.0 LUFS → -23.1 LUFS, true peak -13.1 dBTP"}));
     }
 
-    // A second try at a file (without its subtitles) is not measured again; a file without
-    // sound is not measured at all.
+    // A second try at a file (without its subtitles) is not measured again, only its output;
+    // a file without sound is not measured at all.
     Step s;
     s.Begin(QStringLiteral("/in/song.mkv"));
     s.Measure(-31.0, -12.0);
@@ -135,11 +147,76 @@ TEST(LoudnessStep, MeasuresConvertsAndMakesUpWhatTheEncoderTakes) {
         s.Begin(QStringLiteral("/in/song.mkv"), hasAudio);
         EXPECT_EQ(s.inner->lastOutput, QStringLiteral("/out/.song.mp3"));
         s.inner->Finish();
-        EXPECT_EQ(s.Starts(), 1);
+        if (hasAudio)
+            s.Measure(-23.2, -4.2);
+        EXPECT_EQ(s.Starts(), hasAudio ? 2 : 1);
         ASSERT_EQ(s.ends.size(), 2);
         EXPECT_EQ(s.ends[0].Notes,
-                  QStringList({hasAudio ? "Loudness -31.0 LUFS → -23.0 LUFS, true peak -4.0 dBTP"
+                  QStringList({hasAudio ? "Loudness -31.0 LUFS → -23.2 LUFS, true peak -4.2 dBTP"
                                         : "Loudness left as it is: the file has no audio"}));
+    }
+}
+
+// An output that misses the target is converted once more only where that can help, and
+// measured again; one that still misses says so with what it measures. A first file whose
+// correction cannot account for the gap (a limiter held back, a gap no encoder makes) teaches
+// the files after it nothing.
+TEST(LoudnessStep, AnOutputThatMissesIsConvertedOnceMoreOrSaysSo) {
+    const char* const couldNot =
+        ": could not reach -23.0 LUFS with the true peak at most -1.0 dBTP";
+    struct Case {
+        const char* what;
+        Level source;
+        QList<Level> outputs; // what each output reads
+        const char* again;    // the correction of the conversion once more; null: none
+        QString line;
+    };
+    const Case cases[] = {
+        {"a limiter held back by a DC offset",
+         {-41.4, -4.3},
+         {{-39.2, -1.0}},
+         nullptr,
+         QStringLiteral("Loudness -41.4 LUFS → -39.2 LUFS, true peak -1.0 dBTP (peaks limited)") +
+             QLatin1String(couldNot)},
+        {"a gap no encoder makes",
+         {-31.0, -12.0},
+         {{-26.0, -7.0}},
+         nullptr,
+         QStringLiteral("Loudness -31.0 LUFS → -26.0 LUFS, true peak -7.0 dBTP") +
+             QLatin1String(couldNot)},
+        {"peaks the encoder raised over the ceiling, then kept lower",
+         {-31.0, -9.2},
+         {{-23.0, -0.6}, {-23.1, -1.1}},
+         "loudnorm=I=-23.0:TP=-1.7:",
+         QStringLiteral("Loudness -31.0 LUFS → -23.1 LUFS, true peak -1.1 dBTP (peaks limited)")},
+        {"peaks still over after the second conversion",
+         {-31.0, -9.2},
+         {{-23.0, -0.6}, {-23.1, -0.9}},
+         "loudnorm=I=-23.0:TP=-1.7:",
+         QStringLiteral("Loudness -31.0 LUFS → -23.1 LUFS, true peak -0.9 dBTP (peaks limited)") +
+             QLatin1String(couldNot)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Step s;
+        s.Begin(QStringLiteral("/in/first.mkv"));
+        s.Measure(c.source.integrated, c.source.peak);
+        s.inner->Finish();
+        s.Measure(c.outputs[0].integrated, c.outputs[0].peak);
+        if (c.again) {
+            EXPECT_TRUE(s.Corrected().value(1).startsWith(QLatin1String(c.again)))
+                << s.Corrected().join(' ').toStdString();
+            s.inner->Finish();
+            s.Measure(c.outputs[1].integrated, c.outputs[1].peak);
+        }
+        EXPECT_EQ(s.Starts(), c.again ? 5 : 3); // never a third conversion
+        ASSERT_EQ(s.ends.size(), 2);
+        EXPECT_EQ(s.ends[0].Notes.value(0), c.line);
+
+        // Nothing wrong learned: the next file gets the plain gain it needs.
+        s.Begin(QStringLiteral("/in/next.mkv"));
+        s.Measure(-31.0, -12.0);
+        EXPECT_EQ(s.Corrected(), QStringList({"-af", "volume=8.00dB"}));
     }
 }
 

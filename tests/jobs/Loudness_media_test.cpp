@@ -66,8 +66,9 @@ QStringList Recording(double gainDb, bool video, double seconds = 20) {
                   << QStringLiteral("-map") << QStringLiteral("2:v") << QStringLiteral("-c:v")
                   << QStringLiteral("mpeg4");
     arguments << QStringLiteral("-filter_complex")
-              << QStringLiteral("[1:a]lowpass=f=16000[n];[0:a][n]amix=inputs=2:normalize=0,volume=%1dB,"
-                                "aformat=channel_layouts=stereo[a]")
+              << QStringLiteral(
+                     "[1:a]lowpass=f=16000[n];[0:a][n]amix=inputs=2:normalize=0,volume=%1dB,"
+                     "aformat=channel_layouts=stereo[a]")
                      .arg(gainDb, 0, 'f', 2)
               << QStringLiteral("-map") << QStringLiteral("[a]") << QStringLiteral("-c:a")
               << QStringLiteral("pcm_s16le");
@@ -125,15 +126,17 @@ struct LoudRun {
 };
 
 // Conversions and extractions alike: a quiet, a loud and an on-target recording all come
-// out at the target, under the peak ceiling; the one on target is left as it is, and a
-// video without sound converts with a line saying why its loudness was left.
+// out at the target, under the peak ceiling; the one on target is left as it is unless the
+// encoder moves it (MP3 in the conversion's AVI takes 0.5 LU), and a video without sound
+// converts with a line saying why its loudness was left.
 TEST(LoudnessRun, EveryFileComesOutAtTheTargetUnderTheCeiling) {
     struct Case {
         const char* name;
         bool audioRun;
         int audioFormat; // extractions: FLAC
+        int leftAsItIs;  // of the three
     };
-    for (const Case& c : {Case{"conversion", false, 0}, Case{"FLAC extraction", true, 3}}) {
+    for (const Case& c : {Case{"conversion", false, 0, 0}, Case{"FLAC extraction", true, 3, 1}}) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         SettingPositions boxes;
@@ -166,18 +169,109 @@ TEST(LoudnessRun, EveryFileComesOutAtTheTargetUnderTheCeiling) {
             EXPECT_NEAR(level->integrated, Broadcast, 0.5);
             EXPECT_LE(level->truePeak, -1.0);
         }
-        const QStringList corrected =
-            run.view.log.filter(QRegularExpression(QStringLiteral("^Loudness -?[0-9.]+ LUFS → "
-                                                                  "-23.0 LUFS, true peak")));
-        EXPECT_EQ(corrected.size(), 2) << run.Log();
+        const QStringList corrected = run.view.log.filter(QRegularExpression(QStringLiteral(
+            "^Loudness -?[0-9.]+ LUFS → -2[23]\\.[0-9] LUFS, true peak -[0-9.]+ dBTP$")));
+        EXPECT_EQ(corrected.size(), 3 - c.leftAsItIs) << run.Log();
         EXPECT_EQ(run.view.log.filter(QStringLiteral("within 0.5 LU of -23.0 LUFS: left as it is"))
                       .size(),
-                  1)
+                  c.leftAsItIs)
             << run.Log();
         EXPECT_EQ(
             run.view.log.count(QStringLiteral("Loudness left as it is: the file has no audio")),
             c.audioRun ? 0 : 1)
             << run.Log();
+    }
+}
+
+// Four seconds of the sound aevalsrc makes of the expression, with a small picture when video.
+bool MakeSound(const QString& path, const QString& expression, bool video) {
+    QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("aevalsrc=%1:s=48000:d=4").arg(expression)};
+    if (video)
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("testsrc=size=160x120:rate=10:duration=4")
+                  << QStringLiteral("-map") << QStringLiteral("0:a") << QStringLiteral("-map")
+                  << QStringLiteral("1:v") << QStringLiteral("-c:v") << QStringLiteral("mpeg4");
+    return Fixtures::RunFfmpeg(arguments + QStringList{QStringLiteral("-c:a"),
+                                                       QStringLiteral("pcm_s16le"),
+                                                       QStringLiteral("file:") + path});
+}
+
+// The lines of the file's block in the run's log: the one that names its output.
+QStringList BlockOf(const QStringList& log, const QString& output) {
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log.at(i).startsWith(QStringLiteral("File #")))
+            begin = i;
+        if (log.at(i) != output)
+            continue;
+        qsizetype end = i + 1;
+        while (end < log.size() && !log.at(end).startsWith(QStringLiteral("File #")))
+            ++end;
+        return log.mid(begin, end - begin);
+    }
+    return {};
+}
+
+// A first file that cannot reach the target (a large DC offset, whose peaks the limiter
+// holds down while the meter does not weigh it; clicks over a quiet tone) teaches the run
+// nothing about its encoder: the normal file after it still comes out at the target under
+// the ceiling, and every output either does or its block says it could not, with what the
+// output measures.
+TEST(LoudnessRun, AFileThatCannotReachTheTargetSaysSoAndMisleadsNoOther) {
+    struct Kind {
+        const char* name;
+        bool audioRun;
+        int audioFormat; // extractions: MP3
+    };
+    const struct {
+        const char* name;
+        const char* expression;
+    } bad[] = {
+        {"dc offset", "0.6+0.01*sin(2*PI*997*t)"},
+        {"clicks", "0.005*sin(2*PI*997*t)+0.95*lt(mod(t\\,0.5)\\,0.0005)"},
+    };
+    for (const Kind& kind : {Kind{"conversion", false, 0}, Kind{"MP3 extraction", true, 0}}) {
+        for (const auto& first : bad) {
+            SCOPED_TRACE(std::string(kind.name) + ", first " + first.name);
+            QTemporaryDir dir;
+            SettingPositions boxes;
+            boxes.audioFormat = kind.audioFormat;
+            const ConversionSnapshot settings = SnapshotFromPositions(boxes);
+            const QString badSource = dir.filePath(QStringLiteral("1 bad.mkv"));
+            const QString normalSource = dir.filePath(QStringLiteral("2 normal.mkv"));
+            ASSERT_TRUE(MakeSound(badSource, QLatin1String(first.expression), !kind.audioRun));
+            ASSERT_TRUE(MakeAt(normalSource, -30, !kind.audioRun, 4));
+            const QString out = dir.filePath(QStringLiteral("out"));
+            LoudRun run({Listed(badSource, settings, kind.audioRun),
+                         Listed(normalSource, settings, kind.audioRun)},
+                        settings, kind.audioRun, out);
+            run.machine->Begin();
+            ASSERT_TRUE(Fixtures::WaitFor([&] { return run.machine->Ended(); }, 180000))
+                << run.Log();
+            const QStringList outputs = run.machine->ConvertedOutputs();
+            ASSERT_EQ(outputs.size(), 2) << run.Log();
+            for (const QString& output : outputs) {
+                SCOPED_TRACE(output.toStdString());
+                const std::optional<Level> level = Measure(output);
+                ASSERT_TRUE(level);
+                const QStringList block = BlockOf(run.view.log, output);
+                const QStringList couldNot = block.filter(QStringLiteral("could not reach"));
+                if (output.contains(QStringLiteral("normal"))) {
+                    EXPECT_NEAR(level->integrated, Broadcast, 0.5) << run.Log();
+                    EXPECT_LE(level->truePeak, -1.0) << run.Log();
+                }
+                if (std::abs(level->integrated - Broadcast) <= 0.5 && level->truePeak <= -1.0)
+                    continue;
+                // The figures are the output's, as the meter reads them.
+                EXPECT_EQ(couldNot.size(), 1) << run.Log();
+                EXPECT_TRUE(
+                    couldNot.value(0).contains(QStringLiteral("→ %1 LUFS, true peak %2 dBTP")
+                                                   .arg(level->integrated, 0, 'f', 1)
+                                                   .arg(level->truePeak, 0, 'f', 1)))
+                    << run.Log();
+            }
+        }
     }
 }
 

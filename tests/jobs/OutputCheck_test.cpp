@@ -42,6 +42,12 @@ TEST(OutputCheck, AnOutputCountsOnlyWhenItIsWhole) {
     MediaFacts shortFirstTrack = longerAudio;
     shortFirstTrack.firstAudioDuration = 6 * Second;
     const char* const copyFirstTrack = "-map 0:a:0 -c:a copy -vn -sn";
+    // A subtitle cue at 99:59:59 makes the container 100 hours long.
+    MediaFacts strayCue = Clip(360000 * Second);
+    strayCue.otherStreams = true;
+    MediaFacts strayCueKnownStreams = strayCue;
+    strayCueKnownStreams.videoDuration = 10 * Second;
+    strayCueKnownStreams.audioDuration = 10 * Second;
     const Case cases[] = {
         {"whole", Clip(10 * Second), false, "-c:v libx264", Clip(10 * Second), std::nullopt},
         {"within 2 %", Clip(100 * Second), false, "", Clip(98 * Second + 100000), std::nullopt},
@@ -83,6 +89,12 @@ TEST(OutputCheck, AnOutputCountsOnlyWhenItIsWhole) {
         {"a frame count is not judged by length", Clip(10 * Second), false, "-frames:v 1",
          Clip(40000), std::nullopt},
         {"a source of unknown length", Clip(NoTimeValue), false, "", Clip(Second), std::nullopt},
+        {"a subtitle's end is no length of the converted streams", strayCue, false, "",
+         Clip(3500000), std::nullopt},
+        {"judged by the video and audio, not by a subtitle's end", strayCueKnownStreams, false, "",
+         Clip(10 * Second), std::nullopt},
+        {"ended early despite a subtitle's end", strayCueKnownStreams, false, "", Clip(3 * Second),
+         QStringLiteral("The output is incomplete: 3.0 s of 10.0 s")},
     };
     for (const Case& c : cases) {
         const OutputExpectation expected =

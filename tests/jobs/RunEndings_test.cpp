@@ -86,6 +86,25 @@ TEST_F(RunEndings, PauseAndStopAreWrittenAfterTheFilesThatEndedBeforeThem) {
         << "the output kept of the stopped file is still named";
 }
 
+// A file whose converter had already finished when Stop came (a farm host's output that came
+// back whole) was converted; the one the stop cut short stays stopped.
+TEST_F(RunEndings, AFileFinishedBeforeTheStopReachedItCountsAsConverted) {
+    atOnce = 2;
+    auto run = MakeFiles(3);
+    Begin(*run);
+    run->Stop();
+    encoders[0].ranToEnd = true;
+    Finish(*run, 0);
+    Finish(*run, 1);
+    ASSERT_TRUE(run->Ended());
+    EXPECT_EQ(run->Records()[0].outcome, FileOutcome::Converted);
+    EXPECT_EQ(Texts(run->Records()[0].block).last(), QStringLiteral("Success!"));
+    EXPECT_TRUE(QFile::exists(outputs->filePath(QStringLiteral("f1.mkv"))));
+    EXPECT_EQ(run->Records()[1].outcome, FileOutcome::Stopped);
+    EXPECT_TRUE(view.log.contains(QStringLiteral("1 converted, 0 failed, 1 skipped, 1 stopped")))
+        << view.log.join(QLatin1Char('\n')).toStdString();
+}
+
 // Each file under way when Stop comes ends its block saying so, one at a time or several at
 // once; files never begun have no block.
 TEST_F(RunEndings, EveryStoppedFileSaysItWasStopped) {

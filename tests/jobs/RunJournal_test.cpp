@@ -267,6 +267,42 @@ TEST(RunJournalStore, FindsTheLatestInterruptedRunAndHoldsIt) {
                            QStringLiteral("run-20261205-080000-000-15.json")}));
 }
 
+// A journal that is a link leads out of the folder: it is neither taken up nor written
+// through, and the file it leads to keeps every byte.
+TEST(RunJournalStore, AJournalThatIsALinkIsNeitherReadNorWrittenThrough) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("runs/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString outside = dir.filePath(QStringLiteral("outside.json"));
+    const QByteArray text = JournalText(SixFiles());
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    }
+    const QString journal = folder + QStringLiteral("run-20261202-080000-000-12.json");
+    ASSERT_TRUE(QFile::link(outside, journal));
+    const InterruptedRun found = FindInterruptedRun(folder);
+    EXPECT_FALSE(found.held);
+    ASSERT_EQ(found.setAside.size(), 1);
+    EXPECT_TRUE(found.setAside.first().contains(QStringLiteral("link")))
+        << found.setAside.first().toStdString();
+
+    // A link put in the place of a journal while its run goes is replaced, not followed.
+    std::unique_ptr<HeldJournal> held = HeldJournal::Create(folder, nullptr);
+    ASSERT_TRUE(held);
+    QFile::remove(held->Path());
+    ASSERT_TRUE(QFile::link(outside, held->Path()));
+    RunJournal changed = SixFiles();
+    changed.program = QStringLiteral("changed");
+    QString error;
+    EXPECT_TRUE(held->Save(changed, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo(held->Path()).isSymLink());
+    QFile kept(outside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), text);
+    held->Remove();
+}
+
 TEST(RunJournalStore, FolderFollowsTheEnvironment) {
     const QByteArray appData = qgetenv("APPDATA");
     const QByteArray state = qgetenv("XDG_STATE_HOME");

@@ -109,6 +109,14 @@ TEST(TrackPlan, StreamsChaptersAndTagsOfEachContainer) {
          QStringLiteral("-map_metadata 0 -map_chapters -1"),
          {QStringLiteral("Left out: audio 2 (German): an extraction keeps one track"),
           QStringLiteral("Left out: chapters: WAV cannot hold chapters")}},
+        // ffmpeg writes chapters into M4A as into MP4.
+        {"M4A extraction",
+         ".m4a",
+         true,
+         false,
+         nullptr,
+         QStringLiteral("-map_metadata 0 -map_chapters 0"),
+         {QStringLiteral("Left out: audio 2 (German): an extraction keeps one track")}},
         // A typed text chooses its streams; its own tag and chapter options stand.
         {"typed",
          ".avi",
@@ -181,6 +189,118 @@ TEST(TrackPlan, LeftOutLinesNameTheStreamsFfmpegDoesNotTake) {
     request.source = source;
     EXPECT_TRUE(PlanTracks(request).leftOut.isEmpty());
 }
+// What ffmpeg keeps, as measured: stream titles only in Matroska, WebM, AVI and Ogg; attached
+// files (the fonts of ASS subtitles) only in Matroska.
+TEST(TrackPlan, TitlesAndAttachmentsWhereTheContainerHoldsThem) {
+    TFileStreamInfo source;
+    TStreamInfo video = Stream(TStreamKind::Video, "h264");
+    video.Title = QStringLiteral("Main");
+    TStreamInfo audio = Stream(TStreamKind::Audio, "aac", "eng");
+    audio.Title = QStringLiteral("Commentary");
+    TStreamInfo font = Stream(TStreamKind::Other, "ttf");
+    font.Attachment = true;
+    font.FileName = QStringLiteral("font.ttf");
+    source.Streams = {video, audio, TextSubtitle("ass", "eng"), font};
+    const QString titles = QStringLiteral(" cannot hold stream titles");
+    const QString video0 = QStringLiteral("Left out: title \"Main\" of video 0: ");
+    const QString audio1 = QStringLiteral("Left out: title \"Commentary\" of audio 1: ");
+    const QString font3 = QStringLiteral("Left out: attachment 3 (font.ttf): ");
+    const struct {
+        const char* extension;
+        bool audioRun;
+        bool keepTracks;
+        QStringList leftOut;
+    } cases[] = {
+        {".mkv", false, true, {}},
+        {".mkv",
+         false,
+         false,
+         {QStringLiteral("Left out: subtitle 2 (English): ") + KeepingOff, font3 + KeepingOff}},
+        {".mp4",
+         false,
+         true,
+         {font3 + QStringLiteral("MP4 cannot hold attachments"), video0 + "MP4" + titles,
+          audio1 + "MP4" + titles}},
+        {".mov",
+         false,
+         false,
+         {QStringLiteral("Left out: subtitle 2 (English): ") + KeepingOff, font3 + KeepingOff,
+          video0 + "MOV" + titles, audio1 + "MOV" + titles}},
+        {".ts",
+         false,
+         true,
+         {QStringLiteral("Left out: subtitle 2 (English): TS cannot hold subtitles"),
+          font3 + QStringLiteral("TS cannot hold attachments"), video0 + "TS" + titles,
+          audio1 + "TS" + titles}},
+        {".webm", false, true, {font3 + QStringLiteral("WebM cannot hold attachments")}},
+        {".m4a", true, false, {audio1 + "M4A" + titles}},
+        {".mka", true, false, {}},
+    };
+    for (const auto& c : cases) {
+        TrackRequest request;
+        request.extension = QLatin1String(c.extension);
+        request.audioRun = c.audioRun;
+        request.keepTracks = c.keepTracks;
+        request.options = QStringLiteral("-c:v libx264");
+        request.source = source;
+        const TrackPlan plan = PlanTracks(request);
+        SCOPED_TRACE(c.extension);
+        EXPECT_EQ(plan.leftOut, c.leftOut);
+        // Kept, the attachment goes with the streams, also when the subtitles are refused.
+        const bool keepsFont = c.leftOut.filter(font3).isEmpty() && c.keepTracks;
+        EXPECT_EQ(plan.arguments.contains(QStringLiteral("0:3")), keepsFont);
+        EXPECT_EQ(plan.withoutSubtitles.contains(QStringLiteral("0:3")), keepsFont);
+    }
+}
+
+// A rate the encoder cannot write is said, with the rate it writes; a surround track given a
+// rate for stereo gets a hint. A typed text's rates are its own.
+TEST(TrackPlan, AudioRateLines) {
+    TStreamInfo stereo = Stream(TStreamKind::Audio, "aac", "eng");
+    stereo.SampleRate = 48000;
+    TStreamInfo surround = stereo;
+    surround.Channels = 6;
+    surround.ChannelLayout = QStringLiteral("5.1(side)");
+    const QString capped384 = QStringLiteral(
+        "Capped: audio bit rate 384 kbit/s: libmp3lame writes at most 320 kbit/s at 48000 Hz");
+    const QString hint = QStringLiteral(
+        "Hint: audio 1 (English) has 6 channels (5.1(side)), and 128 kbit/s is a rate for "
+        "stereo: such sound wants about 384 kbit/s, or choose 2 channels");
+    const struct {
+        const char* options;
+        bool audioRun;
+        bool typed;
+        TStreamInfo sound;
+        QStringList lines;
+    } cases[] = {
+        {"-b:a 384k -ac 2 -c:a libmp3lame -vn", true, false, stereo, {capped384}},
+        {"-b:a 384k -c:a libmp3lame", false, false, stereo, {capped384}},
+        {"-b:a 192k -ar 22050 -c:a libmp3lame -vn",
+         true,
+         false,
+         stereo,
+         {QStringLiteral("Capped: audio bit rate 192 kbit/s: libmp3lame writes at most 160 "
+                         "kbit/s at 22050 Hz")}},
+        {"-b:a 320k -c:a libmp3lame -vn", true, false, stereo, {}},
+        {"-b:a 384k -c:a aac", false, false, stereo, {}},
+        {"-b:a 384k -c:a libmp3lame -vn", true, true, stereo, {}},
+        {"-b:a 128k -c:a aac", false, false, surround, {hint}},
+        {"-b:a 128k -c:a aac -vn", true, false, surround, {hint}},
+        {"-b:a 128k -ac 2 -c:a aac", false, false, surround, {}},
+        {"-b:a 384k -c:a ac3", false, false, surround, {}},
+    };
+    for (const auto& c : cases) {
+        TrackRequest request;
+        request.extension = QStringLiteral(".mkv");
+        request.audioRun = c.audioRun;
+        request.typed = c.typed;
+        request.options = QLatin1String(c.options);
+        request.source.Streams = {Stream(TStreamKind::Video, "h264"), c.sound};
+        SCOPED_TRACE(c.options);
+        EXPECT_EQ(PlanTracks(request).leftOut, c.lines);
+    }
+}
+
 // Eight sound tracks and twenty subtitles: every one is named in order, and each subtitle
 // gets its own encoder by its place among the subtitles.
 TEST(TrackPlan, ManyTracksKeepTheirOrderAndTheirOwnEncoders) {

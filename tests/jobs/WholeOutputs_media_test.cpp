@@ -1,3 +1,4 @@
+#include "jobs/OutputCheck.h"
 #include "jobs/RunMachine.h"
 #include "platform/FFDecoder.h"
 #include "platform/FFEncoder.h"
@@ -97,5 +98,72 @@ TEST(WholeOutputs, AFullDiskNeverCostsAnOldFileAndLeavesNoStub) {
     EXPECT_TRUE(view.log.filter(QStringLiteral(".rs-")).isEmpty()) << log();
     EXPECT_EQ(Digest(old), before);
     EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList({"clip.mkv"}));
+}
+} // namespace
+
+namespace {
+// A stray subtitle cue at 99:59:59 stretches the source's container to 100 hours; outputs
+// whose video and audio are whole are kept all the same, into containers that carry the
+// subtitle (MKV) and ones that do not (MP4, AVI).
+TEST(WholeOutputs, AStraySubtitleCueDoesNotMakeAWholeOutputIncomplete) {
+    QTemporaryDir dir;
+    const QString cues = dir.filePath(QStringLiteral("cues.srt"));
+    ASSERT_TRUE(Fixtures::WriteBytes(cues, "1\n00:00:01,000 --> 00:00:02,000\nHello\n\n"
+                                           "2\n99:59:59,000 --> 99:59:59,900\nStray\n\n"));
+    const QString source = dir.filePath(QStringLiteral("stray cue.mkv"));
+    ASSERT_TRUE(Fixtures::RunFfmpeg({QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"),
+                                     QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=size=160x120:rate=10:duration=3.5"),
+                                     QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"),
+                                     QStringLiteral("-i"),
+                                     QStringLiteral("sine=duration=3.5"),
+                                     QStringLiteral("-i"),
+                                     QStringLiteral("file:") + cues,
+                                     QStringLiteral("-map"),
+                                     QStringLiteral("0"),
+                                     QStringLiteral("-map"),
+                                     QStringLiteral("1"),
+                                     QStringLiteral("-map"),
+                                     QStringLiteral("2"),
+                                     QStringLiteral("-c:v"),
+                                     QStringLiteral("mpeg4"),
+                                     QStringLiteral("-c:a"),
+                                     QStringLiteral("aac"),
+                                     QStringLiteral("-c:s"),
+                                     QStringLiteral("srt"),
+                                     QStringLiteral("file:") + source}));
+
+    // The sound and picture are measured by their own lengths, so an output of them that
+    // ends early still fails.
+    FFDecoder probe;
+    ASSERT_TRUE(probe.LoadFile(source));
+    const MediaFacts facts = FactsOfOpenFile(probe);
+    probe.CloseFile();
+    EXPECT_NEAR(facts.videoDuration / 1e6, 3.5, 0.1);
+    EXPECT_NEAR(facts.audioDuration / 1e6, 3.5, 0.1);
+
+    for (const char* extension : {".mp4", ".avi", ".mkv"}) {
+        SCOPED_TRACE(extension);
+        FFEncoder encoder;
+        FFDecoder decoder;
+        RecordingView view;
+        RunSettings settings;
+        settings.options = QStringLiteral("-c:v mpeg4 -q:v 5 -c:a mp3");
+        settings.extension = QLatin1String(extension);
+        settings.outputPath = dir.filePath(QStringLiteral("out")) + QLatin1Char('/');
+        settings.keepTracks = true;
+        RunMachine run({&encoder}, decoder, view,
+                       {{QStringLiteral("stray cue.mkv"), source, {}, 0}}, settings);
+        run.Begin();
+        const auto log = [&view] { return view.log.join(QLatin1Char('\n')).toStdString(); };
+        ASSERT_TRUE(Fixtures::WaitFor([&] { return run.Ended(); }, 120000)) << log();
+        EXPECT_EQ(SummaryText(run.Tally()), QStringLiteral("1 converted, 0 failed, 0 skipped"))
+            << log();
+        EXPECT_TRUE(QFile::exists(settings.outputPath + QStringLiteral("stray cue") +
+                                  QLatin1String(extension)))
+            << log();
+    }
 }
 } // namespace

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The text goes to ffmpeg as typed; what it refuses is refused with its own words.
+// The text goes to ffmpeg as typed; what it refuses is refused with its own words: unknown
+// options, encoders and filters, and values they cannot take.
 TEST(FfmpegOptionCheck, TakesWhatFfmpegTakesAndSaysWhyNot) {
     const struct {
         const char* options;
@@ -16,6 +17,15 @@ TEST(FfmpegOptionCheck, TakesWhatFfmpegTakesAndSaysWhyNot) {
         {"-c:v libx264 -crf 28 -bogus 1 -c:a aac", ".mkv", "Unrecognized option 'bogus'"},
         {"-c:v no_such_encoder", ".mkv", "no_such_encoder"},
         {"-c:v mpeg4 -vf nosuchfilter", ".avi", "No such filter: 'nosuchfilter'"},
+        {"-c:v libx264 -crf abc", ".mp4", "abc"},
+        // Copying depends on the source, which the run checks file by file: a copy is taken
+        // into any container, as are maps of the streams most sources have.
+        {"-c:v libx264 -c:a copy", ".mp4", ""},
+        {"-c:v libx264 -c:a copy", ".mov", ""},
+        {"-c copy", ".mkv", ""},
+        {"-c:v mpeg4 -c:a copy", ".avi", ""},
+        {"-map 0:v -map 0:a -c:v libx264 -c:a copy", ".m4v", ""},
+        {"-c:v mpeg2video -c:a copy", ".vob", ""},
     };
     for (const auto& c : cases) {
         const QString reason =

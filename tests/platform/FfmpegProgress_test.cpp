@@ -116,4 +116,23 @@ TEST(FfmpegProgress, ClockText) {
     for (const Case& c : cases)
         EXPECT_EQ(ParseFfmpegClock(c.text), c.microseconds) << c.text;
 }
+// ffmpeg writes a message it repeats once and then "Last message repeated N times": the
+// lines shown keep the message with its count, and a count whose message was cut off the
+// kept tail is no line of its own.
+TEST(FfmpegProgress, ARepeatedMessageIsShownWithItsCount) {
+    const QByteArray fullDisk =
+        "[matroska @ 0x55aa07eb4a40] Error writing packet: No space left on device\n"
+        "    Last message repeated 54 times\n"
+        "av_interleaved_write_frame(): No space left on device\n"
+        "Error writing trailer of out.mkv: No space left on device\n";
+    EXPECT_EQ(LastErrorLines(fullDisk).toStdString(),
+              "[matroska] Error writing packet: No space left on device (repeated 54 more "
+              "times)\rav_interleaved_write_frame(): No space left on device\rError writing "
+              "trailer of out.mkv: No space left on device");
+    EXPECT_EQ(FirstErrorLines("Unknown encoder 'x'\n    Last message repeated 2 times\nb\nc\nd\n")
+                  .toStdString(),
+              "Unknown encoder 'x' (repeated 2 more times)\rb\rc");
+    EXPECT_EQ(LastErrorLines("    Last message repeated 3 times\nthe end\n").toStdString(),
+              "the end");
+}
 } // namespace

@@ -155,3 +155,93 @@ TEST(Loudness, CopiedAudioCannotTakeATarget) {
                              "\"Original (copy)\", or \"Loudness\" to \"Leave as it is\", then "
                              "start again."));
 }
+
+// An encoder's difference is learned only where the correction's result is known exactly (a
+// plain gain, 0 dB for the sound left as it is) and only as far as an encoder moves loudness; a
+// limiter's shortfall or a DC offset is the file's own.
+TEST(Loudness, AnEncoderDifferenceIsLearnedOnlyFromAPlainGainAndIsBounded) {
+    const Correction gain = Correct({-31.0, -12.0, 5.0, -41.0}, -23.0);
+    const Correction limited = Correct({-41.4, -4.3, 0.0, -51.4}, -23.0);
+    const Correction none = Correct({-23.2, -8.0, 5.0, -33.0}, -23.0);
+    ASSERT_EQ(gain.kind, Correction::Kind::Gain);
+    ASSERT_EQ(limited.kind, Correction::Kind::Limited);
+    ASSERT_EQ(none.kind, Correction::Kind::None);
+    const struct {
+        const char* what;
+        const Correction& applied;
+        double output;
+        std::optional<double> learned;
+    } cases[] = {
+        {"MP3 takes 0.4 LU", gain, -23.4, -0.4},
+        {"a little louder", gain, -22.7, 0.3},
+        {"at the bound", gain, -24.0, -1.0},
+        {"beyond the bound", gain, -24.6, std::nullopt},
+        {"far beyond it", gain, -35.0, std::nullopt},
+        {"a limiter held back by a DC offset", limited, -39.2, std::nullopt},
+        {"a limiter that nearly reached", limited, -23.4, std::nullopt},
+        {"left as it is: a gain of 0 dB", none, -23.6, -0.4},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> learned = EncoderShift(c.applied, c.output);
+        ASSERT_EQ(learned.has_value(), c.learned.has_value()) << c.what;
+        if (learned) {
+            EXPECT_NEAR(*learned, *c.learned, 1e-9) << c.what;
+        }
+    }
+}
+
+// The peaks an encoder raised are kept that much lower when the file is converted again; the
+// log's line is what the output measures, and says when it missed the target.
+TEST(Loudness, TheLineIsWhatTheOutputMeasures) {
+    const Measurement source{-31.0, -9.0, 5.0, -41.0};
+    const Correction gain = Correct(source, -23.0);
+    EXPECT_DOUBLE_EQ(gain.peak, -1.0);
+    const Correction lower = Correct(source, -23.0, 0, 0.6);
+    EXPECT_EQ(lower.kind, Correction::Kind::Limited);
+    EXPECT_TRUE(lower.filter.startsWith(QStringLiteral("loudnorm=I=-23.0:TP=-1.6:")))
+        << lower.filter.toStdString();
+    EXPECT_DOUBLE_EQ(lower.peak, -1.6);
+
+    const Correction limited = Correct({-41.4, -4.3, 0.0, -51.4}, -23.0);
+    const Correction none = Correct({-23.2, -8.0, 5.0, -33.0}, -23.0);
+    const struct {
+        const Measurement& source;
+        const Correction& applied;
+        Measurement output;
+        bool reached;
+        const char* line;
+    } cases[] = {
+        {source,
+         gain,
+         {-23.1, -1.2, 5.0, -33.0},
+         true,
+         "Loudness -31.0 LUFS → -23.1 LUFS, true peak -1.2 dBTP"},
+        {source,
+         gain,
+         {-23.2, -0.6, 5.0, -33.0},
+         false,
+         "Loudness -31.0 LUFS → -23.2 LUFS, true peak -0.6 dBTP: could not reach -23.0 LUFS "
+         "with the true peak at most -1.0 dBTP"},
+        {source,
+         gain,
+         {-23.5, -1.5, 5.0, -33.0},
+         false,
+         "Loudness -31.0 LUFS → -23.5 LUFS, true peak -1.5 dBTP: could not reach -23.0 LUFS "
+         "with the true peak at most -1.0 dBTP"},
+        {{-41.4, -4.3, 0.0, -51.4},
+         limited,
+         {-39.2, -1.0, 0.0, -49.2},
+         false,
+         "Loudness -41.4 LUFS → -39.2 LUFS, true peak -1.0 dBTP (peaks limited): could not "
+         "reach -23.0 LUFS with the true peak at most -1.0 dBTP"},
+        {{-23.2, -8.0, 5.0, -33.0},
+         none,
+         {-23.3, -7.9, 5.0, -33.0},
+         true,
+         "Loudness -23.2 LUFS is within 0.5 LU of -23.0 LUFS: left as it is"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Reached(c.output, -23.0), c.reached) << c.line;
+        EXPECT_EQ(OutcomeLine(c.source, c.applied, c.output, -23.0), QString::fromUtf8(c.line));
+    }
+}

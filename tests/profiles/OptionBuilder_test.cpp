@@ -441,6 +441,8 @@ TEST(SourceFittedOptions, OriginalVideoBitRate) {
 
 // x264 and x265 keep their quality default under "Original", but never spend more than the
 // source's video rate: a detailed 1 Mbit/s source would otherwise come out near 1.4 Mbit/s.
+// The cap is the video's alone, and its buffer half a second of it, so that a file of a few
+// seconds, which the buffer's first fill makes up much of, stays near the rate as well.
 TEST(SourceFittedOptions, OriginalCapsH264AndH265AtTheSourceRate) {
     SourceFacts streamless = Source(0);
     streamless.containerBitRate = 1128000; // the container's rate less the sound's
@@ -452,12 +454,13 @@ TEST(SourceFittedOptions, OriginalCapsH264AndH265AtTheSourceRate) {
         const char* cap; // the text that precedes " -c:a", empty: no ceiling at all
     };
     const Case cases[] = {
-        {"MP4", "H.264", "Original", Source(1000000), "-b:a 128k -maxrate 1000k -bufsize 2000k"},
-        {"AVI", "H.264", "Original", Source(1880400), "-b:a 128k -maxrate 1880k -bufsize 3760k"},
-        {"MKV", "H.265", "Original", Source(2500000), "-b:a 128k -maxrate 2500k -bufsize 5000k"},
-        {"TS", "H.265", "Original", Source(999), "-b:a 128k -maxrate 1k -bufsize 2k"},
-        {"MKV", nullptr, "Original", Source(1000000), "-b:a 128k -maxrate 1000k -bufsize 2000k"},
-        {"MOV", "H.264", "Original", streamless, "-b:a 128k -maxrate 1000k -bufsize 2000k"},
+        {"MP4", "H.264", "Original", Source(1000000), "-b:a 128k -maxrate:v 1000k -bufsize:v 500k"},
+        {"AVI", "H.264", "Original", Source(1880400), "-b:a 128k -maxrate:v 1880k -bufsize:v 940k"},
+        {"MKV", "H.265", "Original", Source(2500000),
+         "-b:a 128k -maxrate:v 2500k -bufsize:v 1250k"},
+        {"TS", "H.265", "Original", Source(999), "-b:a 128k -maxrate:v 1k -bufsize:v 1k"},
+        {"MKV", nullptr, "Original", Source(1000000), "-b:a 128k -maxrate:v 1000k -bufsize:v 500k"},
+        {"MOV", "H.264", "Original", streamless, "-b:a 128k -maxrate:v 1000k -bufsize:v 500k"},
         // Nothing known of the source's rate: the quality default alone.
         {"MP4", "H.264", "Original", Source(0), ""},
         {"MKV", "H.265", "Original", SourceFacts(), ""},
@@ -476,7 +479,8 @@ TEST(SourceFittedOptions, OriginalCapsH264AndH265AtTheSourceRate) {
                      qPrintable(text));
         if (*c.cap) {
             EXPECT_TRUE(text.startsWith(QLatin1String(c.cap) + " -c:a"));
-            EXPECT_EQ(text.count(" -maxrate "), 1);
+            EXPECT_EQ(text.count(" -maxrate"), 1);
+            EXPECT_EQ(text.count(" -bufsize"), 1);
         } else {
             EXPECT_FALSE(text.contains("-maxrate"));
             EXPECT_FALSE(text.contains("-bufsize"));

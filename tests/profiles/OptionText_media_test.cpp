@@ -602,3 +602,32 @@ TEST(OriginalVideoRate, H264StaysWithinTheSourceRate) {
     EXPECT_GT(rate, 0);
     EXPECT_LE(static_cast<double>(rate), 1.05 * static_cast<double>(facts.videoBitRate));
 }
+
+// A clip of a few seconds is mostly the rate buffer's first fill: with a buffer of two
+// seconds a 4 s 422 kbit/s source came out near 500 kbit/s. Both capped encoders stay within
+// a tenth of the source's rate.
+TEST(OriginalVideoRate, ShortClipStaysNearTheSourceRate) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("short.mp4"));
+    ASSERT_TRUE(Fixtures::RunFfmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=4", "-pix_fmt", "yuv420p",
+         "-c:v", "libx264", "-b:v", "422k", "file:" + source}));
+    const SourceFacts facts = ProbeSource(source);
+    ASSERT_GT(facts.videoBitRate, 0);
+    for (const char* encoder : {"H.264", "H.265"}) {
+        SettingPositions boxes;
+        boxes.videoFormat = At(Catalogue::VideoFormats(), "MP4");
+        boxes.videoEncoder = At(Catalogue::EncoderLists(boxes.videoFormat).video, encoder);
+        const QString options = BuildVideoOptions(SnapshotFromPositions(boxes), facts);
+        const QString output = dir.filePath(QLatin1String(encoder) + QStringLiteral(".mp4"));
+        SCOPED_TRACE(qPrintable(options));
+        ASSERT_TRUE(Fixtures::RunFfmpeg(QStringList{"-nostdin", "-i", "file:" + source} +
+                                        SplitOptionText(options) + QStringList{"file:" + output}));
+        const qint64 rate = Fixtures::ProbeEntries(output, QStringLiteral("stream=bit_rate"))
+                                .trimmed()
+                                .toLongLong();
+        EXPECT_GT(rate, 0);
+        EXPECT_LE(static_cast<double>(rate), 1.1 * static_cast<double>(facts.videoBitRate));
+    }
+}

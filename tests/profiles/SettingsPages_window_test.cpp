@@ -1,14 +1,14 @@
-#include "app/MainWindow.h"
 #include "profiles/Catalogue.h"
 #include "profiles/CustomFrameSizeDialog.h"
 #include "profiles/EffectsDialog.h"
 #include "profiles/Loudness.h"
 #include "profiles/OptionBuilder.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsPanel.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeMessageBoxes.h"
-#include "support/MainWindowControls.h"
+#include "support/SettingsPanelControls.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,13 +37,10 @@ void Pick(QComboBox* box, const QString& entry) {
     Q_EMIT box->activated(position);
 }
 
+// The settings pages alone, set as a first start sets them: from a settings file without keys.
 class SettingsPages : public ::testing::Test {
 protected:
-    void SetUp() override {
-        AppServices services;
-        services.messageBoxes = &boxes;
-        window = std::make_unique<MainWindow>(services);
-    }
+    void SetUp() override { panel.Apply(ReadStoredSettings(IniFile())); }
 
     // Runs `act` once the modal dialog named `name` opened by `open` is up; the dialog must
     // close itself.
@@ -66,69 +63,68 @@ protected:
     }
 
     FakeMessageBoxes boxes;
-    std::unique_ptr<MainWindow> window;
+    SettingsPanel panel{{&boxes, {}, {}}, nullptr};
 };
 } // namespace
 
 TEST_F(SettingsPages, BoxesOfferTheCatalogue) {
-    EXPECT_EQ(Entries(Ui(*window).cb_VideoFormat), Catalogue::VideoFormats());
-    EXPECT_EQ(Entries(Ui(*window).cb_VideoFrameSize), Catalogue::VideoFrameSizes());
-    EXPECT_EQ(Entries(Ui(*window).cb_VideoBitrate), Catalogue::VideoBitrates());
-    EXPECT_EQ(Entries(Ui(*window).cb_AudioBitrate), Catalogue::AudioBitrates());
-    EXPECT_EQ(Entries(Ui(*window).cb_Threads), Catalogue::Threads());
-    EXPECT_EQ(Ui(*window).cb_CPUUsage->currentText(), "Normal");
-    EXPECT_EQ(Ui(*window).cb_Format->currentText(), "AVI (*.avi)");
-    EXPECT_TRUE(Ui(*window).chk_OriginalSettings->isChecked());
-    EXPECT_FALSE(Ui(*window).cb_VideoFormat->isEditable());
-    EXPECT_TRUE(Ui(*window).Label3->font().bold());
-    EXPECT_TRUE(Ui(*window).Label4->font().bold());
-    EXPECT_EQ(Ui(*window).btn_Custom->toolTip(), "Set custom frame size");
+    EXPECT_EQ(Entries(Ui(panel).cb_VideoFormat), Catalogue::VideoFormats());
+    EXPECT_EQ(Entries(Ui(panel).cb_VideoFrameSize), Catalogue::VideoFrameSizes());
+    EXPECT_EQ(Entries(Ui(panel).cb_VideoBitrate), Catalogue::VideoBitrates());
+    EXPECT_EQ(Entries(Ui(panel).cb_AudioBitrate), Catalogue::AudioBitrates());
+    EXPECT_EQ(Entries(Ui(panel).cb_Threads), Catalogue::Threads());
+    EXPECT_EQ(Ui(panel).cb_CPUUsage->currentText(), "Normal");
+    EXPECT_EQ(Ui(panel).cb_Format->currentText(), "AVI (*.avi)");
+    EXPECT_TRUE(Ui(panel).chk_OriginalSettings->isChecked());
+    EXPECT_FALSE(Ui(panel).cb_VideoFormat->isEditable());
+    EXPECT_TRUE(Ui(panel).Label3->font().bold());
+    EXPECT_TRUE(Ui(panel).Label4->font().bold());
+    EXPECT_EQ(Ui(panel).btn_Custom->toolTip(), "Set custom frame size");
 
     // Fresh settings: 128 kbit/s sound; each file's text is fitted to it.
-    EXPECT_EQ(Ui(*window).cb_AudioBitrate->currentText(), "128");
-    window->Launcher().BuildOptions(false);
-    EXPECT_EQ(window->Launcher().Options(), "-b:a 128k -q:v 3 -c:a libmp3lame -c:v mpeg4 -sn ");
+    EXPECT_EQ(Ui(panel).cb_AudioBitrate->currentText(), "128");
+    const ConversionSnapshot fresh = panel.Conversion();
+    EXPECT_EQ(BuildJobOptions(fresh, false), "-b:a 128k -q:v 3 -c:a libmp3lame -c:v mpeg4 -sn ");
     SourceFacts source;
     source.known = source.hasVideo = source.hasAudio = true;
     source.videoBitRate = 3000000;
     source.audioChannels = 6;
     source.audioSampleRate = 48000;
-    EXPECT_EQ(window->Launcher().OptionsFor(source),
+    EXPECT_EQ(BuildJobOptions(fresh, false, source),
               "-b:a 128k -b:v 3000k -ac 2 -c:a libmp3lame -c:v mpeg4 -sn ");
-    window->Launcher().BuildOptions(true);
-    EXPECT_EQ(window->Launcher().Options(), "-b:a 128k -c:a libmp3lame -vn");
-    EXPECT_EQ(window->Launcher().OptionsFor(source), "-b:a 128k -ac 2 -c:a libmp3lame -vn");
+    EXPECT_EQ(BuildJobOptions(fresh, true), "-b:a 128k -c:a libmp3lame -vn");
+    EXPECT_EQ(BuildJobOptions(fresh, true, source), "-b:a 128k -ac 2 -c:a libmp3lame -vn");
 }
 
 TEST_F(SettingsPages, ContainerPickRefillsAndForgetsTheEncoders) {
-    Pick(Ui(*window).cb_VideoFormat, "MKV");
-    Pick(Ui(*window).cb_VideoEncoder, "H.265");
-    Pick(Ui(*window).cb_VideoFormat, "WebM");
-    EXPECT_EQ(Entries(Ui(*window).cb_VideoEncoder), QStringList{"VP8"});
-    EXPECT_EQ(Entries(Ui(*window).cb_AudioEncoder), QStringList{"OGG"});
-    EXPECT_EQ(Ui(*window).cb_VideoEncoder->currentIndex(), 0);
-    EXPECT_EQ(Ui(*window).cb_AudioEncoder->currentIndex(), 0);
-    Pick(Ui(*window).cb_VideoFormat, "MKV");
-    EXPECT_EQ(Ui(*window).cb_VideoEncoder->currentText(), "MPEG4");
+    Pick(Ui(panel).cb_VideoFormat, "MKV");
+    Pick(Ui(panel).cb_VideoEncoder, "H.265");
+    Pick(Ui(panel).cb_VideoFormat, "WebM");
+    EXPECT_EQ(Entries(Ui(panel).cb_VideoEncoder), QStringList{"VP8"});
+    EXPECT_EQ(Entries(Ui(panel).cb_AudioEncoder), QStringList{"OGG"});
+    EXPECT_EQ(Ui(panel).cb_VideoEncoder->currentIndex(), 0);
+    EXPECT_EQ(Ui(panel).cb_AudioEncoder->currentIndex(), 0);
+    Pick(Ui(panel).cb_VideoFormat, "MKV");
+    EXPECT_EQ(Ui(panel).cb_VideoEncoder->currentText(), "MPEG4");
 
     // The extraction format and the container are independent of each other.
-    Pick(Ui(*window).cb_AudioFormat, "FLAC");
-    Pick(Ui(*window).cb_VideoFormat, "AVI");
-    EXPECT_EQ(Ui(*window).cb_AudioFormat->currentText(), "FLAC");
-    EXPECT_EQ(Ui(*window).cb_VideoFormat->currentText(), "AVI");
+    Pick(Ui(panel).cb_AudioFormat, "FLAC");
+    Pick(Ui(panel).cb_VideoFormat, "AVI");
+    EXPECT_EQ(Ui(panel).cb_AudioFormat->currentText(), "FLAC");
+    EXPECT_EQ(Ui(panel).cb_VideoFormat->currentText(), "AVI");
 
     // A position set by the program runs no handler: the lists stay as they are.
-    Ui(*window).cb_VideoFormat->setCurrentIndex(Catalogue::VideoFormats().indexOf("WMV"));
-    EXPECT_EQ(Entries(Ui(*window).cb_VideoEncoder), Catalogue::EncoderLists(0).video);
+    Ui(panel).cb_VideoFormat->setCurrentIndex(Catalogue::VideoFormats().indexOf("WMV"));
+    EXPECT_EQ(Entries(Ui(panel).cb_VideoEncoder), Catalogue::EncoderLists(0).video);
 }
 
 // A copied stream keeps the source's sound: the page says that the sound boxes then serve
 // converted videos only (they stay open for those), whether the user picks the entry or the
 // settings set it, and a copy needs none of them.
 TEST_F(SettingsPages, CopySaysTheSoundBoxesServeVideosOnly) {
-    const MainWindowControls ui = Ui(*window);
+    const SettingsPanelControls ui = Ui(panel);
     const QList<QComboBox*> sound{ui.cb_AudioChannel, ui.cb_AudioSampleRate, ui.cb_AudioBitrate};
-    const auto* note = ui.pnl_Settings->findChild<QLabel*>(QStringLiteral("lbl_CopyNote"));
+    const auto* note = panel.findChild<QLabel*>(QStringLiteral("lbl_CopyNote"));
     ASSERT_NE(note, nullptr);
     auto noted = [&sound, note] {
         for (const QComboBox* box : sound)
@@ -143,103 +139,101 @@ TEST_F(SettingsPages, CopySaysTheSoundBoxesServeVideosOnly) {
     EXPECT_TRUE(noted());
 
     ui.cb_AudioBitrate->setCurrentIndex(-1); // as from a damaged settings file
-    EXPECT_TRUE(ui.pnl_Settings->MissingSettingText(true).isEmpty());
-    window->Launcher().BuildOptions(true);
-    EXPECT_EQ(window->Launcher().Options(), "-map 0:a:0 -c:a copy -vn -sn");
+    EXPECT_TRUE(panel.MissingSettingText(true).isEmpty());
+    EXPECT_EQ(BuildJobOptions(panel.Conversion(), true), "-map 0:a:0 -c:a copy -vn -sn");
     ui.cb_AudioFormat->setCurrentIndex(0);
-    EXPECT_FALSE(ui.pnl_Settings->MissingSettingText(true).isEmpty());
+    EXPECT_FALSE(panel.MissingSettingText(true).isEmpty());
 
     // Stored settings are put in place quietly; the boxes follow them all the same.
     StoredSettings stored;
-    ui.pnl_Settings->Snapshot(stored);
+    panel.Snapshot(stored);
     stored.positions.audioFormat = Catalogue::CopyAudioFormat;
-    ui.pnl_Settings->Apply(stored);
+    panel.Apply(stored);
     EXPECT_TRUE(noted());
     stored.positions.audioFormat = 1;
-    ui.pnl_Settings->Apply(stored);
+    panel.Apply(stored);
     EXPECT_FALSE(noted());
 }
 
 // Copied audio cannot be made louder or quieter: such an extraction is refused before it
 // starts, naming both settings, with the loudness box shown; conversions are not concerned.
 TEST_F(SettingsPages, LoudnessAndACopiedExtractionDoNotGoTogether) {
-    const MainWindowControls ui = Ui(*window);
+    const SettingsPanelControls ui = Ui(panel);
     EXPECT_EQ(Entries(ui.cb_Loudness), Loudness::Choices());
     EXPECT_EQ(ui.cb_Loudness->currentIndex(), 0);
     ui.cb_AudioFormat->setCurrentIndex(Catalogue::CopyAudioFormat);
     ui.cb_Loudness->setCurrentIndex(1);
     ui.PageControl1->setCurrentIndex(0);
-    ui.Extractaudio1->trigger();
+    EXPECT_FALSE(panel.NeededSettingsChosen(true, &panel)); // what Extract audio asks first
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
     EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("\"Original (copy)\"")));
     EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("\"Broadcast (-23 LUFS)\"")));
     EXPECT_EQ(ui.PageControl1->currentWidget(), ui.TabSheet2);
-    EXPECT_TRUE(ui.pnl_Settings->MissingSettingText(false).isEmpty());
+    EXPECT_TRUE(panel.MissingSettingText(false).isEmpty());
     ui.cb_Loudness->setCurrentIndex(0);
-    EXPECT_TRUE(ui.pnl_Settings->MissingSettingText(true).isEmpty());
+    EXPECT_TRUE(panel.MissingSettingText(true).isEmpty());
 }
 
 TEST_F(SettingsPages, EncoderPositionTheListLacks) {
-    Ui(*window).cb_VideoEncoder->setCurrentIndex(7); // as from a damaged settings file
-    EXPECT_EQ(Ui(*window).cb_VideoEncoder->currentIndex(), -1);
-    const ConversionSnapshot snapshot = Ui(*window).pnl_Settings->Conversion();
+    Ui(panel).cb_VideoEncoder->setCurrentIndex(7); // as from a damaged settings file
+    EXPECT_EQ(Ui(panel).cb_VideoEncoder->currentIndex(), -1);
+    const ConversionSnapshot snapshot = panel.Conversion();
     EXPECT_EQ(snapshot.videoEncoder.position, -1);
     EXPECT_TRUE(snapshot.videoEncoder.text.isEmpty());
-    window->Launcher().BuildOptions(false);
-    EXPECT_EQ(window->Launcher().Options(), "-b:a 128k -c:a libmp3lame -sn ");
+    EXPECT_EQ(BuildJobOptions(snapshot, false), "-b:a 128k -c:a libmp3lame -sn ");
 }
 
 TEST_F(SettingsPages, ApplyWithAndWithoutOriginalParameters) {
-    Pick(Ui(*window).cb_Type, "HD Video");
-    Pick(Ui(*window).cb_Format, "HD AVI (*.avi)");
-    Pick(Ui(*window).cb_VideoFrameRate, "15");
-    Pick(Ui(*window).cb_VideoAspect, "4:3");
-    QTest::mouseClick(Ui(*window).btn_Apply, Qt::LeftButton);
-    EXPECT_EQ(Ui(*window).cb_VideoFormat->currentText(), "AVI");
-    EXPECT_EQ(Ui(*window).cb_VideoEncoder->currentText(), "H.264");
-    EXPECT_EQ(Ui(*window).cb_AudioEncoder->currentText(), "AC3");
-    EXPECT_EQ(Ui(*window).cb_AudioBitrate->currentText(), "192");
-    for (QComboBox* reset : {Ui(*window).cb_VideoFrameSize, Ui(*window).cb_VideoBitrate,
-                             Ui(*window).cb_AudioSampleRate, Ui(*window).cb_AudioChannel,
-                             Ui(*window).cb_VideoFrameRate, Ui(*window).cb_VideoAspect})
+    Pick(Ui(panel).cb_Type, "HD Video");
+    Pick(Ui(panel).cb_Format, "HD AVI (*.avi)");
+    Pick(Ui(panel).cb_VideoFrameRate, "15");
+    Pick(Ui(panel).cb_VideoAspect, "4:3");
+    QTest::mouseClick(Ui(panel).btn_Apply, Qt::LeftButton);
+    EXPECT_EQ(Ui(panel).cb_VideoFormat->currentText(), "AVI");
+    EXPECT_EQ(Ui(panel).cb_VideoEncoder->currentText(), "H.264");
+    EXPECT_EQ(Ui(panel).cb_AudioEncoder->currentText(), "AC3");
+    EXPECT_EQ(Ui(panel).cb_AudioBitrate->currentText(), "192");
+    for (QComboBox* reset :
+         {Ui(panel).cb_VideoFrameSize, Ui(panel).cb_VideoBitrate, Ui(panel).cb_AudioSampleRate,
+          Ui(panel).cb_AudioChannel, Ui(panel).cb_VideoFrameRate, Ui(panel).cb_VideoAspect})
         EXPECT_EQ(reset->currentIndex(), 0) << qPrintable(reset->objectName());
 
-    Ui(*window).chk_OriginalSettings->setChecked(false);
-    Pick(Ui(*window).cb_VideoFrameRate, "15");
-    Pick(Ui(*window).cb_VideoAspect, "4:3");
-    QTest::mouseClick(Ui(*window).btn_Apply, Qt::LeftButton);
-    EXPECT_EQ(Ui(*window).cb_VideoFrameSize->currentText(), "1920x1080");
-    EXPECT_EQ(Ui(*window).cb_VideoBitrate->currentText(), "10000");
-    EXPECT_EQ(Ui(*window).cb_AudioSampleRate->currentText(), "48000");
-    EXPECT_EQ(Ui(*window).cb_AudioChannel->currentText(), "Stereo");
-    EXPECT_EQ(Ui(*window).cb_VideoFrameRate->currentText(), "15");
-    EXPECT_EQ(Ui(*window).cb_VideoAspect->currentText(), "4:3");
+    Ui(panel).chk_OriginalSettings->setChecked(false);
+    Pick(Ui(panel).cb_VideoFrameRate, "15");
+    Pick(Ui(panel).cb_VideoAspect, "4:3");
+    QTest::mouseClick(Ui(panel).btn_Apply, Qt::LeftButton);
+    EXPECT_EQ(Ui(panel).cb_VideoFrameSize->currentText(), "1920x1080");
+    EXPECT_EQ(Ui(panel).cb_VideoBitrate->currentText(), "10000");
+    EXPECT_EQ(Ui(panel).cb_AudioSampleRate->currentText(), "48000");
+    EXPECT_EQ(Ui(panel).cb_AudioChannel->currentText(), "Stereo");
+    EXPECT_EQ(Ui(panel).cb_VideoFrameRate->currentText(), "15");
+    EXPECT_EQ(Ui(panel).cb_VideoAspect->currentText(), "4:3");
 
     // A left-open cell selects the one entry its list holds.
-    Pick(Ui(*window).cb_Format, "HD WMV (*.wmv)");
-    QTest::mouseClick(Ui(*window).btn_Apply, Qt::LeftButton);
-    EXPECT_EQ(Ui(*window).cb_VideoEncoder->currentText(), "WMV");
-    EXPECT_EQ(Ui(*window).cb_AudioEncoder->currentText(), "WMA");
+    Pick(Ui(panel).cb_Format, "HD WMV (*.wmv)");
+    QTest::mouseClick(Ui(panel).btn_Apply, Qt::LeftButton);
+    EXPECT_EQ(Ui(panel).cb_VideoEncoder->currentText(), "WMV");
+    EXPECT_EQ(Ui(panel).cb_AudioEncoder->currentText(), "WMA");
 }
 
 TEST_F(SettingsPages, TypeChangeRefillsFormatsAndAppliesNothing) {
-    Pick(Ui(*window).cb_VideoFormat, "MOV");
-    Pick(Ui(*window).cb_VideoFrameSize, "640x480");
-    Pick(Ui(*window).cb_Type, "Apple TV");
-    EXPECT_EQ(Entries(Ui(*window).cb_Format),
+    Pick(Ui(panel).cb_VideoFormat, "MOV");
+    Pick(Ui(panel).cb_VideoFrameSize, "640x480");
+    Pick(Ui(panel).cb_Type, "Apple TV");
+    EXPECT_EQ(Entries(Ui(panel).cb_Format),
               QStringList({"Apple TV 2 DD (*.m4v)", "Apple TV 3/4 DD (*.m4v)",
                            "Apple TV MPEG4 (*.mp4)", "Apple TV HD (*.mp4)"}));
-    EXPECT_EQ(Ui(*window).cb_Format->currentIndex(), 0);
-    Pick(Ui(*window).cb_Format, "Apple TV HD (*.mp4)");
-    EXPECT_EQ(Ui(*window).cb_VideoFormat->currentText(), "MOV");
-    EXPECT_EQ(Ui(*window).cb_VideoFrameSize->currentText(), "640x480");
+    EXPECT_EQ(Ui(panel).cb_Format->currentIndex(), 0);
+    Pick(Ui(panel).cb_Format, "Apple TV HD (*.mp4)");
+    EXPECT_EQ(Ui(panel).cb_VideoFormat->currentText(), "MOV");
+    EXPECT_EQ(Ui(panel).cb_VideoFrameSize->currentText(), "640x480");
 }
 
 TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
-    // Opened from the Edit menu; OK stores.
+    // Opened as the Edit menu's "Effects" opens it; OK stores.
     WithModal<EffectsDialog>(
-        "frm_Effects", [&] { Ui(*window).Effects1->trigger(); },
+        "frm_Effects", [&] { panel.AskEffects(); },
         [](EffectsDialog* dialog) {
             EXPECT_FALSE(dialog->m_angleBox->isEnabled());
             dialog->m_vFlipBox->setChecked(true);
@@ -248,15 +242,15 @@ TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
             dialog->m_angleBox->setCurrentIndex(1);
             QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
         });
-    EXPECT_TRUE(Ui(*window).pnl_Settings->Effects().vFlip);
-    EXPECT_TRUE(Ui(*window).pnl_Settings->Effects().rotate);
-    EXPECT_EQ(Ui(*window).pnl_Settings->Effects().degrees, 1);
-    window->Launcher().BuildOptions(false);
-    EXPECT_TRUE(window->Launcher().Options().contains("-vf \"transpose=1,transpose=1,vflip\""));
+    EXPECT_TRUE(panel.Effects().vFlip);
+    EXPECT_TRUE(panel.Effects().rotate);
+    EXPECT_EQ(panel.Effects().degrees, 1);
+    EXPECT_TRUE(BuildJobOptions(panel.Conversion(), false)
+                    .contains("-vf \"transpose=1,transpose=1,vflip\""));
 
     // Cancel after changes stores nothing.
     WithModal<EffectsDialog>(
-        "frm_Effects", [&] { Ui(*window).Effects1->trigger(); },
+        "frm_Effects", [&] { panel.AskEffects(); },
         [](EffectsDialog* dialog) {
             EXPECT_TRUE(dialog->m_vFlipBox->isChecked());
             EXPECT_EQ(dialog->m_angleBox->currentIndex(), 1);
@@ -265,13 +259,13 @@ TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
             dialog->m_rotateBox->setChecked(false);
             QTest::mouseClick(dialog->m_cancelButton, Qt::LeftButton);
         });
-    EXPECT_TRUE(Ui(*window).pnl_Settings->Effects().vFlip);
-    EXPECT_FALSE(Ui(*window).pnl_Settings->Effects().negate);
-    EXPECT_TRUE(Ui(*window).pnl_Settings->Effects().rotate);
+    EXPECT_TRUE(panel.Effects().vFlip);
+    EXPECT_FALSE(panel.Effects().negate);
+    EXPECT_TRUE(panel.Effects().rotate);
 
     // Rotation off keeps the angle and stores it with the flag cleared.
     WithModal<EffectsDialog>(
-        "frm_Effects", [&] { Ui(*window).Effects1->trigger(); },
+        "frm_Effects", [&] { panel.AskEffects(); },
         [](EffectsDialog* dialog) {
             dialog->m_angleBox->setCurrentIndex(2);
             dialog->m_rotateBox->setChecked(false);
@@ -279,15 +273,15 @@ TEST_F(SettingsPages, EffectsDialogStoresOnOkOnly) {
             EXPECT_EQ(dialog->m_angleBox->currentIndex(), 2);
             QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
         });
-    EXPECT_FALSE(Ui(*window).pnl_Settings->Effects().rotate);
-    EXPECT_EQ(Ui(*window).pnl_Settings->Effects().degrees, 2);
+    EXPECT_FALSE(panel.Effects().rotate);
+    EXPECT_EQ(panel.Effects().degrees, 2);
 }
 
 TEST_F(SettingsPages, CustomFrameSizeReplacesTheLastSlot) {
-    QComboBox* sizes = Ui(*window).cb_VideoFrameSize;
+    QComboBox* sizes = Ui(panel).cb_VideoFrameSize;
     auto enter = [&](const QString& width, const QString& height, bool ok) {
         WithModal<CustomFrameSizeDialog>(
-            "frm_Custom", [&] { QTest::mouseClick(Ui(*window).btn_Custom, Qt::LeftButton); },
+            "frm_Custom", [&] { QTest::mouseClick(Ui(panel).btn_Custom, Qt::LeftButton); },
             [&](CustomFrameSizeDialog* dialog) {
                 // No memory: every opening shows 1 x 1.
                 EXPECT_EQ(dialog->m_widthEdit->text(), "1");
@@ -324,7 +318,7 @@ TEST_F(SettingsPages, CustomFrameSizeReplacesTheLastSlot) {
 }
 
 TEST_F(SettingsPages, CustomSizeBoxesTakeDigitsAndStepWithArrows) {
-    CustomFrameSizeDialog dialog(window.get());
+    CustomFrameSizeDialog dialog(&panel);
     dialog.m_widthEdit->clear();
     QTest::keyClicks(dialog.m_widthEdit, "12a3");
     EXPECT_EQ(dialog.m_widthEdit->text(), "123");

@@ -18,7 +18,8 @@ constexpr qint64 Minute = 60000000;
 } // namespace
 
 // Settings × sources: the rates the text asks for, the source's where it keeps them, the
-// samples' size for WAV and FLAC, the disc targets' own rates, 1.5 % for the container.
+// samples' size for WAV and FLAC, the disc targets' own rates, what the encoder writes where
+// it writes less than asked, 1.5 % for the container.
 TEST(SizeEstimate, RatesTimesLengthPlusTheContainer) {
     SourceFacts unknownRate = Film();
     unknownRate.videoBitRate = 0;
@@ -36,6 +37,11 @@ TEST(SizeEstimate, RatesTimesLengthPlusTheContainer) {
         {"the source's video rate", "-c:v libx264 -maxrate 2000k -b:a 128k", ".mkv", Film(), Minute,
          16199400},
         {"MP3 extraction", "-b:a 192k -ac 2 -c:a libmp3lame -vn", ".mp3", Film(), Minute, 1461600},
+        // The encoder writes at most 320 kbit/s at 48 kHz, 160 kbit/s at 22.05 kHz.
+        {"MP3 above the encoder's most", "-b:a 384k -ac 2 -c:a libmp3lame -vn", ".mp3", Film(),
+         Minute, 2436000},
+        {"MP3 above its most at a low rate", "-b:a 192k -ar 22050 -c:a libmp3lame -vn", ".mp3",
+         Film(), Minute, 1218000},
         {"WAV: the samples", "-b:a 128k -ac 2 -vn", ".wav", Film(), Minute, 11692800},
         {"FLAC: some of the samples", "-c:a flac -vn", ".flac", Film(), Minute, 7015680},
         {"copied sound", "-map 0:a:0 -c:a copy -vn -sn", ".m4a", Film(), Minute, 1461600},

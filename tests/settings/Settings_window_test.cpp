@@ -1,47 +1,65 @@
-#include "app/MainWindow.h"
 #include "common/SafeFile.h"
+#include "filelist/FileListPane.h"
 #include "filelist/FileListView.h"
-#include "platform/FFDecoder.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsCommands.h"
 #include "settings/SettingsLocation.h"
+#include "settings/SettingsPanel.h"
 #include "support/FakeMessageBoxes.h"
-#include "support/MainWindowControls.h"
-#include "support/TestServices.h"
+#include "support/SettingsFile.h"
+#include "support/SettingsPanelControls.h"
 #include "support/WriteLimit.h"
 
-#include <QCheckBox>
-#include <QComboBox>
+#include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QScreen>
-#include <QTabWidget>
-#include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
+// The size a window returns to with "Restore default settings".
+const QSize DefaultSize(882, 684);
+
+// What reelsmith.ini keeps of a window, without the main window: the settings pages, the
+// list's columns, the two check marks of the menus and the size and state of a plain window
+// around them, read from the file when made.
+class KeptWindow {
+public:
+    explicit KeptWindow(MessageBoxes& boxes) {
+        panel = new SettingsPanel({&boxes, {}, {}}, &window);
+        list = new FileListPane({}, &window);
+        checkForUpdate.setCheckable(true);
+        darkTheme.setCheckable(true);
+        commands = new SettingsCommands(
+            {&window, panel, list, &darkTheme, &checkForUpdate, &boxes, DefaultSize, {}});
+        commands->Load();
+    }
+
+    SettingsCommands& Settings() const { return *commands; }
+    // What closing the main window does with its settings.
+    void close() const { commands->Save(); }
+
+    QWidget window;
+    QAction darkTheme;
+    QAction checkForUpdate;
+    SettingsPanel* panel;
+    FileListPane* list;
+    SettingsCommands* commands;
+};
+
+SettingsPanelControls Ui(const KeptWindow& kept) {
+    return SettingsPanelControls(*kept.panel);
+}
+
 class SettingsStore : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("APPDATA", folder.path().toUtf8()); }
-    std::unique_ptr<MainWindow> Open() {
-        AppServices services = TestServices(boxes);
-        return std::make_unique<MainWindow>(services);
-    }
-    void WriteFile(const QByteArray& text) {
-        QDir().mkpath(SettingsFolder());
-        QFile file(SettingsFilePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    QByteArray ReadFile() {
-        QFile file(SettingsFilePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    QTemporaryDir folder;
+    std::unique_ptr<KeptWindow> Open() { return std::make_unique<KeptWindow>(boxes); }
+    void WriteFile(const QByteArray& text) { ASSERT_TRUE(settingsFile.Write(text)); }
+    QByteArray ReadFile() const { return settingsFile.Read(); }
+
+    OwnSettingsFile settingsFile;
     FakeMessageBoxes boxes;
 };
 
@@ -54,7 +72,7 @@ TEST_F(SettingsStore, FirstRunDefaultsAndTheFileAfterClose) {
     EXPECT_EQ(Ui(*window).txt_Hosts->placeholderText(), QStringLiteral("(this computer only)"));
     EXPECT_EQ(window->Settings().RemoteProgram(), QStringLiteral("reelsmith"));
     EXPECT_TRUE(Ui(*window).chk_OriginalSettings->isChecked());
-    EXPECT_TRUE(Ui(*window).Checkforupdate1->isChecked());
+    EXPECT_TRUE(window->checkForUpdate.isChecked());
     EXPECT_TRUE(Ui(*window).chk_Specify->isChecked());
     EXPECT_TRUE(Ui(*window).chk_KeepDates->isChecked());
     EXPECT_FALSE(Ui(*window).chk_KeepTracks->isChecked());
@@ -74,7 +92,7 @@ TEST_F(SettingsStore, EveryChoiceSurvivesARestartAndForeignKeysStay) {
         Ui(*window).txt_Path->setText(QStringLiteral("/videos/out"));
         window->Settings().AddFiles().folder = QStringLiteral("/videos");
         window->Settings().AddFiles().view = 2;
-        Ui(*window).Checkforupdate1->setChecked(false);
+        window->checkForUpdate.setChecked(false);
         Ui(*window).chk_OriginalSettings->setChecked(false);
         Ui(*window).chk_KeepDates->setChecked(false);
         Ui(*window).chk_KeepTracks->setChecked(true);
@@ -84,13 +102,13 @@ TEST_F(SettingsStore, EveryChoiceSurvivesARestartAndForeignKeysStay) {
         Ui(*window).cb_CPUUsage->setCurrentIndex(1);
         Ui(*window).cb_Threads->setCurrentIndex(3);
         Ui(*window).txt_Hosts->setText(QStringLiteral("/home/me/farm.txt"));
-        MainWindowControls::Pick(Ui(*window).cb_VideoFormat, 2); // MKV
+        SettingsPanelControls::Pick(Ui(*window).cb_VideoFormat, 2); // MKV
         Ui(*window).cb_VideoEncoder->setCurrentIndex(2); // H.265: exists only after the refill
         Ui(*window).cb_AudioEncoder->setCurrentIndex(1);
         Ui(*window).cb_AudioFormat->setCurrentIndex(3);
         Ui(*window).cb_AudioBitrate->setCurrentIndex(5);
-        Ui(*window).lw_Files->header()->resizeSection(1, 123);
-        window->resize(700, 600);
+        window->list->View()->header()->resizeSection(1, 123);
+        window->window.resize(700, 600);
         window->close();
     }
     auto window = Open();
@@ -99,7 +117,7 @@ TEST_F(SettingsStore, EveryChoiceSurvivesARestartAndForeignKeysStay) {
     EXPECT_EQ(Ui(*window).txt_Path->text(), QStringLiteral("/videos/out"));
     EXPECT_EQ(window->Settings().AddFiles().folder, QStringLiteral("/videos"));
     EXPECT_EQ(window->Settings().AddFiles().view, 2);
-    EXPECT_FALSE(Ui(*window).Checkforupdate1->isChecked());
+    EXPECT_FALSE(window->checkForUpdate.isChecked());
     EXPECT_FALSE(Ui(*window).chk_OriginalSettings->isChecked());
     EXPECT_FALSE(Ui(*window).chk_KeepDates->isChecked());
     EXPECT_TRUE(Ui(*window).chk_KeepTracks->isChecked());
@@ -116,8 +134,8 @@ TEST_F(SettingsStore, EveryChoiceSurvivesARestartAndForeignKeysStay) {
     EXPECT_EQ(Ui(*window).cb_AudioEncoder->currentText(), QStringLiteral("AAC"));
     EXPECT_EQ(Ui(*window).cb_AudioFormat->currentText(), QStringLiteral("FLAC"));
     EXPECT_EQ(Ui(*window).cb_AudioBitrate->currentIndex(), 5);
-    EXPECT_EQ(Ui(*window).lw_Files->header()->sectionSize(1), 123);
-    EXPECT_EQ(window->size(), QSize(700, 600));
+    EXPECT_EQ(window->list->View()->header()->sectionSize(1), 123);
+    EXPECT_EQ(window->window.size(), QSize(700, 600));
     window->close();
     EXPECT_TRUE(ReadFile().contains("keep me"));
 }
@@ -154,7 +172,7 @@ TEST_F(SettingsStore, DamagedValuesGiveDefaultsOrNoSelection) {
 TEST_F(SettingsStore, MaximizedKeepsTheLastNormalSizeAndRestoreDefaults) {
     WriteFile("[Reelsmith]\nWidth=640\nHeight=480\nMaximized=1\n[Settings]\nDark=0\n");
     auto window = Open();
-    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(window->window.windowState() & Qt::WindowMaximized);
     window->close();
     IniFile ini;
     ini.Load(SettingsFilePath());
@@ -163,29 +181,29 @@ TEST_F(SettingsStore, MaximizedKeepsTheLastNormalSizeAndRestoreDefaults) {
 
     auto restored = Open();
     {
-        EffectSettings e = Ui(*restored).pnl_Settings->Effects();
+        EffectSettings e = restored->panel->Effects();
         e.rotate = true;
-        Ui(*restored).pnl_Settings->SetEffects(e);
+        restored->panel->SetEffects(e);
     }
     {
-        EffectSettings e = Ui(*restored).pnl_Settings->Effects();
+        EffectSettings e = restored->panel->Effects();
         e.vFlip = true;
-        Ui(*restored).pnl_Settings->SetEffects(e);
+        restored->panel->SetEffects(e);
     }
     {
-        EffectSettings e = Ui(*restored).pnl_Settings->Effects();
+        EffectSettings e = restored->panel->Effects();
         e.negate = true;
-        Ui(*restored).pnl_Settings->SetEffects(e);
+        restored->panel->SetEffects(e);
     }
     Ui(*restored).cb_CPUUsage->setCurrentIndex(0);
-    Ui(*restored).Defaultsettings1->trigger();
+    restored->Settings().RestoreDefaults(); // "Restore default settings"
     EXPECT_FALSE(QFile::exists(SettingsFilePath()));
-    EXPECT_TRUE(Ui(*restored).pnl_Settings->Effects().rotate);
-    EXPECT_FALSE(Ui(*restored).pnl_Settings->Effects().vFlip);
-    EXPECT_FALSE(Ui(*restored).pnl_Settings->Effects().negate);
+    EXPECT_TRUE(restored->panel->Effects().rotate);
+    EXPECT_FALSE(restored->panel->Effects().vFlip);
+    EXPECT_FALSE(restored->panel->Effects().negate);
     EXPECT_EQ(Ui(*restored).cb_CPUUsage->currentText(), QStringLiteral("Normal"));
-    EXPECT_EQ(restored->size(), QSize(882, 684)); // the size the window is designed at
-    EXPECT_FALSE(Ui(*restored).Darktheme1->isChecked());
+    EXPECT_EQ(restored->window.size(), DefaultSize);
+    EXPECT_FALSE(restored->darkTheme.isChecked());
     EXPECT_EQ(Ui(*restored).PageControl1->currentIndex(), 0);
 }
 TEST_F(SettingsStore, AFullDiskKeepsTheOldFileAndSaysSo) {
@@ -239,7 +257,7 @@ TEST_F(SettingsStore, AFileThatCannotBeReadIsNeverWrittenOver) {
         EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("will not be saved")));
         EXPECT_EQ(Ui(*window).cb_CPUUsage->currentText(), QStringLiteral("Normal"));
         Ui(*window).cb_Threads->setCurrentIndex(3);
-        window->resize(640, 480);
+        window->window.resize(640, 480);
         window->close();
         EXPECT_EQ(boxes.shown.size(), 1) << "said once";
         EXPECT_TRUE(ReadFile() == c.bytes);
@@ -268,51 +286,5 @@ TEST_F(SettingsStore, TheStallLimitComesFromTheFileOnly) {
     EXPECT_EQ(window->Settings().StallSeconds(), StoredSettings::DefaultStallSeconds);
     window->close();
     EXPECT_FALSE(ReadFile().contains("StallSeconds"));
-}
-TEST_F(SettingsStore, OutOfRangePositionsStopARunBeforeItStarts) {
-    WriteFile("[Settings]\nVideoFormat2=99\nAudioBitRate2=99\n");
-    auto window = Open();
-    const struct {
-        QAction* command;
-        const char* text;
-        QWidget* page;
-    } cases[] = {
-        {Ui(*window).Convert1, "Nothing is chosen for \"Format:\" on the \"Video settings\" page.",
-         Ui(*window).TabSheet1},
-        {Ui(*window).FFMpegcommand1,
-         "Nothing is chosen for \"Format:\" on the \"Video settings\" page.",
-         Ui(*window).TabSheet1},
-        {Ui(*window).Extractaudio1,
-         "Nothing is chosen for \"Bit rate:\" on the \"Audio settings\" page.",
-         Ui(*window).TabSheet2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        boxes.shown.clear();
-        Ui(*window).PageControl1->setCurrentIndex(0);
-        c.command->trigger();
-        ASSERT_EQ(boxes.shown.size(), 1);
-        EXPECT_TRUE(boxes.shown.first().text.startsWith(QLatin1String(c.text)));
-        EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
-        EXPECT_EQ(Ui(*window).PageControl1->currentWidget(), c.page);
-    }
-}
-TEST_F(SettingsStore, AStoredSizeFitsTheScreenAndTheWindowIsCentredAtIt) {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const struct {
-        int width;
-        int height;
-    } cases[] = {{32767, 32767}, {screen.width() - 80, screen.height() - 70}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.width);
-        WriteFile(QStringLiteral("[Reelsmith]\nWidth=%1\nHeight=%2\n")
-                      .arg(c.width)
-                      .arg(c.height)
-                      .toUtf8());
-        auto window = Open();
-        EXPECT_TRUE(screen.contains(window->geometry())) << "whole window on the screen";
-        EXPECT_LE(qAbs(window->geometry().center().x() - screen.center().x()), 1);
-        EXPECT_LE(qAbs(window->geometry().center().y() - screen.center().y()), 1);
-    }
 }
 } // namespace

@@ -57,6 +57,7 @@ public:
         task.Exception = exception;
         task.ExceptionMsg = message;
         task.Messages = messages;
+        task.RanToEnd = ranToEnd;
         Q_EMIT OnTerminate(task);
         TTerminateInfo all;
         all.TaskIndex = -1;
@@ -92,7 +93,8 @@ public:
     QStringList lastExtra;
     std::function<void()> onStart;
     std::optional<QByteArray> writes = QByteArray("converted");
-    QString messages; // what the converter said, in the task's end report
+    QString messages;      // what the converter said, in the task's end report
+    bool ranToEnd = false; // the task's report says its converter had finished before a stop
 };
 
 // A decoder that opens every file but those named unreadable, all of one length.

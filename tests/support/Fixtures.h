@@ -24,6 +24,9 @@ bool MakeClip(const QString& path, double seconds = 1.0, const QStringList& extr
 // Writes bytes to path (for non-media files and broken files).
 bool WriteBytes(const QString& path, const QByteArray& bytes);
 
+// Every file below folder, hidden ones and sub-folders' included, by its path below it, sorted.
+QStringList FilesBelow(const QString& folder);
+
 // The settings file a program started with its settings under appData reads, its folder
 // made, and `text` written into it; empty when it could not be written.
 QString WriteSettingsFile(const QString& appData, const QByteArray& text);

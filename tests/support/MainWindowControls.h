@@ -4,35 +4,20 @@
 #include "filelist/FileListView.h"
 #include "jobs/RunLauncher.h"
 #include "settings/SettingsCommands.h"
-#include "settings/SettingsPanel.h"
+#include "support/SettingsPanelControls.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 // The main window's controls and menu items, found by their objectNames as the style file and
 // the scripts find them.
-struct MainWindowControls {
-    explicit MainWindowControls(const QObject& window) : m_window(window) {}
+struct MainWindowControls : SettingsPanelControls {
+    explicit MainWindowControls(const QObject& window) : SettingsPanelControls(window) {}
 
-    template <typename T> T* Find(const char* name) const {
-        T* found = m_window.findChild<T*>(QLatin1String(name));
-        if (!found)
-            ADD_FAILURE() << "no " << name << " in the main window";
-        return found;
-    }
-
-    const QObject& m_window;
     QWidget* pnl_Toolbar = Find<QWidget>("pnl_Toolbar");
     QToolButton* btn_Convert = Find<QToolButton>("btn_Convert");
     QToolButton* btn_Command = Find<QToolButton>("btn_Command");
@@ -48,47 +33,11 @@ struct MainWindowControls {
     QWidget* pnl_Note = Find<QWidget>("pnl_Note");
     QLabel* lbl_Note = Find<QLabel>("lbl_Note");
     SettingsPanel* pnl_Settings = Find<SettingsPanel>("pnl_Settings");
-    QTabWidget* PageControl1 = Find<QTabWidget>("PageControl1");
-    QWidget* tab_Profile = Find<QWidget>("tab_Profile");
-    QWidget* TabSheet1 = Find<QWidget>("TabSheet1");
-    QWidget* TabSheet2 = Find<QWidget>("TabSheet2");
-    QWidget* tab_CPUUsage = Find<QWidget>("tab_CPUUsage");
-    QWidget* tab_Location = Find<QWidget>("tab_Location");
     QWidget* Panel2 = Find<QWidget>("Panel2");
     QLabel* sts_0 = Find<QLabel>("sts_0");
     QLabel* sts_1 = Find<QLabel>("sts_1");
     QLabel* sts_Estimate = Find<QLabel>("sts_Estimate");
     QMenu* PopupMenu1 = Find<QMenu>("PopupMenu1");
-    QComboBox* cb_Type = Find<QComboBox>("cb_Type");
-    QComboBox* cb_Format = Find<QComboBox>("cb_Format");
-    QCheckBox* chk_OriginalSettings = Find<QCheckBox>("chk_OriginalSettings");
-    QPushButton* btn_Apply = Find<QPushButton>("btn_Apply");
-    QLabel* Label3 = Find<QLabel>("Label3");
-    QLabel* Label4 = Find<QLabel>("Label4");
-    QComboBox* cb_VideoFormat = Find<QComboBox>("cb_VideoFormat");
-    QComboBox* cb_VideoEncoder = Find<QComboBox>("cb_VideoEncoder");
-    QComboBox* cb_VideoAspect = Find<QComboBox>("cb_VideoAspect");
-    QComboBox* cb_VideoFrameSize = Find<QComboBox>("cb_VideoFrameSize");
-    QPushButton* btn_Custom = Find<QPushButton>("btn_Custom");
-    QComboBox* cb_VideoFrameRate = Find<QComboBox>("cb_VideoFrameRate");
-    QComboBox* cb_VideoBitrate = Find<QComboBox>("cb_VideoBitrate");
-    QComboBox* cb_AudioFormat = Find<QComboBox>("cb_AudioFormat");
-    QComboBox* cb_AudioEncoder = Find<QComboBox>("cb_AudioEncoder");
-    QComboBox* cb_AudioChannel = Find<QComboBox>("cb_AudioChannel");
-    QComboBox* cb_AudioSampleRate = Find<QComboBox>("cb_AudioSampleRate");
-    QComboBox* cb_AudioBitrate = Find<QComboBox>("cb_AudioBitrate");
-    QComboBox* cb_Loudness = Find<QComboBox>("cb_Loudness");
-    QComboBox* cb_Threads = Find<QComboBox>("cb_Threads");
-    QComboBox* cb_CPUUsage = Find<QComboBox>("cb_CPUUsage");
-    QLineEdit* txt_Hosts = Find<QLineEdit>("txt_Hosts");
-    QPushButton* btn_Hosts = Find<QPushButton>("btn_Hosts");
-    QRadioButton* chk_Specify = Find<QRadioButton>("chk_Specify");
-    QRadioButton* chk_Original = Find<QRadioButton>("chk_Original");
-    QRadioButton* chk_Path = Find<QRadioButton>("chk_Path");
-    QLineEdit* txt_Path = Find<QLineEdit>("txt_Path");
-    QPushButton* btn_Browse = Find<QPushButton>("btn_Browse");
-    QCheckBox* chk_KeepDates = Find<QCheckBox>("chk_KeepDates");
-    QCheckBox* chk_KeepTracks = Find<QCheckBox>("chk_KeepTracks");
     QAction* New1 = Find<QAction>("New1");
     QAction* Open1 = Find<QAction>("Open1");
     QAction* Save1 = Find<QAction>("Save1");
@@ -112,12 +61,6 @@ struct MainWindowControls {
     QAction* About1 = Find<QAction>("About1");
     QTimer* tmr_Param = Find<QTimer>("tmr_Param");
     QTimer* tmr_Update = Find<QTimer>("tmr_Update");
-
-    // A pick of the user's: the box's handler runs, as it does for a choice in its list.
-    static void Pick(QComboBox* box, int position) {
-        box->setCurrentIndex(position);
-        Q_EMIT box->activated(position);
-    }
 };
 
 inline MainWindowControls Ui(const QObject& window) {

@@ -1,10 +1,8 @@
-#include "app/MainWindow.h"
 #include "common/DesktopOpen.h"
-#include "platform/FFDecoder.h"
+#include "common/ProgramIdentity.h"
 #include "platform/WebData.h"
 #include "support/FakeMessageBoxes.h"
-#include "support/MainWindowControls.h"
-#include "support/TestServices.h"
+#include "update/UpdateCheck.h"
 #include "update/UpdateVersion.h"
 
 #include <QDir>
@@ -13,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <QWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -85,19 +84,19 @@ class UpdateCheck : public ::testing::Test {
 protected:
     void TearDown() override { qunsetenv(UpdateHostVariable); }
 
-    // Opens the main window with the check switched on against port, and waits until the
-    // check has been made.
+    // Starts the check of this version against port over a window of its own, as the main
+    // window starts it after its first show; the fetch is under way when it returns.
     void StartWindow(quint16 port) {
         qputenv(UpdateHostVariable, QByteArray("127.0.0.1:") + QByteArray::number(port));
-        AppServices services = TestServices(boxes);
-        services.ShellOpen = [this](const QUrl& url) {
-            opened.append(url);
-            return desktopOpens;
-        };
-        window = std::make_unique<MainWindow>(services);
-        Ui(*window).Checkforupdate1->setChecked(true);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window = std::make_unique<QWidget>();
+        auto* check = new ::UpdateCheck(
+            boxes,
+            [this](const QUrl& url) {
+                opened.append(url);
+                return desktopOpens;
+            },
+            QLatin1String(ProgramVersion), window.get());
+        check->Start();
         QTRY_VERIFY(window->findChild<WebData*>(QStringLiteral("Update")));
     }
 
@@ -111,7 +110,7 @@ protected:
     FakeMessageBoxes boxes;
     QList<QUrl> opened;
     bool desktopOpens = true; // false: no program to open the site (no xdg-open)
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QWidget> window;
 };
 
 TEST_F(UpdateCheck, NewerVersionAsksAndYesOpensTheSite) {

@@ -1,4 +1,5 @@
 #include "watch/QuietFiles.h"
+#include "watch/QuietTime.h"
 #include "watch/WatchLedger.h"
 #include "watch/WatchSources.h"
 
@@ -162,4 +163,36 @@ TEST(WatchSources, OnlyVideosOfTheUserAreTaken) {
                                      QString::fromUtf8(c.outputFolder), ledger),
                   c.taken)
             << c.path << " with outputs in " << c.outputFolder;
+}
+
+// WatchQuietSeconds is taken within 1 s to a day; a value past the day waits a day, one below
+// a second the usual 30 s, and a line says so.
+TEST(QuietTime, AValueOutOfRangeIsTakenWithinItAndSaidSo) {
+    struct Case {
+        int seconds;
+        qint64 ms;
+        const char* note;
+    };
+    const Case cases[] = {
+        {30, 30000, ""},
+        {1, 1000, ""},
+        {86400, 86400000, ""},
+        {2147483647, 86400000,
+         "WatchQuietSeconds=2147483647 is out of range (1 to 86400): the watch waits 86400 s "
+         "for a file to keep still."},
+        {86401, 86400000,
+         "WatchQuietSeconds=86401 is out of range (1 to 86400): the watch waits 86400 s for a "
+         "file to keep still."},
+        {0, 30000,
+         "WatchQuietSeconds=0 is out of range (1 to 86400): the watch waits 30 s for a file to "
+         "keep still."},
+        {-5, 30000,
+         "WatchQuietSeconds=-5 is out of range (1 to 86400): the watch waits 30 s for a file to "
+         "keep still."},
+    };
+    for (const Case& c : cases) {
+        const QuietTime time = QuietTimeOf(c.seconds);
+        EXPECT_EQ(time.ms, c.ms) << c.seconds;
+        EXPECT_EQ(time.note.toStdString(), c.note);
+    }
 }

@@ -6,7 +6,6 @@
 #include "watch/WatchSession.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -63,16 +62,6 @@ WatchSettings Extracting(const QString& folder, const QString& output, const QSt
 
 QStringList FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-// Every file below folder, sub-folders included, by its path below it.
-QStringList FilesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 QByteArray Contents(const QString& path) {
@@ -132,7 +121,7 @@ TEST(WatchSession, EachFileOnceAndNeverItsOwnOutputs) {
         EXPECT_EQ(shown.TimesTaken(mute), 1) << shown.Text();
         for (const QString& source : sources)
             EXPECT_EQ(shown.TimesTaken(source), 1) << source.toStdString();
-        EXPECT_EQ(FilesBelow(out).size(), 50);
+        EXPECT_EQ(Fixtures::FilesBelow(out).size(), 50);
         EXPECT_EQ(FilesIn(out + QStringLiteral("/sub")).size(), 25) << "sub-folders mirrored";
         EXPECT_EQ(shown.log.filter(QStringLiteral("Skipped \"")).size(), 1) << shown.Text();
         EXPECT_TRUE(shown.log.filter(QStringLiteral("notes.txt")).isEmpty());
@@ -162,7 +151,7 @@ TEST(WatchSession, EachFileOnceAndNeverItsOwnOutputs) {
             Fixtures::WaitFor([&] { return shown.Converted() == 1 && !session.Busy(); }, 60000))
             << shown.Text();
         EXPECT_GT(QFileInfo(output).size(), before);
-        EXPECT_EQ(FilesBelow(out).size(), 50);
+        EXPECT_EQ(Fixtures::FilesBelow(out).size(), 50);
     }
 }
 
@@ -227,9 +216,10 @@ TEST(WatchSession, OutputsNeverCollideAndAUsersFileIsKept) {
     ASSERT_TRUE(QFile::copy(clip, watched + QStringLiteral("/a.mkv")));
     ASSERT_TRUE(Fixtures::WaitFor([&] { return shown.Converted() == 4 && !session.Busy(); }, 60000))
         << shown.Text();
-    EXPECT_EQ(FilesBelow(out), QStringList({QStringLiteral("DCIM/100/IMG_0001.mp3"),
-                                            QStringLiteral("DCIM/101/IMG_0001.mp3"),
-                                            QStringLiteral("a (2).mp3"), QStringLiteral("a.mp3")}))
+    EXPECT_EQ(Fixtures::FilesBelow(out),
+              QStringList({QStringLiteral("DCIM/100/IMG_0001.mp3"),
+                           QStringLiteral("DCIM/101/IMG_0001.mp3"), QStringLiteral("a (2).mp3"),
+                           QStringLiteral("a.mp3")}))
         << shown.Text();
 
     // The user keeps a file of their own at an output's name; then a new version of its
@@ -286,7 +276,7 @@ TEST(WatchSession, AFileCutShortOrReplacedWhileItConvertsIsConvertedAgain) {
         QObject::connect(&session, &WatchSession::Ended, [&] { ended = true; });
         session.Stop();
         ASSERT_TRUE(Fixtures::WaitFor([&] { return ended; }, 20000));
-        EXPECT_EQ(FilesBelow(out), QStringList()) << shown.Text();
+        EXPECT_EQ(Fixtures::FilesBelow(out), QStringList()) << shown.Text();
     }
     {
         Shown shown;
@@ -295,7 +285,7 @@ TEST(WatchSession, AFileCutShortOrReplacedWhileItConvertsIsConvertedAgain) {
         ASSERT_TRUE(
             Fixtures::WaitFor([&] { return shown.Converted() == 1 && !session.Busy(); }, 30000))
             << shown.Text();
-        EXPECT_EQ(FilesBelow(out), QStringList{QStringLiteral("talk.mp3")});
+        EXPECT_EQ(Fixtures::FilesBelow(out), QStringList{QStringLiteral("talk.mp3")});
 
         // Replaced by a new file of the same name while it converts.
         const QString other = watched + QStringLiteral("/other.mp4");
