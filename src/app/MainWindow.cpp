@@ -101,8 +101,6 @@ MainWindow::MainWindow(AppServices services, CommandLineStart start, QWidget* pa
     layout->addWidget(m_list->View(), 1);
     layout->addWidget(m_settings);
     layout->addWidget(m_statusLine);
-    CreateCommands();
-    ConnectCommands();
 
     // Creation steps
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
@@ -112,9 +110,12 @@ MainWindow::MainWindow(AppServices services, CommandLineStart start, QWidget* pa
     const QScreen* screen = QGuiApplication::primaryScreen();
     UseIconSize(screen && screen->logicalDotsPerInch() > LargeIconDpi ? 48 : 24);
     UpdateMinimumSize();
+    // Before the commands: their handlers ask the settings commands for what the file keeps.
     m_settingsCommands =
         new SettingsCommands({this, m_settings, m_list, m_darkThemeAction, m_checkForUpdateAction,
                               m_services.messageBoxes, m_defaultSize, [this] { ApplyLook(); }});
+    CreateCommands();
+    ConnectCommands();
     m_settingsCommands->Load();
     // Centred at the size it opens with, not the design size. (Moving a maximized window
     // would take it out of that state.)
@@ -235,22 +236,16 @@ void MainWindow::ConnectCommands() {
         if (action)
             connect(action, &QAction::triggered, this, command);
     };
-    // The estimate in the status line is for the job the user started last.
-    const auto started = [this](EstimatedJob job) {
-        m_estimatedJob = job;
+    wire(m_convertButton, m_convertAction, [this] { m_launcher->Convert(); });
+    wire(m_commandButton, m_commandAction, [this] { m_launcher->TypedCommand(); });
+    wire(m_extractButton, m_extractAction, [this] { m_launcher->Extract(); });
+    // The estimate in the status line is for the job that started last: a launch cancelled
+    // or refused on the way leaves it as it was.
+    connect(m_launcher, &RunLauncher::RunStarted, this, [this](RunKind kind, bool typed) {
+        m_estimatedJob = typed                    ? EstimatedJob::TypedCommand
+                         : kind == RunKind::Audio ? EstimatedJob::AudioExtraction
+                                                  : EstimatedJob::Conversion;
         m_estimateTimer.start();
-    };
-    wire(m_convertButton, m_convertAction, [this, started] {
-        started(EstimatedJob::Conversion);
-        m_launcher->Convert();
-    });
-    wire(m_commandButton, m_commandAction, [this, started] {
-        started(EstimatedJob::TypedCommand);
-        m_launcher->TypedCommand();
-    });
-    wire(m_extractButton, m_extractAction, [this, started] {
-        started(EstimatedJob::AudioExtraction);
-        m_launcher->Extract();
     });
     wire(m_addButton, m_addAction, [this] { AddFiles(); });
     wire(m_pasteButton, m_pasteAction, [this] { m_list->Paste(); });
@@ -275,10 +270,10 @@ void MainWindow::ConnectCommands() {
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
 
     // Burn disc, on the toolbar and in the menu.
-    const auto burn = std::make_shared<const BurnCommand>(BurnCommand::Needs{
-        this, m_list->Files(), [this] { AddFiles(); }, m_services.messageBoxes,
-        m_services.notifications, [this] { return m_taskbar.get(); }, &CurrentLogTheme,
-        m_services.burnerFactory, [this] { return LeastOutputBytes(CurrentEstimate()); }});
+    const auto burn = std::make_shared<const BurnCommand>(
+        BurnCommand::Needs{this, m_list->Files(), [this] { AddFiles(); }, m_services.messageBoxes,
+                           m_services.notifications, [this] { return m_taskbar.get(); },
+                           &CurrentLogTheme, m_services.burnerFactory});
     wire(m_burnButton, m_burnAction, [burn] { burn->Run(); });
 
     // Watch folder: the same watch as "--watch", in a window.

@@ -75,8 +75,6 @@ private:
     void AddFiles();
     void AddHandedOverPaths();
     void ApplyLook();
-    void ShowHelp();
-    void ShowAbout();
     // The program's status when the system ends it.
     int EndStatus() const;
     void EndForSystemStep();

@@ -18,7 +18,6 @@ void BurnCommand::Run() const {
     services.taskbar = m_needs.taskbar ? m_needs.taskbar() : nullptr;
     if (m_needs.logTheme)
         services.logTheme = m_needs.logTheme();
-    services.estimatedOutputBytes = m_needs.estimatedOutputBytes;
     BurnWindow burn(m_needs.owner, *m_needs.files, services, m_needs.burnerFactory());
     burn.exec();
 }

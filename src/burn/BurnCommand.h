@@ -30,9 +30,6 @@ public:
         // Asked at each burn: the theme of the log; none: the standard one.
         std::function<LogTheme()> logTheme;
         std::function<std::unique_ptr<DiscBurner>()> burnerFactory;
-        // Asked before each burn: the least the listed files' outputs would take, converted
-        // with the settings now; none, or nothing returned: no estimate to compare.
-        std::function<std::optional<qint64>()> estimatedOutputBytes;
     };
 
     explicit BurnCommand(Needs needs);

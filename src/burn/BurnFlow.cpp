@@ -1,17 +1,17 @@
 #include "burn/BurnFlow.h"
 
 #include "burn/BurnTexts.h"
+#include "common/TextFormat.h"
 #include "platform/DiscBurner.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <cmath>
 
 namespace {
 // The root folder of the disc, as the burner names it.
 const QString RootFolder = QStringLiteral("\\");
 
-constexpr double Kilo = 1000.0;
+constexpr double Mebibyte = 1024.0 * 1024.0;
 constexpr int FullPermille = 1000;
 } // namespace
 
@@ -35,33 +35,22 @@ double KnownDiscSpace(const DiscBurner& burner) {
     return qMax(0.0, burner.MediumInformation().MediumFreeSize);
 }
 
-QString DiscSizeText(double bytes) {
-    const QLocale locale;
-    // Each unit takes over where the one below would round to a thousand.
-    const double kilobytes = std::round(bytes / Kilo);
-    if (kilobytes < Kilo)
-        return locale.toString(kilobytes, 'f', 0) + QStringLiteral(" kB");
-    const double megabytes = std::round(bytes / (Kilo * Kilo));
-    if (megabytes < Kilo)
-        return locale.toString(megabytes, 'f', 0) + QStringLiteral(" MB");
-    return locale.toString(bytes / (Kilo * Kilo * Kilo), 'f', 1) + QStringLiteral(" GB");
-}
-
 DiscFill DiscFillOf(qint64 bytes, double discBytes) {
     DiscFill fill;
     const double needed = static_cast<double>(bytes);
-    fill.text = DiscSizeText(needed);
+    fill.text = SizeToText(bytes);
     if (discBytes <= 0)
         return fill;
     fill.known = true;
     fill.over = needed > discBytes;
-    fill.permille = static_cast<int>(
-        qMin<double>(FullPermille, std::floor(FullPermille * needed / discBytes)));
-    fill.text += QStringLiteral(" of ") + DiscSizeText(discBytes);
+    fill.permille =
+        static_cast<int>(qMin<double>(FullPermille, std::floor(FullPermille * needed / discBytes)));
+    fill.text += QStringLiteral(" of ") + SizeToText(std::llround(discBytes));
     if (fill.over) {
         // However little it is, what does not fit never reads as nothing.
-        const double excess = qMax(Kilo, needed - discBytes);
-        fill.text += QStringLiteral(", ") + DiscSizeText(excess) + QStringLiteral(" too much");
+        const double excess = qMax(Mebibyte, needed - discBytes);
+        fill.text +=
+            QStringLiteral(", ") + SizeToText(std::llround(excess)) + QStringLiteral(" too much");
     }
     return fill;
 }

@@ -44,14 +44,12 @@ struct DiscFill {
     bool known = false; // the disc's space is known
     bool over = false;  // the bytes do not fit
     int permille = 0;   // of the disc's space, at most 1000
-    // "1.2 GB of 4.7 GB", "5.1 GB of 4.7 GB, 395 MB too much", or "1.2 GB" alone
+    // "1.12 GB of 4.38 GB", "4.75 GB of 4.38 GB, 377 MB too much", or "1.12 GB" alone: the
+    // sizes as the status line and the log count them
     QString text;
 };
 // discBytes: the disc's space, 0 when unknown.
 DiscFill DiscFillOf(qint64 bytes, double discBytes);
-
-// Bytes counted as a disc's label counts them, in thousands: "4.7 GB", "395 MB", "12 kB".
-QString DiscSizeText(double bytes);
 
 // Builds the data project of a burn from the listed files and prepares it, logging each step:
 // files that no longer exist are skipped silently; files the burner refuses are logged and,

@@ -104,13 +104,6 @@ QString VerifyEndLine(int files, int failed) {
            QStringLiteral(" of ") + counted + QStringLiteral(" differ.");
 }
 
-QString EstimateOverDiscText(double estimatedBytes, double discBytes) {
-    return QStringLiteral("Converted with the current settings, the listed files would take "
-                          "about %1, more than the %2 free on the disc.\r\rWould you like to "
-                          "continue with burning?")
-        .arg(DiscSizeText(estimatedBytes), DiscSizeText(discBytes));
-}
-
 QString BurnElapsedText(int seconds) {
     // The clock of a day: hours wrap after 24.
     return TwoDigits((seconds / 3600) % 24) + QLatin1Char(':') + TwoDigits((seconds / 60) % 60) +

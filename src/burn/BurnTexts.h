@@ -89,10 +89,6 @@ QString ReadText(double bytesRead, double total);
 // "Verification failed: 1 of 2 files differ."
 QString VerifyEndLine(int files, int failed);
 
-// The question before a burn when the listed files, converted with the settings now, would
-// take more than the disc holds: both sizes as the disc's label counts them.
-QString EstimateOverDiscText(double estimatedBytes, double discBytes);
-
 // The burning window's elapsed time "hh:nn:ss" and the erasing window's "nn:ss".
 QString BurnElapsedText(int seconds);
 QString EraseElapsedText(int seconds);

@@ -282,10 +282,12 @@ void BurnWindow::ShowDrive() {
         m_speedBox->addItems(choices.items);
         if (m_speedBox->count() > 0)
             m_speedBox->setCurrentIndex(0);
-        // An image file has no speed to choose.
+        // An image file has no speed to choose...
         m_speedBox->setEnabled(m_speedBox->count() > 0);
         m_speedBox->setUpdatesEnabled(true);
     }
+    // ...and nothing to eject.
+    m_ejectBox->setVisible(m_burner->MediumInformation().MediumTypeCode != mtcImageFile);
     const QString name = m_driveBox->currentText();
     const bool cut = m_driveBox->fontMetrics().horizontalAdvance(name) > m_driveTextRoom;
     m_driveBox->setToolTip(cut ? name : QString());
@@ -312,15 +314,8 @@ void BurnWindow::ShowDiscSpace() {
     m_spaceBar->setPalette(colors);
 }
 
-bool BurnWindow::EstimateFitsOrGoOn() {
-    const std::optional<qint64> estimate =
-        m_services.estimatedOutputBytes ? m_services.estimatedOutputBytes() : std::nullopt;
-    const double space = KnownDiscSpace(*m_burner);
-    // Counted as the bar counts the files, with the project's allowance.
-    if (!estimate || space <= 0 || !DiscFillOf(*estimate + ProjectSizeAllowance, space).over)
-        return true;
-    return m_services.messageBoxes->AskYesNo(this, EstimateOverDiscText(*estimate, space),
-                                             BurnText::WarningCaption, MessageBoxes::Icon::Warning);
+bool BurnWindow::EjectChosen() const {
+    return m_ejectBox->isChecked() && !m_ejectBox->isHidden();
 }
 
 void BurnWindow::SpeedChosen() {
@@ -340,8 +335,6 @@ void BurnWindow::Burn() {
         boxes->Show(this, BurnText::NoDisc, BurnText::ErrorCaption, MessageBoxes::Icon::Error);
         return;
     }
-    if (!EstimateFitsOrGoOn())
-        return;
 
     BurnRequest request;
     request.files = ListedFiles();
@@ -349,7 +342,7 @@ void BurnWindow::Burn() {
     m_verifyBurn = m_verifyBox->isChecked();
     m_burnSucceeded = false;
     // A verified disc is ejected once it has been read back.
-    request.eject = m_ejectBox->isChecked() && !m_verifyBurn;
+    request.eject = EjectChosen() && !m_verifyBurn;
     const bool ready = BuildBurnProject(
         *m_burner, request, [this](const QString& text, LogColor color) { AddLog(text, color); },
         [this, boxes] {
@@ -423,7 +416,7 @@ void BurnWindow::VerifyDisc() {
         m_services.messageBoxes->Beep();
     else
         SignalFailure();
-    if (m_ejectBox->isChecked())
+    if (EjectChosen())
         m_burner->EjectDisc();
     AnnounceEnd(this, m_services.notifications,
                 summary.Passed() ? BurnText::BurnedAndVerified : BurnText::NotVerified + end);

@@ -31,9 +31,6 @@ struct BurnServices {
     DesktopNotifications* notifications = nullptr; // none: nothing is announced
     TaskbarProgress* taskbar = nullptr;            // none: the taskbar shows nothing
     LogTheme logTheme; // the theme cannot change while the window is open
-    // The least the listed files' outputs would take, converted with the settings now;
-    // none, or nothing returned: the burn does not compare it with the disc.
-    std::function<std::optional<qint64>()> estimatedOutputBytes;
 };
 
 // The burn disc window: finds the drives, names the disc, picks drive and speed, burns every
@@ -73,9 +70,8 @@ private:
     void ShowDrive();
     void ShowDiscSpace();
     QList<BurnSource> ListedFiles() const;
-    // Whether the burn goes on when the converted files would not fit on the disc (asked);
-    // true when they would, or nobody can tell.
-    bool EstimateFitsOrGoOn();
+    // Checked where it is offered: an image file is never ejected.
+    bool EjectChosen() const;
     void SpeedChosen();
     void Burn();
     void Erase();

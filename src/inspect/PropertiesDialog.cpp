@@ -7,11 +7,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace {
 constexpr int ClientWidth = 375;
@@ -20,6 +23,10 @@ constexpr int IconSide = 32;
 constexpr int LabelLeft = 16;
 constexpr int ValueLeft = 104;
 constexpr int ValueWidth = 257;
+constexpr int NameLeft = 80;
+constexpr int NameWidth = 281;
+// What the window's frame may take beside its contents, on the screen.
+constexpr int FrameAllowance = 16;
 constexpr int RowHeight = 21;
 constexpr int RowStep = 24;
 constexpr int StreamsTop = 248; // under "Source:"
@@ -42,16 +49,23 @@ QLineEdit* MakeValue(QWidget* parent, const char* name, const QString& text) {
     return edit;
 }
 
-// Shows text whole when it fits, else elided with the whole text as the tooltip, and
-// always from its first character on, in line with the other values.
-void ShowFitted(QLineEdit* edit, const QString& text, Qt::TextElideMode mode) {
+// What a line edit of `width` leaves its text, and the width that leaves a text its room.
+int TextRoom(const QLineEdit* edit, int width) {
     const QMargins margins = edit->textMargins();
-    const int room = edit->contentsRect().width() - margins.left() - margins.right() -
-                     2 * LineEditTextMargin;
-    const QString shown = edit->fontMetrics().elidedText(text, mode, room);
-    edit->setText(shown);
-    edit->setToolTip(shown == text ? QString() : text);
+    return width - margins.left() - margins.right() - 2 * LineEditTextMargin;
+}
+
+int WidthFor(const QFontMetrics& metrics, const QString& text) {
+    return metrics.horizontalAdvance(text) + 2 * LineEditTextMargin + 1;
+}
+
+// The whole text, to be selected and copied, from its first character on, in line with the
+// other values; the tooltip has it too when the field cannot show all of it.
+void ShowWhole(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
     edit->setCursorPosition(0);
+    const bool fits = edit->fontMetrics().horizontalAdvance(text) <= TextRoom(edit, edit->width());
+    edit->setToolTip(fits ? QString() : text);
 }
 
 QList<TStreamInfo> ReadStreams(const FrameDecoderFactory& decoderFactory,
@@ -85,8 +99,6 @@ PropertiesDialog::PropertiesDialog(const FileRow& row, const FrameDecoderFactory
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("Image1"));
     m_icon->setGeometry(16, 16, IconSide, IconSide);
-    QLineEdit* nameEdit = MakeValue(this, "txt_Name", m_name);
-    nameEdit->setGeometry(80, 24, 281, RowHeight);
 
     struct Field {
         const char* labelName;
@@ -103,51 +115,73 @@ PropertiesDialog::PropertiesDialog(const FileRow& row, const FrameDecoderFactory
         {"Label5", "BitRate:", "txt_Bitrate", PropertiesBitRateText(row.sub(SubItem::VideoBitRate)),
          176},
         {"Label6", "Frame size:", "txt_FrameSize", row.sub(SubItem::FrameSize), 200},
-        {"Label7", "Source:", "txt_Source", QString(), 224},
+        {"Label7", "Source:", "txt_Source", m_path, 224},
     };
+    const QList<TStreamInfo> streams = ReadStreams(decoderFactory, libraryFolder, m_path);
+    QStringList streamTexts;
+    for (const TStreamInfo& stream : streams)
+        streamTexts.append(PropertiesStreamText(stream));
+
+    // The window grows with its widest value, up to the screen; what is wider still scrolls
+    // in its field.
+    const QFontMetrics metrics = fontMetrics();
+    int needed = WidthFor(metrics, m_name) - NameWidth;
+    for (const Field& field : fields)
+        needed = qMax(needed, WidthFor(metrics, field.value) - ValueWidth);
+    const int scrollBar =
+        streams.size() > MaxStreamRows ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    for (const QString& text : streamTexts)
+        needed = qMax(needed, WidthFor(metrics, text) + scrollBar - ValueWidth);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room =
+        screen ? screen->availableGeometry().width() - FrameAllowance - ClientWidth : 0;
+    m_extraWidth = qBound(0, needed, qMax(0, room));
+
+    QLineEdit* nameEdit = MakeValue(this, "txt_Name", QString());
+    nameEdit->setGeometry(NameLeft, 24, NameWidth + m_extraWidth, RowHeight);
+    ShowWhole(nameEdit, m_name);
     for (const Field& field : fields) {
         QLabel* label = MakeLabel(this, field.labelName, QString::fromLatin1(field.caption));
         label->setGeometry(LabelLeft, field.top, ValueLeft - LabelLeft, RowHeight);
-        QLineEdit* value = MakeValue(this, field.valueName, field.value);
-        value->setGeometry(ValueLeft, field.top, ValueWidth, RowHeight);
+        QLineEdit* value = MakeValue(this, field.valueName, QString());
+        value->setGeometry(ValueLeft, field.top, ValueWidth + m_extraWidth, RowHeight);
+        ShowWhole(value, field.value);
     }
-    // A long path keeps both its start and its file name in sight.
-    ShowFitted(findChild<QLineEdit*>(QStringLiteral("txt_Source")), m_path, Qt::ElideMiddle);
 
-    const QList<TStreamInfo> streams = ReadStreams(decoderFactory, libraryFolder, m_path);
-    AddStreams(streams);
+    AddStreams(streams, streamTexts);
     const int streamRows = static_cast<int>(qMin<qsizetype>(streams.size(), MaxStreamRows));
-    setFixedSize(ClientWidth, ClientHeight + streamRows * RowStep);
+    setFixedSize(ClientWidth + m_extraWidth, ClientHeight + streamRows * RowStep);
 
     auto* okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("btn_OK"));
-    okButton->move(OkLeft, OkTop + streamRows * RowStep);
+    okButton->move(OkLeft + m_extraWidth / 2, OkTop + streamRows * RowStep);
     // Enter presses it; Esc closes the dialog the same way.
     okButton->setDefault(true);
     okButton->setAutoDefault(true);
     connect(okButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void PropertiesDialog::AddStreams(const QList<TStreamInfo>& streams) {
+void PropertiesDialog::AddStreams(const QList<TStreamInfo>& streams, const QStringList& texts) {
     if (streams.isEmpty())
         return;
     // The rows go straight under the fields, or into a list that scrolls when there are many.
     QWidget* rows = this;
     int top = StreamsTop;
-    int valueWidth = ValueWidth;
+    const int width = ClientWidth + m_extraWidth;
+    int valueWidth = ValueWidth + m_extraWidth;
     if (streams.size() > MaxStreamRows) {
         auto* area = new QScrollArea(this);
         area->setObjectName(QStringLiteral("sb_Streams"));
         area->setFrameShape(QFrame::NoFrame);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        area->setGeometry(0, StreamsTop, ClientWidth, MaxStreamRows * RowStep);
-        const int listWidth = ClientWidth - area->verticalScrollBar()->sizeHint().width();
+        area->setGeometry(0, StreamsTop, width, MaxStreamRows * RowStep);
+        const int listWidth = width - area->verticalScrollBar()->sizeHint().width();
         rows = new QWidget;
         rows->resize(listWidth, static_cast<int>(streams.size()) * RowStep);
         area->setWidget(rows);
         top = 0;
-        valueWidth = qMin(ValueWidth, listWidth - ValueLeft);
+        valueWidth = qMin(valueWidth, listWidth - ValueLeft);
     }
     for (int i = 0; i < streams.size(); ++i) {
         const QByteArray labelName = "lbl_Stream" + QByteArray::number(i);
@@ -157,7 +191,7 @@ void PropertiesDialog::AddStreams(const QList<TStreamInfo>& streams) {
         label->setGeometry(LabelLeft, top + i * RowStep, ValueLeft - LabelLeft, RowHeight);
         QLineEdit* value = MakeValue(rows, valueName.constData(), QString());
         value->setGeometry(ValueLeft, top + i * RowStep, valueWidth, RowHeight);
-        ShowFitted(value, PropertiesStreamText(streams[i]), Qt::ElideRight);
+        ShowWhole(value, texts[i]);
     }
 }
 

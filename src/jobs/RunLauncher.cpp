@@ -188,15 +188,13 @@ void RunLauncher::StartRun(bool extractAudio, const QString& folder) {
         // gives each host as many as it takes.
         launch.filesAtOnce = static_cast<int>(launch.files.size());
     }
-    if (!m_mode.unattended)
-        launch.services.acceptFiles = [this](QWidget* owner, const QStringList& names,
-                                             const QSet<QString>& listed) {
-            return AcceptFiles(owner, names, listed);
-        };
+    AcceptFilesWhileRunning(launch, [this](const FileRow& row) { return FileFor(row); });
 
     if (!m_mode.unattended && m_needs.saveSettings)
         m_needs.saveSettings();
-    RunWindow run(m_owner, extractAudio ? RunKind::Audio : RunKind::Video, std::move(launch));
+    const RunKind kind = extractAudio ? RunKind::Audio : RunKind::Video;
+    Q_EMIT RunStarted(kind, launch.settings.typedOptions);
+    RunWindow run(m_owner, kind, std::move(launch));
     run.SetOutputFolder(folder);
     run.SetDroppedFiles(std::exchange(m_droppedBeforeRun, {}));
     run.exec();
@@ -247,8 +245,20 @@ std::optional<RunFile> RunLauncher::ListedFile(const QString& path, QString& rea
     return FileFor(BuildFileRow(probed, QString()));
 }
 
-std::vector<RunFile> RunLauncher::AcceptFiles(QWidget* owner, const QStringList& names,
-                                              const QSet<QString>& listed) const {
+void RunLauncher::AcceptFilesWhileRunning(RunLaunch& launch,
+                                          std::function<RunFile(const FileRow&)> fit) {
+    if (m_mode.unattended)
+        return;
+    launch.services.acceptFiles = [this, fit = std::move(fit)](QWidget* owner,
+                                                               const QStringList& names,
+                                                               const QSet<QString>& listed) {
+        return AcceptFiles(owner, names, listed, fit);
+    };
+}
+
+std::vector<RunFile>
+RunLauncher::AcceptFiles(QWidget* owner, const QStringList& names, const QSet<QString>& listed,
+                         const std::function<RunFile(const FileRow&)>& fit) const {
     // The adding window of the list, into a list of its own: the same extension list, probe
     // and passing over of sources already there.
     FileListModel accepted;
@@ -263,7 +273,7 @@ std::vector<RunFile> RunLauncher::AcceptFiles(QWidget* owner, const QStringList&
     adding.exec();
     std::vector<RunFile> files;
     for (const FileRow& row : accepted.rows())
-        files.push_back(FileFor(row));
+        files.push_back(fit(row));
     return files;
 }
 

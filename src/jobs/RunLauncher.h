@@ -96,6 +96,11 @@ public:
     std::optional<RunFile> ListedFile(const QString& path, QString& reason) const;
     const StartMode& Mode() const { return m_mode; }
 
+Q_SIGNALS:
+    // A run's window opens: the launch went through every question and check. A launch
+    // cancelled or refused on the way says nothing.
+    void RunStarted(RunKind kind, bool typedOptions);
+
 private:
     bool EnsureFiles();
     // The output folder of a run: empty (next to each source) or a folder ending with '/'.
@@ -112,8 +117,12 @@ private:
     // The run's encoders measure and correct each file's loudness when its settings ask.
     static void MeasureLoudness(RunLaunch& launch, bool extractAudio);
     // Files added to a run under way, as the list would take them, fitted like the others.
+    // fit: how the run takes each accepted row.
     std::vector<RunFile> AcceptFiles(QWidget* owner, const QStringList& names,
-                                     const QSet<QString>& listed) const;
+                                     const QSet<QString>& listed,
+                                     const std::function<RunFile(const FileRow&)>& fit) const;
+    // Runs with a window take files while they go; an unattended run keeps its list.
+    void AcceptFilesWhileRunning(RunLaunch& launch, std::function<RunFile(const FileRow&)> fit);
     // What every run's launch takes from the program: services, log passing, theme.
     RunLaunch BaseLaunch() const;
     // The journals that could not be read are said; none without a journal folder.

@@ -75,6 +75,12 @@ void RunLauncher::ContinueRun(InterruptedRun found) {
     launch.files = std::move(rest.files);
     launch.journal = std::move(found.held);
     launch.started = journal.started;
+    // Files added to the continued run take the run's own options as the journal keeps them
+    // (an empty text): the settings pages may have changed since.
+    AcceptFilesWhileRunning(launch, [](const FileRow& row) {
+        return RunFile{row.caption, row.path(), QString(), row.durationUs()};
+    });
+    Q_EMIT RunStarted(journal.settings.kind, journal.settings.typedOptions);
     RunWindow run(m_owner, journal.settings.kind, std::move(launch));
     run.SetOutputFolder(journal.settings.outputPath);
     run.exec();

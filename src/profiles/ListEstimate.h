@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-// The job whose outputs an estimate is for: the one the user started last.
+// The job whose outputs an estimate is for: the one that really started last.
 enum class EstimatedJob { Conversion, AudioExtraction, TypedCommand };
 
 // The outputs of the listed files, estimated before the run from what the rows hold.
@@ -25,8 +25,7 @@ struct ListEstimate {
 ListEstimate EstimateList(const std::vector<FileRow>& rows, EstimatedJob job,
                           const ConversionSnapshot& settings);
 
-// The least the outputs take, for comparing with a disc: none when not one could be
-// estimated.
+// The least the outputs take: none when not one could be estimated.
 std::optional<qint64> LeastOutputBytes(const ListEstimate& estimate);
 
 // "Estimated output: 4.20 GB", "Estimated output: at least 1.20 GB" when some outputs could

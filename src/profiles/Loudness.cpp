@@ -72,10 +72,10 @@ QStringList WithCorrection(QStringList arguments, const Correction& correction, 
 QString CopyConflict(bool copiesAudio, int position) {
     if (!copiesAudio || !TargetOf(position))
         return QString();
-    return QStringLiteral("\"Format:\" \"Original (copy)\" copies the audio as it is, so "
-                          "\"Loudness:\" \"%1\" cannot change it. On the \"Audio settings\" "
-                          "page, choose another format or \"Leave as it is\", then start again.")
-        .arg(Choices().at(position));
+    return QStringLiteral("The audio is copied as it is, so its loudness cannot change. On the "
+                          "\"Audio settings\" page, set \"Format\" to another entry than "
+                          "\"Original (copy)\", or \"Loudness\" to \"Leave as it is\", then "
+                          "start again.");
 }
 
 std::optional<double> TargetOf(int position) {

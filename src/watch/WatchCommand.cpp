@@ -8,7 +8,8 @@
 #include <QDir>
 
 void WatchCommand::Run() const {
-    WatchSetupDialog setup(m_needs.owner, m_needs.pickFolder, m_needs.messageBoxes);
+    const int quietSeconds = m_needs.quietSeconds ? m_needs.quietSeconds() : 0;
+    WatchSetupDialog setup(m_needs.owner, m_needs.pickFolder, m_needs.messageBoxes, quietSeconds);
     if (setup.exec() != QDialog::Accepted)
         return;
     const WatchTarget target = setup.Target();
@@ -24,12 +25,9 @@ void WatchCommand::Run() const {
     }
     if (m_needs.saveSettings)
         m_needs.saveSettings();
-    WatchWindow window(m_needs.owner,
-                       WatchSettingsFor(*m_needs.launcher, target, m_needs.stateFolder,
-                                        m_needs.quietSeconds
-                                            ? m_needs.quietSeconds()
-                                            : StoredSettings::DefaultWatchQuietSeconds),
-                       {}, {});
+    WatchWindow window(
+        m_needs.owner,
+        WatchSettingsFor(*m_needs.launcher, target, m_needs.stateFolder, quietSeconds), {}, {});
     // A watch that cannot begin shows why in its log; closing the window ends it.
     window.Start();
     window.exec();

@@ -1,12 +1,14 @@
 #include "watch/WatchSetupDialog.h"
 
 #include "common/MessageBoxes.h"
+#include "watch/QuietTime.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,7 +25,7 @@ QString CleanAbsolute(const QString& text) {
 } // namespace
 
 WatchSetupDialog::WatchSetupDialog(QWidget* owner, FolderPicker pickFolder,
-                                   MessageBoxes* messageBoxes)
+                                   MessageBoxes* messageBoxes, int quietSeconds)
     : QDialog(owner) {
     setObjectName(QStringLiteral("frm_WatchSetup"));
     setWindowTitle(QStringLiteral("Watch folder"));
@@ -56,6 +58,13 @@ WatchSetupDialog::WatchSetupDialog(QWidget* owner, FolderPicker pickFolder,
     m_extractButton->setObjectName(QStringLiteral("rb_WatchExtract"));
     form->addRow(QString(), convertButton);
     form->addRow(QString(), m_extractButton);
+    // A file still being copied or recorded is not taken half-written.
+    auto* quiet = new QLabel(QStringLiteral("New files are taken once they have not changed for "
+                                            "%1 s.")
+                                 .arg(QuietTimeOf(quietSeconds).ms / 1000),
+                             this);
+    quiet->setObjectName(QStringLiteral("lbl_WatchQuiet"));
+    form->addRow(quiet);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Watch"));
     form->addRow(buttons);

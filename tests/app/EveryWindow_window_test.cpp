@@ -108,14 +108,13 @@ TEST_F(EveryWindow, OpensWithItsNameAndTitle) {
                                                        main.get());
          }},
         {"frm_WatchSetup", QStringLiteral("Watch folder"),
-         [&] { return std::make_unique<WatchSetupDialog>(main.get(), nullptr, &boxes); }},
+         [&] { return std::make_unique<WatchSetupDialog>(main.get(), nullptr, &boxes, 0); }},
         {"frm_Watch", QStringLiteral("Watch folder"),
          [&] {
              WatchSettings watch;
              watch.folder = folder.path();
              watch.outputFolder = folder.filePath(QStringLiteral("out"));
-             return std::make_unique<WatchWindow>(main.get(), std::move(watch), nullptr,
-                                                  nullptr);
+             return std::make_unique<WatchWindow>(main.get(), std::move(watch), nullptr, nullptr);
          }},
         {"frm_About", QStringLiteral("About"),
          [&] {

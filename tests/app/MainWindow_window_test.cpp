@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest/QTest>
@@ -185,6 +186,21 @@ TEST_F(TheMainWindow, EstimateFollowsTheListAndTheSettings) {
     choose(Ui(*window).cb_VideoBitrate, "3000");
     EXPECT_TRUE(estimateReads(QStringLiteral("Estimated output: 227 MB")))
         << Ui(*window).sts_Estimate->text().toStdString();
+
+    // A launch cancelled on the way (FFMPEG command, Esc) leaves the estimate with the job
+    // that really started last.
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        asked = dialog != nullptr;
+        if (dialog)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    Ui(*window).FFMpegcommand1->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::qWait(50);
+    EXPECT_EQ(Ui(*window).sts_Estimate->text(), QStringLiteral("Estimated output: 227 MB"));
 
     FileRow noLength = films.front();
     noLength.sub(SubItem::DurationUs) = QStringLiteral("0");

@@ -190,8 +190,42 @@ TEST(SingleInstanceName, OneHolderAndNoHandOverWithoutIt) {
     }
     QDBusConnection::disconnectFromBus(secondName);
 
-    // No bus at all: nothing registered, nothing handed over.
+    // No bus and no runtime folder: nothing registered, nothing handed over.
     SingleInstance unconnected(name, QDBusConnection(QStringLiteral("no-such-connection")));
     EXPECT_FALSE(unconnected.Register());
     EXPECT_FALSE(unconnected.HandOver({QStringLiteral("/tmp/clip.mp4")}));
+}
+
+// Without a session bus the name is a socket in the runtime folder: one holder, and a second
+// start of the real program (with no bus either) hands its files over and ends. A socket left
+// by a program that ended holds nothing.
+TEST(SingleInstanceWithoutBus, TheRuntimeFolderHoldsTheName) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString name = QLatin1String(DesktopEntryId);
+    const QDBusConnection noBus(QStringLiteral("no-such-connection"));
+    const QString left = runtime.filePath(name + QStringLiteral(".instance"));
+    ASSERT_TRUE(Fixtures::WriteBytes(left, "left by a program that ended"));
+
+    SingleInstance first(name, noBus, runtime.path());
+    ASSERT_TRUE(first.Register());
+    EXPECT_FALSE(SingleInstance(name, noBus, runtime.path()).Register());
+    QList<QStringList> handedOver;
+    QObject::connect(&first, &SingleInstance::PathsHandedOver,
+                     [&handedOver](const QStringList& paths) { handedOver.append(paths); });
+
+    const QString clip = runtime.filePath(QStringLiteral("clip with\nnew line.mp4"));
+    ASSERT_TRUE(Fixtures::WriteBytes(clip, "only its name is handed over"));
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + runtime.filePath(QStringLiteral("no-bus")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("APPDATA"), runtime.filePath(QStringLiteral("settings")));
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(REELSMITH_EXECUTABLE), {QStringLiteral("--add"), clip});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 15000))
+        << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(handedOver, QList<QStringList>{QStringList{clip}});
 }

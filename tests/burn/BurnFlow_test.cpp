@@ -158,6 +158,7 @@ TEST_F(BurnFlow, BytesOfABurnAndTheSpaceOfItsDisc) {
     EXPECT_EQ(KnownDiscSpace(burner), 0); // the last read failed
 }
 
+// In the program's one size format, as the status line and the burn log count.
 TEST(BurnFlowDisc, FillOfTheDisc) {
     constexpr double Dvd = 4706074624.0;
     struct Case {
@@ -169,15 +170,14 @@ TEST(BurnFlowDisc, FillOfTheDisc) {
         int permille;
     };
     const Case cases[] = {
-        {1201048576, Dvd, "1.2 GB of 4.7 GB", true, false, 255},
-        {5101048576LL, Dvd, "5.1 GB of 4.7 GB, 395 MB too much", true, true, 1000},
-        {4706074624LL, Dvd, "4.7 GB of 4.7 GB", true, false, 1000},
-        {4706074625LL, Dvd, "4.7 GB of 4.7 GB, 1 kB too much", true, true, 1000},
-        {1048576, 737280000.0, "1 MB of 737 MB", true, false, 1},
-        {999499, 25025314816.0, "999 kB of 25.0 GB", true, false, 0},
-        {999500, 737280000.0, "1 MB of 737 MB", true, false, 1},
-        {999500000, 737280000.0, "1.0 GB of 737 MB, 262 MB too much", true, true, 1000},
-        {1201048576, 0, "1.2 GB", false, false, 0},
+        {1201048576, Dvd, "1.12 GB of 4.38 GB", true, false, 255},
+        {5101048576LL, Dvd, "4.75 GB of 4.38 GB, 377 MB too much", true, true, 1000},
+        {4706074624LL, Dvd, "4.38 GB of 4.38 GB", true, false, 1000},
+        // However little it is, what does not fit never reads as nothing.
+        {4706074625LL, Dvd, "4.38 GB of 4.38 GB, 1 MB too much", true, true, 1000},
+        {1048576, 737280000.0, "1 MB of 703 MB", true, false, 1},
+        {1073741824, 737280000.0, "1,024 MB of 703 MB, 321 MB too much", true, true, 1000},
+        {1201048576, 0, "1.12 GB", false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -177,11 +177,9 @@ protected:
 
     // A burn window over the fake burner: check runs once it is idle, then it is closed.
     void WithFakeBurner(std::unique_ptr<FakeBurner> burner,
-                        const std::function<void(::BurnWindow&)>& check,
-                        std::function<std::optional<qint64>()> estimate = {}) {
+                        const std::function<void(::BurnWindow&)>& check) {
         BurnServices services;
         services.messageBoxes = &boxes;
-        services.estimatedOutputBytes = std::move(estimate);
         ::BurnWindow burn(window.get(), *window->Files(), services, std::move(burner));
         QTimer::singleShot(0, [&] {
             if (QTest::qWaitFor([&] { return Idle(burn); }, 30000))
@@ -284,7 +282,7 @@ TEST_F(BurnWindow, BurnsTheListToADiscImageThatReadsBackWhole) {
         EXPECT_FALSE(burn.NoDisc());
         // The files against the space the image can take where it goes.
         const QProgressBar* space = Child<QProgressBar>(burn, "prg_DiscSpace");
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^1 MB of \\d+(\\.\\d)? [MG]B$"))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^1 MB of ([\\d,]+ MB|\\d+\\.\\d\\d GB)$"))
                         .match(space->text())
                         .hasMatch())
             << space->text().toStdString();
@@ -580,7 +578,7 @@ TEST_F(BurnWindow, DriveWithoutPermissionNamesTheCdromGroup) {
 
 // How full the disc will be: the listed files (those that exist) against the free space of the
 // disc in the chosen drive, read again when another drive is chosen; an image file has no
-// speed to choose.
+// speed to choose and nothing to eject.
 TEST_F(BurnWindow, FillOfTheDiscAndSpeedsFollowTheChosenDrive) {
     AddRow(QStringLiteral("film.ts"), MakeSparse(QStringLiteral("film.ts"), 1200000000));
     AddRow(QStringLiteral("gone.ts"), dir.filePath(QStringLiteral("gone.ts")));
@@ -604,17 +602,20 @@ TEST_F(BurnWindow, FillOfTheDiscAndSpeedsFollowTheChosenDrive) {
         const char* fill;
         bool known;
         int value;
+        bool eject;
     };
     const Step steps[] = {
-        {0, 4, "1.2 GB of 4.7 GB", true, 255},
-        {1, 0, "1.2 GB of 200.0 GB", true, 6},
-        {2, 6, "1.2 GB", false, 0}, // no disc: the fixed speeds, and no space to compare
-        {0, 4, "1.2 GB of 4.7 GB", true, 255},
+        {0, 4, "1.12 GB of 4.38 GB", true, 255, true},
+        {1, 0, "1.12 GB of 186.26 GB", true, 6, false},
+        // no disc: the fixed speeds, and no space to compare
+        {2, 6, "1.12 GB", false, 0, true},
+        {0, 4, "1.12 GB of 4.38 GB", true, 255, true},
     };
     WithFakeBurner(std::move(burner), [&](::BurnWindow& burn) {
         auto* drives = Child<QComboBox>(burn, "cb_Device_Burn");
         const QComboBox* speeds = Child<QComboBox>(burn, "cb_WriteSpeed");
         const QProgressBar* space = Child<QProgressBar>(burn, "prg_DiscSpace");
+        const QCheckBox* eject = Child<QCheckBox>(burn, "chk_Eject");
         for (const Step& step : steps) {
             SCOPED_TRACE(step.drive);
             if (step.drive != drives->currentIndex()) {
@@ -627,6 +628,7 @@ TEST_F(BurnWindow, FillOfTheDiscAndSpeedsFollowTheChosenDrive) {
             EXPECT_EQ(space->text(), QLatin1String(step.fill));
             EXPECT_EQ(space->isEnabled(), step.known);
             EXPECT_EQ(space->value(), step.value);
+            EXPECT_EQ(eject->isVisible(), step.eject);
         }
     });
 }
@@ -641,17 +643,16 @@ TEST_F(BurnWindow, FillOverTheDiscsSpaceSaysSo) {
     burner->medium.MediumFreeSize = 4706074624.0;
     WithFakeBurner(std::move(burner), [&](::BurnWindow& burn) {
         const QProgressBar* space = Child<QProgressBar>(burn, "prg_DiscSpace");
-        EXPECT_EQ(space->text(), QStringLiteral("5.1 GB of 4.7 GB, 395 MB too much"));
+        EXPECT_EQ(space->text(), QStringLiteral("4.75 GB of 4.38 GB, 377 MB too much"));
         EXPECT_EQ(space->value(), space->maximum());
         EXPECT_EQ(space->palette().color(QPalette::Highlight), QColor(Qt::red));
         EXPECT_NE(burn.palette().color(QPalette::Highlight), QColor(Qt::red));
     });
 }
 
-// The listed files converted with the settings now would not fit on the disc: asked before
-// the burn, with both sizes; No burns nothing. Outputs that fit, or that nobody can
-// estimate, ask nothing.
-TEST_F(BurnWindow, OutputsOverTheDiscAskBeforeBurning) {
+// Burn writes the listed files as they are: when they fit on the disc (the fill bar says so),
+// Burn asks nothing, whatever converting them might make.
+TEST_F(BurnWindow, FilesThatFitBurnWithoutAQuestion) {
     AddRow(QStringLiteral("a.mp4"), MakeSparse(QStringLiteral("a.mp4"), 1000000));
     auto burner = std::make_unique<FakeBurner>();
     burner->medium.MediumType = QStringLiteral("DVD+R");
@@ -659,31 +660,13 @@ TEST_F(BurnWindow, OutputsOverTheDiscAskBeforeBurning) {
     burner->medium.MediumFreeSize = 4706074624.0;
     // Its burns cannot start: each ends after the project is prepared.
     const FakeBurner& fake = *burner;
-    std::optional<qint64> estimate = 5100000000;
-    boxes.answers = {false, true};
-    WithFakeBurner(
-        std::move(burner),
-        [&](::BurnWindow& burn) {
-            auto* burnButton = Child<QPushButton>(burn, "btn_Burn");
-            burnButton->click(); // No
-            EXPECT_EQ(fake.prepareCalls, 0);
-            burnButton->click(); // Yes
-            EXPECT_EQ(fake.prepareCalls, 1);
-            for (const std::optional<qint64> quiet :
-                 {std::optional<qint64>(4600000000), std::optional<qint64>()}) {
-                estimate = quiet;
-                burnButton->click();
-            }
-            EXPECT_EQ(fake.prepareCalls, 3);
-        },
-        [&] { return estimate; });
-    ASSERT_EQ(boxes.asked.size(), 2);
-    EXPECT_EQ(boxes.asked[0].text,
-              QStringLiteral("Converted with the current settings, the listed files would take "
-                             "about 5.1 GB, more than the 4.7 GB free on the disc.\r\rWould you "
-                             "like to continue with burning?"));
-    EXPECT_EQ(boxes.asked[0].caption, QStringLiteral("Warning"));
-    EXPECT_EQ(boxes.asked[0].icon, MessageBoxes::Icon::Warning);
+    WithFakeBurner(std::move(burner), [&](::BurnWindow& burn) {
+        Child<QPushButton>(burn, "btn_Burn")->click();
+        EXPECT_EQ(fake.prepareCalls, 1);
+        EXPECT_EQ(Child<QProgressBar>(burn, "prg_DiscSpace")->format(),
+                  QStringLiteral("2 MB of 4.38 GB"));
+    });
+    EXPECT_TRUE(boxes.asked.isEmpty());
 }
 
 // The drive list widens, and the window with it, until the whole name shows; a name wider

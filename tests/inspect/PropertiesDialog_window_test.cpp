@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -35,15 +36,14 @@ protected:
         return dialog;
     }
 
-    template <typename Control>
-    static Control* Find(QWidget* dialog, const QString& name) {
+    template <typename Control> static Control* Find(QWidget* dialog, const QString& name) {
         auto* control = dialog->findChild<Control*>(name);
         EXPECT_NE(control, nullptr) << name.toStdString();
         return control;
     }
 
-    // The stream rows as "caption text" lines, in order, each with its whole text: a text
-    // too long for its field shows elided at its end, whole in its tooltip.
+    // The stream rows as "caption text" lines, in order: each field holds its whole text,
+    // to be copied; a text wider than its field has it whole in its tooltip too.
     static QStringList StreamRows(QWidget* dialog) {
         QStringList rows;
         for (int i = 0;; ++i) {
@@ -51,11 +51,10 @@ protected:
             auto* value = dialog->findChild<QLineEdit*>(QStringLiteral("txt_Stream%1").arg(i));
             if (!label || !value)
                 return rows;
-            QString text = value->text();
+            const QString text = value->text();
+            EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
             if (!value->toolTip().isEmpty()) {
-                EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.toStdString();
-                EXPECT_TRUE(value->toolTip().startsWith(text.chopped(1))) << text.toStdString();
-                text = value->toolTip();
+                EXPECT_EQ(value->toolTip(), text);
             }
             rows << label->text() + QLatin1Char(' ') + text;
         }
@@ -85,13 +84,43 @@ TEST_F(Properties, ListsTheStreamsUnderTheFields) {
     const QString subtitles = dir.filePath(QStringLiteral("lines.srt"));
     const QString film = dir.filePath(QStringLiteral("film.mkv"));
     ASSERT_TRUE(Fixtures::WriteBytes(subtitles, "1\n00:00:00,000 --> 00:00:00,200\nHello\n"));
-    ASSERT_TRUE(Fixtures::RunFfmpeg(
-        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.2", "-f", "lavfi", "-i",
-         "sine=duration=0.2", "-i", "file:" + subtitles, "-map", "0:v", "-map", "1:a", "-map",
-         "1:a", "-map", "2:s", "-c:v", "mpeg4", "-c:a", "flac", "-ar:a:0", "48000", "-ac:a:0",
-         "2", "-c:s", "srt", "-metadata:s:a:0", "language=eng", "-metadata:s:a:0",
-         "title=Commentary", "-metadata:s:a:1", "language=fre", "-metadata:s:s:0",
-         "language=ger", "file:" + film}));
+    ASSERT_TRUE(Fixtures::RunFfmpeg({"-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc=size=160x120:rate=25:duration=0.2",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "sine=duration=0.2",
+                                     "-i",
+                                     "file:" + subtitles,
+                                     "-map",
+                                     "0:v",
+                                     "-map",
+                                     "1:a",
+                                     "-map",
+                                     "1:a",
+                                     "-map",
+                                     "2:s",
+                                     "-c:v",
+                                     "mpeg4",
+                                     "-c:a",
+                                     "flac",
+                                     "-ar:a:0",
+                                     "48000",
+                                     "-ac:a:0",
+                                     "2",
+                                     "-c:s",
+                                     "srt",
+                                     "-metadata:s:a:0",
+                                     "language=eng",
+                                     "-metadata:s:a:0",
+                                     "title=Commentary",
+                                     "-metadata:s:a:1",
+                                     "language=fre",
+                                     "-metadata:s:s:0",
+                                     "language=ger",
+                                     "file:" + film}));
     auto dialog = Open(film);
     QWidget* d = dialog.get();
 
@@ -134,32 +163,56 @@ TEST_F(Properties, ListsTheStreamsUnderTheFields) {
         EXPECT_TRUE(value->isReadOnly());
         EXPECT_TRUE(ShownWhole(value)) << i;
     }
-    // The window grows by the rows; the button stays under them.
-    EXPECT_EQ(d->size(), QSize(375, 314 + 4 * 24));
+    // The window grows by the rows, and widens for the commentary's title; the button stays
+    // under the rows.
+    EXPECT_EQ(d->height(), 314 + 4 * 24);
+    EXPECT_GT(d->width(), 375);
     EXPECT_EQ(Find<QPushButton>(d, QStringLiteral("btn_OK"))->y(), 270 + 4 * 24);
 }
 
-// A path too long for its field shows its start and its file name, with the rest in the
-// tooltip; one that fits shows whole, from its start.
-TEST_F(Properties, ALongPathIsElidedInTheMiddle) {
-    const QString folder = QStringLiteral("/media/archive/") + QString(40, QLatin1Char('f')) +
-                           QStringLiteral("/holidays/") + QString(40, QLatin1Char('g'));
-    const QString path = folder + QStringLiteral("/clip-2019-08-14.mp4");
-    auto dialog = Open(path, QStringLiteral("-"));
-    QLineEdit* source = Find<QLineEdit>(dialog.get(), QStringLiteral("txt_Source"));
-    const QString shown = source->text();
-    EXPECT_NE(shown, path);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("/media/"))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("clip-2019-08-14.mp4"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
-    EXPECT_EQ(source->toolTip(), path);
-    EXPECT_TRUE(ShownWhole(source)) << shown.toStdString();
-    EXPECT_EQ(source->x(), Find<QLineEdit>(dialog.get(), QStringLiteral("txt_Type"))->x());
-    // The file is not there: no streams, and the window as it always was.
-    EXPECT_TRUE(StreamRows(dialog.get()).isEmpty());
-    EXPECT_EQ(dialog->size(), QSize(375, 314));
-    EXPECT_EQ(Find<QLineEdit>(dialog.get(), QStringLiteral("txt_Bitrate"))->text(),
-              QStringLiteral("-"));
+// Every value is there whole, to be selected and copied: the window grows with a long name
+// or path up to the screen's width; what is still wider scrolls in its field, whole in its
+// tooltip. Short values keep the window as it always was.
+TEST_F(Properties, LongValuesWidenTheWindowUpToTheScreen) {
+    const QString name = QStringLiteral("A holiday in the mountains, with the whole family.mp4");
+    const struct {
+        QString folder;
+        bool widens;
+        bool beyondScreen;
+    } cases[] = {
+        {QStringLiteral("/v"), false, false},
+        {QStringLiteral("/media/archive/holidays/2019"), true, false},
+        {QStringLiteral("/media/") + QString(1500, QLatin1Char('h')), true, true},
+    };
+    for (const auto& c : cases) {
+        const QString path =
+            c.folder + QLatin1Char('/') + (c.widens ? name : QStringLiteral("c.mp4"));
+        SCOPED_TRACE(path.toStdString());
+        auto dialog = Open(path, QStringLiteral("-"));
+        const int screen = dialog->screen()->availableGeometry().width();
+        for (const char* field : {"txt_Name", "txt_Source"}) {
+            QLineEdit* value = Find<QLineEdit>(dialog.get(), QLatin1String(field));
+            const QString whole = value->objectName() == QLatin1String("txt_Name")
+                                      ? path.section(QLatin1Char('/'), -1)
+                                      : path;
+            EXPECT_EQ(value->text(), whole);
+            EXPECT_EQ(value->cursorPosition(), 0);
+            const bool inSight = ShownWhole(value);
+            EXPECT_EQ(inSight, !c.beyondScreen || value->objectName() == QLatin1String("txt_Name"));
+            EXPECT_EQ(value->toolTip(), inSight ? QString() : whole);
+        }
+        QLineEdit* source = Find<QLineEdit>(dialog.get(), QStringLiteral("txt_Source"));
+        EXPECT_EQ(source->x(), Find<QLineEdit>(dialog.get(), QStringLiteral("txt_Type"))->x());
+        EXPECT_EQ(source->width(),
+                  Find<QLineEdit>(dialog.get(), QStringLiteral("txt_Type"))->width());
+        EXPECT_EQ(dialog->width() > 375, c.widens);
+        EXPECT_LE(dialog->frameGeometry().width(), screen);
+        EXPECT_EQ(dialog->height(), 314); // no file there: no streams
+        const auto* ok = Find<QPushButton>(dialog.get(), QStringLiteral("btn_OK"));
+        EXPECT_NEAR(ok->geometry().center().x(), dialog->width() / 2, 2);
+        EXPECT_EQ(Find<QLineEdit>(dialog.get(), QStringLiteral("txt_Bitrate"))->text(),
+                  QStringLiteral("-"));
+    }
 }
 
 // Many streams scroll instead of making the window taller than the screen.
@@ -167,7 +220,8 @@ TEST_F(Properties, ManyStreamsScroll) {
     const QString clip = dir.filePath(QStringLiteral("many.mkv"));
     QStringList maps{"-map", "0:v"};
     for (int i = 0; i < 11; ++i)
-        maps << "-map" << "1:a";
+        maps << "-map"
+             << "1:a";
     ASSERT_TRUE(Fixtures::MakeClip(clip, 0.2, maps + QStringList{"-c:v", "mpeg4", "-c:a", "flac"}));
     auto dialog = Open(clip);
     const QStringList rows = StreamRows(dialog.get());

@@ -81,18 +81,26 @@ TEST_F(ResumeOffer, NoForgetsTheRun) {
 }
 
 // Yes: the run window goes on with the files not converted, in the settings of the run; its
-// log names the run it continues and says why each file could not be converted now.
+// log names the run it continues and says why each file could not be converted now. It is
+// the window of any run: its list of files and the controls that change the run.
 TEST_F(ResumeOffer, YesContinuesWhatWasNotConverted) {
     boxes.answers = {true};
     QStringList log;
     QString kind;
+    QStringList controls;
     auto* closer = new QTimer();
-    QObject::connect(closer, &QTimer::timeout, [closer, &log, &kind] {
+    QObject::connect(closer, &QTimer::timeout, [closer, &log, &kind, &controls] {
         auto* run = qobject_cast<RunWindow*>(QApplication::activeModalWidget());
         if (!run || !run->Run() || !run->Run()->Ended())
             return;
         log = run->Run()->LogLines();
         kind = run->objectName();
+        for (const char* name : {"pnl_Queue", "lw_Running", "btn_AddFiles", "btn_RemoveFile",
+                                 "btn_MoveUp", "btn_MoveDown", "btn_Skip"}) {
+            const auto* control = run->findChild<QWidget*>(QLatin1String(name));
+            if (control && control->isVisible())
+                controls.append(QLatin1String(name));
+        }
         run->findChild<QPushButton*>(QStringLiteral("btn_Close"))->click();
         closer->stop();
         closer->deleteLater();
@@ -102,6 +110,8 @@ TEST_F(ResumeOffer, YesContinuesWhatWasNotConverted) {
     ASSERT_TRUE(QTest::qWaitFor([&log] { return !log.isEmpty(); }, 20000));
     EXPECT_EQ(boxes.asked.size(), 1);
     EXPECT_EQ(kind, QStringLiteral("frm_Audio"));
+    EXPECT_EQ(controls, QStringList({"pnl_Queue", "lw_Running", "btn_AddFiles", "btn_RemoveFile",
+                                     "btn_MoveUp", "btn_MoveDown", "btn_Skip"}));
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.first(),
               QStringLiteral("Resuming the run of 2026-12-14 09:12 (2 of 3 files left)."));

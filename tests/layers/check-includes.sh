@@ -1,9 +1,33 @@
 #!/usr/bin/env bash
 # Includes run only downwards: a folder of src/ may include its own headers and those of the
 # folders below it, never one above. Prints every include that runs up and fails on any that
-# is not in the list of those still to be moved (which only ever shrinks).
+# is not in the list of those still to be moved (which only ever shrinks). Fails too on an
+# entry at the repository's root that is not one of the expected ones (a stray redirect's
+# file, say).
 set -euo pipefail
-src="$1/src"
+root="$1"
+src="$root/src"
+
+expected_at_root=(
+  .ci .clang-format .git .gitignore CMakeLists.txt COPYING README.md
+  bench cmake docs fuzz resources scripts src tests
+)
+status=0
+# What a checkout holds at its root: tracked files and new ones not ignored (so a build
+# folder is no stray entry); without git, every entry but build folders.
+if git -C "$root" rev-parse --show-toplevel >/dev/null 2>&1; then
+  entries=$(git -C "$root" ls-files --cached --others --exclude-standard | cut -d/ -f1 | sort -u)
+else
+  entries=$(cd "$root" && ls -A | grep -v '^build')
+fi
+while IFS= read -r entry; do
+  [ -n "$entry" ] || continue
+  known=0
+  for expected in "${expected_at_root[@]}"; do
+    [ "$entry" = "$expected" ] && known=1
+  done
+  [ "$known" = 1 ] || { echo "not expected at the repository's root: $entry"; status=1; }
+done <<< "$entries"
 
 # From the top down. Folders on one line stand side by side: none includes another.
 layers=(
@@ -49,7 +73,6 @@ while IFS= read -r file; do
   done < <(sed -n 's/^#include "\([a-z]*\)\/.*/\1/p' "$file" | sort -u)
 done < <(find "$src" -name '*.cpp' -o -name '*.h' | sort)
 
-status=0
 for arrow in "${upward[@]}"; do
   known=0
   for allowed in "${still_to_move[@]}"; do

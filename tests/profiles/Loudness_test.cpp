@@ -148,10 +148,12 @@ TEST(Loudness, TheCorrectionJoinsTheConversionsArguments) {
 TEST(Loudness, CopiedAudioCannotTakeATarget) {
     EXPECT_TRUE(CopyConflict(false, 1).isEmpty());
     EXPECT_TRUE(CopyConflict(true, 0).isEmpty());
-    const QString conflict = CopyConflict(true, 2);
-    EXPECT_TRUE(conflict.contains(QStringLiteral("\"Original (copy)\""))) << conflict.toStdString();
-    EXPECT_TRUE(conflict.contains(QStringLiteral("\"Loudness:\" \"Streaming (-16 LUFS)\"")))
-        << conflict.toStdString();
+    // Each box named once, with the entry that ends the conflict.
+    EXPECT_EQ(CopyConflict(true, 2),
+              QStringLiteral("The audio is copied as it is, so its loudness cannot change. On the "
+                             "\"Audio settings\" page, set \"Format\" to another entry than "
+                             "\"Original (copy)\", or \"Loudness\" to \"Leave as it is\", then "
+                             "start again."));
 }
 
 // An encoder's difference is learned only where the correction's result is known exactly (a
