@@ -531,7 +531,7 @@ TEST_F(UnattendedRun, ABoxWithoutASelectionEndsWithStatusTwo) {
     };
     for (const Case& c :
          {Case{"[Settings]\nAudioBitRate2=99\n", "\"Bit rate:\""},
-          Case{"[Settings]\nAudioFormat2=5\nLoudness=1\n", "\"Broadcast (-23 LUFS)\""}}) {
+          Case{"[Settings]\nAudioFormat2=5\nLoudness=1\n", "\"Original (copy)\""}}) {
         ASSERT_FALSE(SettingsFile(c.settings).isEmpty());
         const Outcome outcome =
             Run({QStringLiteral("-a"), dir.filePath(QStringLiteral("out")),

@@ -168,7 +168,7 @@ TEST_F(SettingsPages, LoudnessAndACopiedExtractionDoNotGoTogether) {
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.first().caption, QStringLiteral("Warning"));
     EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("\"Original (copy)\"")));
-    EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("\"Broadcast (-23 LUFS)\"")));
+    EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("\"Loudness\"")));
     EXPECT_EQ(ui.PageControl1->currentWidget(), ui.TabSheet2);
     EXPECT_TRUE(panel.MissingSettingText(false).isEmpty());
     ui.cb_Loudness->setCurrentIndex(0);
