@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -321,9 +322,16 @@ TEST(WatchSession, AStopIsHeardWhileManyFilesAreProbed) {
     ::close(made);
 
     Shown shown;
-    WatchSession session(Extracting(watched, dir.filePath(QStringLiteral("out")),
-                                    dir.filePath(QStringLiteral("watch.json")), 200),
-                         shown);
+    WatchSettings settings = Extracting(watched, dir.filePath(QStringLiteral("out")),
+                                        dir.filePath(QStringLiteral("watch.json")), 200);
+    // Each probe as slow as on a network disk: the whole lot takes 10 s, and the stop must
+    // not wait for it.
+    const auto listFile = settings.listFile;
+    settings.listFile = [listFile](const QString& path, QString& reason) {
+        QThread::msleep(5);
+        return listFile(path, reason);
+    };
+    WatchSession session(std::move(settings), shown);
     bool ended = false;
     QObject::connect(&session, &WatchSession::Ended, [&] { ended = true; });
     ASSERT_TRUE(session.Start());
