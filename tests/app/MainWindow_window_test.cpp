@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "burn/BurnWindow.h"
+#include "burn/FakeBurner.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListView.h"
 #include "platform/FFDecoder.h"
@@ -15,11 +17,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTcpServer>
@@ -471,6 +476,80 @@ TEST(MainWindowOpenWith, AddsTheFilesAndRunsNothing) {
     Ui(window).chk_Specify->setChecked(true);
     Ui(window).Convert1->trigger();
     EXPECT_TRUE(picked);
+}
+
+namespace {
+class ProgressCounter : public TaskbarProgress {
+public:
+    explicit ProgressCounter(int* calls) : m_calls(calls) {}
+    void SetVisible(bool) override {}
+    void SetProgress(int, int) override { ++*m_calls; }
+    void SetError(bool) override {}
+
+private:
+    int* m_calls;
+};
+} // namespace
+
+// The toolbar's Burn button and the Burn disc menu item reach the burn command with the list's
+// files and the window's taskbar; an empty list opens the Add Files window first.
+TEST(MainWindowBurn, TheBurnCommandsGetTheListsFilesAndTheTaskbar) {
+    QTemporaryDir dir;
+    FakeMessageBoxes boxes;
+    AppServices services = TestServices(boxes);
+    services.burnerFactory = [] {
+        auto burner = std::make_unique<FakeBurner>();
+        burner->medium.MediumType = QStringLiteral("DVD+R");
+        burner->medium.MediumTypeCode = mtcDVD_PLUS_R;
+        burner->medium.MediumFreeSize = 4706074624.0;
+        return burner;
+    };
+    int progressCalls = 0;
+    services.taskbarFactory = [&progressCalls] {
+        return std::make_unique<ProgressCounter>(&progressCalls);
+    };
+    MainWindow window(services);
+    Ui(window).Checkforupdate1->setChecked(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    bool addFilesShown = false;
+    WhenShown(QStringLiteral("frm_AddFiles"), [&addFilesShown](QWidget* shown) {
+        addFilesShown = true;
+        shown->findChild<QPushButton*>(QStringLiteral("btn_Close"))->click();
+    });
+    Ui(window).btn_Burn->click();
+    EXPECT_TRUE(addFilesShown);
+    EXPECT_EQ(OpenWindow(QStringLiteral("frm_Burn")), nullptr);
+
+    const QString film = dir.filePath(QStringLiteral("film.ts"));
+    QFile sparse(film);
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(1200000000));
+    FileRow row;
+    row.caption = QStringLiteral("film.ts");
+    row.sub(SubItem::Path) = film;
+    row.sub(SubItem::DurationUs) = QStringLiteral("0");
+    row.sub(SubItem::SizeBytes) = QStringLiteral("1200000000");
+    window.Files()->AppendRows({row});
+    const std::function<void()> commands[] = {[&window] { Ui(window).btn_Burn->click(); },
+                                              [&window] { Ui(window).Burndisc1->trigger(); }};
+    for (const auto& command : commands) {
+        QString fill;
+        WhenShown(QStringLiteral("frm_Burn"), [&fill](QWidget* shown) {
+            auto* burn = qobject_cast<BurnWindow*>(shown);
+            ASSERT_NE(burn, nullptr);
+            const auto* drives = burn->findChild<QComboBox*>(QStringLiteral("cb_Device_Burn"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return drives->count() > 0 && !burn->Busy(); }));
+            fill = burn->findChild<QProgressBar*>(QStringLiteral("prg_DiscSpace"))->text();
+            burn->reject();
+        });
+        const int callsBefore = progressCalls;
+        command();
+        EXPECT_EQ(fill, QStringLiteral("1.12 GB of 4.38 GB"));
+        EXPECT_GT(progressCalls, callsBefore);
+        EXPECT_EQ(OpenWindow(QStringLiteral("frm_Burn")), nullptr);
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 namespace {

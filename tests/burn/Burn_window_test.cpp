@@ -1,21 +1,17 @@
-#include "app/MainWindow.h"
+#include "burn/BurnCommand.h"
 #include "burn/BurnWindow.h"
 #include "burn/BurningDialog.h"
 #include "burn/DiscImageTools.h"
 #include "burn/FakeBurner.h"
 #include "common/LogPane.h"
-#include "filelist/AddFilesBrowser.h"
 #include "filelist/FileListModel.h"
-#include "platform/FFDecoder.h"
 #include "platform/LibburnBurner.h"
+#include "platform/TaskbarProgress.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/Fixtures.h"
-#include "support/MainWindowControls.h"
+#include "support/ModalWindows.h"
 #include "support/QtPrint.h"
-#include "support/TestServices.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -62,15 +58,6 @@ private:
     State* m_state;
 };
 
-// The open window of that objectName, or nullptr.
-template <typename Window> Window* OpenWindow(const char* name) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String(name))
-            return qobject_cast<Window*>(widget);
-    }
-    return nullptr;
-}
-
 // The control of that objectName in window.
 template <typename Control> Control* Child(const QWidget& window, const char* name) {
     auto* control = window.findChild<Control*>(QLatin1String(name));
@@ -80,11 +67,11 @@ template <typename Control> Control* Child(const QWidget& window, const char* na
 
 // The burn window (the fixture below takes its name, hence "::").
 ::BurnWindow* OpenBurnWindow() {
-    return OpenWindow<::BurnWindow>("frm_Burn");
+    return qobject_cast<::BurnWindow*>(OpenWindow(QStringLiteral("frm_Burn")));
 }
 
 BurningDialog* OpenBurningDialog() {
-    return OpenWindow<BurningDialog>("frm_BurnProcess");
+    return qobject_cast<BurningDialog*>(OpenWindow(QStringLiteral("frm_BurnProcess")));
 }
 
 // One line of the log with its colour; time stamps read "[t] ".
@@ -93,23 +80,18 @@ struct LogLine {
     QColor color;
 };
 
+// The burn command alone, over a window of its own, given the list the main window would
+// give it; Add Files is only counted.
 class BurnWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        qputenv("APPDATA", dir.filePath(QStringLiteral("appdata")).toLocal8Bit());
-        AppServices services = TestServices(boxes);
-        services.taskbarFactory = [this] { return std::make_unique<TaskbarSpy>(&taskbar); };
-        window = std::make_unique<MainWindow>(services);
-        Ui(*window).Checkforupdate1->setChecked(false);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     }
 
     void TearDown() override {
-        window.reset();
         qunsetenv(PseudoDrivesVariable);
-        qunsetenv("APPDATA");
         EXPECT_EQ(ChildCount(QStringLiteral("genisoimage")), 0);
     }
 
@@ -123,7 +105,7 @@ protected:
         row.sub(SubItem::Path) = path;
         row.sub(SubItem::DurationUs) = QStringLiteral("0");
         row.sub(SubItem::SizeBytes) = QString::number(QFileInfo(path).size());
-        window->Files()->AppendRows({row});
+        files.AppendRows({row});
     }
 
     QString MakeClip(const QString& name, double seconds = 0.5) {
@@ -141,8 +123,8 @@ protected:
         return path;
     }
 
-    // Runs the main window's Burn disc command; once the burn window is idle, steps run
-    // and the window is closed with its Close button. Returns the log.
+    // Runs the Burn disc command; once the burn window is idle, steps run and the window is
+    // closed with its Close button. Returns the log.
     QList<LogLine> RunBurnWindow(const std::function<void(::BurnWindow&)>& steps) {
         QList<LogLine> log;
         QTimer::singleShot(0, [&] {
@@ -165,7 +147,7 @@ protected:
             if (burn->isVisible())
                 Child<QPushButton>(*burn, "Button1")->click();
         });
-        TriggerBurn();
+        RunBurn();
         EXPECT_EQ(OpenBurnWindow(), nullptr);
         return log;
     }
@@ -180,7 +162,7 @@ protected:
                         const std::function<void(::BurnWindow&)>& check) {
         BurnServices services;
         services.messageBoxes = &boxes;
-        ::BurnWindow burn(window.get(), *window->Files(), services, std::move(burner));
+        ::BurnWindow burn(&owner, files, services, std::move(burner));
         QTimer::singleShot(0, [&] {
             if (QTest::qWaitFor([&] { return Idle(burn); }, 30000))
                 check(burn);
@@ -191,8 +173,17 @@ protected:
         burn.exec();
     }
 
-    // The main window's Burn disc command, as the menu gives it.
-    void TriggerBurn() { Child<QAction>(*window, "Burndisc1")->trigger(); }
+    // The Burn disc command, built as the main window builds it, over the real burner.
+    void RunBurn() {
+        BurnCommand::Needs needs;
+        needs.owner = &owner;
+        needs.files = &files;
+        needs.addFiles = [this] { ++addFilesCalls; };
+        needs.messageBoxes = &boxes;
+        needs.taskbar = [this] { return &taskbarSpy; };
+        needs.burnerFactory = [] { return CreateLibburnBurner(); };
+        BurnCommand(needs).Run();
+    }
 
     static QList<LogLine> LogOf(const ::BurnWindow& burn) {
         static const QRegularExpression stamp(
@@ -230,7 +221,7 @@ protected:
 
     // Calls action once, as soon as condition holds, while modal windows run.
     void WhenReady(const std::function<bool()>& condition, const std::function<void()>& action) {
-        auto* watcher = new QTimer(window.get());
+        auto* watcher = new QTimer(&owner);
         watcher->setInterval(2);
         QObject::connect(watcher, &QTimer::timeout, [watcher, condition, action] {
             if (!condition())
@@ -245,7 +236,10 @@ protected:
     QTemporaryDir dir;
     FakeMessageBoxes boxes;
     TaskbarSpy::State taskbar;
-    std::unique_ptr<MainWindow> window;
+    TaskbarSpy taskbarSpy{&taskbar};
+    int addFilesCalls = 0;
+    QWidget owner;
+    FileListModel files;
     const QColor green = QColor(0, 128, 0);
     const QColor red = QColor(255, 0, 0);
 };
@@ -406,7 +400,7 @@ TEST_F(BurnWindow, WriteErrorAndCancelEndInARedLine) {
         Child<QPushButton>(burn, "btn_Burn")->click();
 
         // Plenty to write, so the burn is still running when it is cancelled.
-        window->Files()->Clear();
+        files.Clear();
         AddRow(QStringLiteral("long.ts"), MakeSparse(QStringLiteral("long.ts"), 3 * GiB));
         Child<QComboBox>(burn, "cb_Device_Burn")->setCurrentIndex(1);
         // As a choice in the list does.
@@ -566,7 +560,7 @@ TEST_F(BurnWindow, DriveWithoutPermissionNamesTheCdromGroup) {
     burner->denied = {QStringLiteral("/dev/sr0")};
     BurnServices services;
     services.messageBoxes = &boxes;
-    ::BurnWindow burn(window.get(), *window->Files(), services, std::move(burner));
+    ::BurnWindow burn(&owner, files, services, std::move(burner));
     burn.exec();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown[0].text.startsWith(
@@ -703,16 +697,10 @@ TEST_F(BurnWindow, DriveNamesShowWhole) {
     }
 }
 
+// Add Files is asked first; a list still empty then opens no burn window.
 TEST_F(BurnWindow, EmptyListOpensAddFilesFirst) {
-    bool addFilesShown = false;
-    QTimer::singleShot(0, [&] {
-        auto* browser = qobject_cast<AddFilesBrowser*>(QApplication::activeModalWidget());
-        addFilesShown = browser && browser->objectName() == QLatin1String("frm_AddFiles");
-        if (browser)
-            Child<QPushButton>(*browser, "btn_Close")->click();
-    });
-    TriggerBurn();
-    EXPECT_TRUE(addFilesShown);
+    RunBurn();
+    EXPECT_EQ(addFilesCalls, 1);
     EXPECT_EQ(OpenBurnWindow(), nullptr);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
