@@ -129,6 +129,11 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < argc; ++i)
         arguments.append(ShownLocalName(QByteArray(argv[i])));
     const RunLocations locations = TakeRunLocations(arguments);
+    if (!locations.problem.isEmpty()) {
+        Print(stderr, QStringLiteral("reelsmith: ") + locations.problem + QStringLiteral("\n\n") +
+                          UsageText());
+        return UsageExitCode;
+    }
     if (!locations.settingsFile.isEmpty())
         UseSettingsFile(locations.settingsFile);
     if (const std::optional<int> status = AnswerWithoutWindow(arguments))

@@ -57,6 +57,7 @@ QString UsageText() {
         "                 LIST.fls|FILE... [x]\n"
         "       reelsmith [--settings FILE] [--log FOLDER] --resume [x]\n"
         "       reelsmith [--settings FILE] [--log FOLDER] --watch FOLDER -v|-a OUTPUT-FOLDER\n"
+        "                 [--settings FILE] [--log FOLDER]\n"
         "       reelsmith -h|--help|--version\n"
         "\n"
         "Reelsmith converts video files, extracts their audio and burns them to a data disc.\n"
@@ -104,17 +105,35 @@ WatchRequest ReadWatchRequest(const QStringList& arguments) {
 
 RunLocations TakeRunLocations(QStringList& arguments) {
     RunLocations locations;
-    while (arguments.size() > 2) {
-        const QString option = arguments.at(1);
-        QString* value = option == QStringLiteral("--settings")  ? &locations.settingsFile
-                         : option == QStringLiteral("--log")     ? &locations.logFolder
-                         : option == QStringLiteral("--options") ? &locations.optionsFile
-                                                                 : nullptr;
-        if (!value)
-            break;
-        *value = arguments.at(2);
-        arguments.remove(1, 2);
-    }
+    auto slotOf = [&locations](const QString& option) -> QString* {
+        return option == QStringLiteral("--settings")  ? &locations.settingsFile
+               : option == QStringLiteral("--log")     ? &locations.logFolder
+               : option == QStringLiteral("--options") ? &locations.optionsFile
+                                                       : nullptr;
+    };
+    // Takes the options that stand at `at`, as long as they do.
+    auto takeAt = [&](int at) {
+        while (arguments.size() > at) {
+            const QString option = arguments.at(at);
+            QString* value = slotOf(option);
+            if (!value)
+                return;
+            if (arguments.size() == at + 1) {
+                locations.problem = QStringLiteral("\"%1\" needs a value").arg(option);
+                return;
+            }
+            if (!value->isEmpty() && locations.problem.isEmpty())
+                locations.problem = QStringLiteral("\"%1\" is given twice").arg(option);
+            *value = arguments.at(at + 1);
+            arguments.remove(at, 2);
+        }
+    };
+    takeAt(1);
+    // "--watch FOLDER -v|-a OUTPUT-FOLDER" may be followed by them too, as a service file is
+    // often written.
+    constexpr int AfterWatch = 5;
+    if (ParamStr(arguments, 1) == QStringLiteral("--watch"))
+        takeAt(AfterWatch);
     return locations;
 }
 

@@ -78,6 +78,8 @@ struct RunLocations {
     QString settingsFile; // read instead of the user's settings file
     QString logFolder;    // where an unattended run's log.txt goes
     QString optionsFile;  // a -v run's ffmpeg options, taken as if typed
+    // An option given twice, or one without its value: the start ends with this and the usage.
+    QString problem;
 };
 // "--log -": an unattended run's log goes to standard output instead of a file.
 inline const QString StandardOutputLog = QStringLiteral("-");
@@ -89,5 +91,7 @@ void WriteStandardOutputLogLine(const QString& line);
 bool StandardOutputLogFailed();
 
 // Takes "--settings FILE", "--log FOLDER" and "--options FILE" from the front of the parameters, in
-// any order; the rest reads as if they had never been there.
+// any order, and for the watch form also after "--watch FOLDER -v|-a OUTPUT-FOLDER"; the rest
+// reads as if they had never been there. An option given twice or without its value is the
+// problem named.
 RunLocations TakeRunLocations(QStringList& arguments);

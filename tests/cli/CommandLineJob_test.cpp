@@ -259,6 +259,7 @@ TEST_F(CommandLineParsing, SettingsFileLogFolderAndOptionsTakenFromTheFront) {
         const char* settings;
         const char* log;
         const char* options;
+        const char* problem = "";
     } cases[] = {
         {{"p", "--settings", "s.ini", "--log", ".", "-a", "out/", "a.mp4", "x"},
          {"p", "-a", "out/", "a.mp4", "x"},
@@ -280,8 +281,37 @@ TEST_F(CommandLineParsing, SettingsFileLogFolderAndOptionsTakenFromTheFront) {
          "",
          "",
          ""},
-        {{"p", "--settings"}, {"p", "--settings"}, "", "", ""},
+        {{"p", "--settings"}, {"p", "--settings"}, "", "", "", "\"--settings\" needs a value"},
         {{"p"}, {"p"}, "", "", ""},
+        // The watch form takes them after its folders as well, in any order.
+        {{"p", "--watch", "in", "-v", "out", "--log", "-", "--settings", "s.ini"},
+         {"p", "--watch", "in", "-v", "out"},
+         "s.ini",
+         "-",
+         ""},
+        {{"p", "--log", "-", "--watch", "in", "-a", "out", "--settings", "s.ini"},
+         {"p", "--watch", "in", "-a", "out"},
+         "s.ini",
+         "-",
+         ""},
+        {{"p", "--log", "-", "--watch", "in", "-a", "out", "--log", "l"},
+         {"p", "--watch", "in", "-a", "out"},
+         "",
+         "l",
+         "",
+         "\"--log\" is given twice"},
+        {{"p", "--watch", "in", "-a", "out", "--log"},
+         {"p", "--watch", "in", "-a", "out", "--log"},
+         "",
+         "",
+         "",
+         "\"--log\" needs a value"},
+        // Between the watch's words it is no option of the form: the watch form is misused.
+        {{"p", "--watch", "in", "--log", "-", "-a", "out"},
+         {"p", "--watch", "in", "--log", "-", "-a", "out"},
+         "",
+         "",
+         ""},
     };
     for (const auto& c : cases) {
         QStringList arguments = c.given;
@@ -290,5 +320,7 @@ TEST_F(CommandLineParsing, SettingsFileLogFolderAndOptionsTakenFromTheFront) {
         EXPECT_EQ(locations.settingsFile, QString::fromUtf8(c.settings));
         EXPECT_EQ(locations.logFolder, QString::fromUtf8(c.log));
         EXPECT_EQ(locations.optionsFile, QString::fromUtf8(c.options));
+        EXPECT_EQ(locations.problem, QString::fromUtf8(c.problem))
+            << c.given.join(' ').toStdString();
     }
 }

@@ -24,11 +24,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(staging));
     }
 
-    void Start(QProcess& process) {
-        Fixtures::StartWithoutDisplay(process, program,
-                                      {QStringLiteral("--log"), QStringLiteral("-"),
-                                       QStringLiteral("--watch"), watched, QStringLiteral("-a"),
-                                       out},
+    // optionsLast: "--log -" after the watch's folders, as a service file may have it.
+    void Start(QProcess& process, bool optionsLast = false) {
+        const QStringList log{QStringLiteral("--log"), QStringLiteral("-")};
+        const QStringList watch{QStringLiteral("--watch"), watched, QStringLiteral("-a"), out};
+        Fixtures::StartWithoutDisplay(process, program, optionsLast ? watch + log : log + watch,
                                       dir.filePath(QStringLiteral("settings")));
     }
 
@@ -98,7 +98,7 @@ TEST_F(WatchRun, ConvertsWhatArrivesOnceAcrossRestartsAndEndsWithZero) {
 
     // Started again: nothing is converted twice, and its own outputs are no sources.
     QProcess second;
-    Start(second);
+    Start(second, true);
     QString again;
     ASSERT_TRUE(WaitFor(
         second, again, [&] { return again.contains(QStringLiteral("Watching ")); }, 30000));
@@ -148,4 +148,15 @@ TEST_F(WatchRun, AFolderThatIsNotThereEndsWithTwo) {
                                   dir.filePath(QStringLiteral("settings")));
     ASSERT_TRUE(malformed.waitForFinished(30000));
     EXPECT_EQ(malformed.exitCode(), 2);
+    // An option given twice names itself.
+    QProcess twice;
+    Fixtures::StartWithoutDisplay(twice, program,
+                                  {QStringLiteral("--log"), QStringLiteral("-"),
+                                   QStringLiteral("--watch"), watched, QStringLiteral("-a"), out,
+                                   QStringLiteral("--log"), QStringLiteral("-")},
+                                  dir.filePath(QStringLiteral("settings")));
+    ASSERT_TRUE(twice.waitForFinished(30000));
+    EXPECT_EQ(twice.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(twice.readAllStandardError())
+                    .contains(QStringLiteral("reelsmith: \"--log\" is given twice")));
 }
