@@ -43,6 +43,12 @@ protected:
             timeoutMs);
     }
 
+    // Reads what the program says until it says it is watching; false if it never does.
+    bool Watching(QProcess& process, QString& said) {
+        return WaitFor(
+            process, said, [&] { return said.contains(QStringLiteral("Watching ")); }, 30000);
+    }
+
     QTemporaryDir dir;
     QString program;
     const QString watched = dir.filePath(QStringLiteral("watched"));
@@ -65,8 +71,7 @@ TEST_F(WatchRun, ConvertsWhatArrivesOnceAcrossRestartsAndEndsWithZero) {
     QProcess first;
     Start(first);
     QString said;
-    ASSERT_TRUE(WaitFor(
-        first, said, [&] { return said.contains(QStringLiteral("Watching ")); }, 30000))
+    ASSERT_TRUE(Watching(first, said))
         << said.toStdString() << first.readAllStandardError().toStdString();
     for (int i = 0; i < names.size(); ++i)
         ASSERT_TRUE(QFile::rename(staging + QStringLiteral("/%1").arg(i) +
@@ -100,8 +105,7 @@ TEST_F(WatchRun, ConvertsWhatArrivesOnceAcrossRestartsAndEndsWithZero) {
     QProcess second;
     Start(second, true);
     QString again;
-    ASSERT_TRUE(WaitFor(
-        second, again, [&] { return again.contains(QStringLiteral("Watching ")); }, 30000));
+    ASSERT_TRUE(Watching(second, again));
     Fixtures::WaitFor([] { return false; }, 4000);
     again += QString::fromUtf8(second.readAllStandardOutput());
     EXPECT_FALSE(again.contains(QStringLiteral("File #"))) << again.toStdString();
@@ -119,8 +123,7 @@ TEST_F(WatchRun, AQuietTimeOutOfRangeIsSaidInTheLog) {
     QProcess process;
     Start(process);
     QString said;
-    EXPECT_TRUE(WaitFor(
-        process, said, [&] { return said.contains(QStringLiteral("Watching ")); }, 30000))
+    EXPECT_TRUE(Watching(process, said))
         << said.toStdString() << process.readAllStandardError().toStdString();
     EXPECT_EQ(Count(said, QStringLiteral("WatchQuietSeconds=2147483647 is out of range (1 to "
                                          "86400): the watch waits 86400 s for a file to keep "
